@@ -1,0 +1,31 @@
+#pragma once
+// Child processes: started by full path, no shell, cwd and environment inherited.
+#include <sys/types.h>
+
+#include <string>
+
+namespace platform {
+
+class Process {
+ public:
+  Process() = default;
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  Process(Process&& other) noexcept;
+  Process& operator=(Process&& other) noexcept;
+  ~Process();  // kills and reaps a child that is still running
+
+  // Starts the program at `path` (one argument, spaces and all). False when it cannot start.
+  bool Start(const std::string& path);
+  bool Running();             // still alive (reaps it when it has ended)
+  void Terminate();           // SIGKILL and reap; nothing when none runs
+  bool Wait(int timeoutMs);   // true when the child ended within the time
+  int ExitStatus() const { return status_; }  // raw wait status once reaped
+  pid_t Pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  int status_ = 0;
+};
+
+}  // namespace platform
