@@ -1,8 +1,18 @@
-#include "player/VexoXM.h"
+// TVexoXM: construction, the audio thread, buffer refills and the rendering of ticks.
+#include <pthread.h>
+#include <sched.h>
 
-TVexoXM::TVexoXM(int32_t sampleRate, int32_t bufferFrames, bool stereo) {
+#include <chrono>
+#include <cstring>
+#include <iostream>
+
+#include "player/VexoXM.h"
+#include "player/VoiceDriver.h"
+
+TVexoXM::TVexoXM(int32_t sampleRate, int32_t bufferFrames, bool stereo,
+                 std::unique_ptr<platform::AudioOutput> device) {
   if (sampleRate == 0) sampleRate = 44100;
-  BufferFrames = bufferFrames;
+  BufferFrames = bufferFrames > 0 ? bufferFrames : 0;
   Module = std::make_unique<TVexoXMModule>(this);
   Module->SampleRate = sampleRate;
   Module->RampLength = sampleRate * 128 / 44100;
@@ -10,20 +20,79 @@ TVexoXM::TVexoXM(int32_t sampleRate, int32_t bufferFrames, bool stereo) {
   if (ClickDecay < 2) ClickDecay = 2;
   InterpolationMode = 3;
   Clipping = 1;
+  CubicSpline = std::make_unique<TVexoXMCubicSpline>();
+  WindowedFIR = std::make_unique<TVexoXMWindowedFIR>();
   Module->Clear();
+
   SampleRate = sampleRate;
   OutputChannels = stereo ? 2 : 1;
   BufferBytes = BufferFrames * 2 * OutputChannels;
+  MixBlock = std::make_unique<int32_t[]>(static_cast<size_t>(BufferFrames) * OutputChannels + 1);
+  MixBuffer = MixBlock.get();
+
+  WaveFormat.Channels = static_cast<uint16_t>(OutputChannels);
+  WaveFormat.BlockAlign = static_cast<uint16_t>(OutputChannels * 16 / 8);
+  WaveFormat.SamplesPerSec = static_cast<uint32_t>(SampleRate);
+  WaveFormat.AvgBytesPerSec = static_cast<uint32_t>(SampleRate) * WaveFormat.BlockAlign;
+  WaveOut = std::move(device);
+
+  // The buffers start out done, so that the first refill takes all four.
+  for (int i = 0; i < BufferCount; ++i) {
+    HeaderBlocks[i] = std::make_unique<int16_t[]>(static_cast<size_t>(BufferFrames) * OutputChannels + 1);
+    Headers[i].Data = HeaderBlocks[i].get();
+    Headers[i].Bytes = static_cast<uint32_t>(BufferBytes);
+    Headers[i].Done = true;
+    Headers[i].Queued = false;
+  }
+  Terminated = false;
 }
 
 TVexoXM::~TVexoXM() {
-  if (Module) Module->Clear();
+  // Taking the lock lets a refill in progress finish first.
+  Lock();
+  Terminated = true;
+  Unlock();
+  if (ThreadHandle.joinable()) ThreadHandle.join();
+  Module->Clear();
+  if (WaveOut) {
+    WaveOut->Reset();
+    for (auto& header : Headers) {
+      while (WaveOut->Release(header) == platform::AudioResult::StillPlaying)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    WaveOut->Reset();
+    WaveOut.reset();
+  }
+}
+
+void TVexoXM::Rewind() {
+  Module->Restart();
+  UpdateTickLength();
+  TickFramesLeft = 0;
+  CurrentBuffer = 0;
+}
+
+bool TVexoXM::Play() {
+  if (ThreadHandle.joinable()) {
+    // Already playing: start over under the lock rather than race the audio thread.
+    std::lock_guard<std::mutex> guard(CriticalSection);
+    Rewind();
+    return Module->Playable != 0;
+  }
+  Rewind();
+  if (!Module->Playable) return false;
+  if (!WaveOut) WaveOut = platform::OpenDefaultAudioOutput(SampleRate, OutputChannels, &std::cerr);
+  ThreadHandle = std::thread([this] { ThreadProc(); });
+  return true;
 }
 
 void TVexoXM::UpdateTickLength() {
   if (Module->Tempo == 0) Module->Tempo = 125;
   TickLength = static_cast<int32_t>(static_cast<uint32_t>(SampleRate) * 640u /
                                     (static_cast<uint32_t>(Module->Tempo) * 256u));
+  // At rates below about 100 Hz a tick would last no frame at all, and rendering would run
+  // ticks forever without advancing.
+  if (TickLength < 1) TickLength = 1;
   TickFramesLeft = TickLength;
   Module->SamplesPerTick = TickLength;
 }
@@ -31,4 +100,101 @@ void TVexoXM::UpdateTickLength() {
 void TVexoXM::NextTick() {
   Module->ProcessTick();
   UpdateTickLength();
+}
+
+void TVexoXM::ThreadProc() {
+  // Time-critical where the system allows it; an ordinary thread otherwise.
+  sched_param param{};
+  param.sched_priority = sched_get_priority_max(SCHED_FIFO);
+  pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+  while (!Terminated.load(std::memory_order_relaxed)) {
+    Lock();
+    RefillBuffers();
+    Unlock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(PollMilliseconds));
+  }
+}
+
+void TVexoXM::RefillBuffers() {
+  for (int n = 0; n < BufferCount; ++n) {
+    platform::AudioBuffer& header = Headers[CurrentBuffer];
+    // Without a device nothing comes back: every buffer is rendered once and stays queued.
+    const bool done = WaveOut ? WaveOut->IsDone(header) : header.Done.load();
+    if (!done) return;
+    if (WaveOut && WaveOut->Release(header) == platform::AudioResult::StillPlaying) return;
+    header.Done = false;
+    FillBuffer(header.Data);
+    if (WaveOut) WaveOut->Write(header);
+    CurrentBuffer = (CurrentBuffer + 1) % BufferCount;
+  }
+}
+
+void TVexoXM::FillBuffer(int16_t* Target) {
+  std::memset(MixBuffer, 0, sizeof(int32_t) * static_cast<size_t>(BufferFrames) * OutputChannels);
+  int32_t done = 0;
+  while (done < BufferFrames) {
+    if (TickFramesLeft == 0) NextTick();
+    done += RenderChunk(done, TickFramesLeft);
+  }
+  ConvertMixBuffer(Target, BufferFrames);
+}
+
+int32_t TVexoXM::RenderChunk(int32_t Start, int32_t Count) {
+  if (Start >= BufferFrames) return 0;
+  if (Count > BufferFrames - Start) Count = BufferFrames - Start;
+  if (Count <= 0) return 0;
+  TickFramesLeft -= Count;
+  const int32_t channelCount = Module->ChannelCount < 0 ? 0 : (Module->ChannelCount > 256 ? 256 : Module->ChannelCount);
+  for (int32_t i = 0; i < channelCount; ++i) MixChannel(*Module->Channels[static_cast<size_t>(i)], Start, Count);
+  ApplyClickRemoval(Start, Count);
+  return Count;
+}
+
+void TVexoXM::MixChannel(TVexoXMChannel& Channel, int32_t Start, int32_t Count) {
+  ::MixChannel(*this, Channel, Start, Count);
+}
+
+namespace {
+int32_t WrapAdd(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+}  // namespace
+
+void TVexoXM::ApplyClickRemoval(int32_t Start, int32_t Count) {
+  int32_t* out = MixBuffer + static_cast<size_t>(Start) * OutputChannels;
+  int32_t left = Module->ClickRemovalLeft;
+  if (OutputChannels == 2) {
+    int32_t right = Module->ClickRemovalRight;
+    if (left == 0 && right == 0) return;
+    for (int32_t n = 0; n < Count; ++n, out += 2) {
+      out[0] = WrapAdd(out[0], left);
+      out[1] = WrapAdd(out[1], right);
+      left -= left / ClickDecay;
+      right -= right / ClickDecay;
+    }
+    Module->ClickRemovalLeft = left;
+    Module->ClickRemovalRight = right;
+  } else {
+    if (left == 0) return;
+    for (int32_t n = 0; n < Count; ++n, out += OutputChannels) {
+      out[0] = WrapAdd(out[0], left);
+      left -= left / ClickDecay;
+    }
+    Module->ClickRemovalLeft = left;
+  }
+}
+
+int16_t TVexoXM::ConvertSample(int32_t Value, bool Clipping) {
+  const int32_t v = Value / 2048;
+  if (Clipping) return static_cast<int16_t>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v)));
+}
+
+void TVexoXM::ConvertMixBuffer(int16_t* Target, int32_t Frames) const {
+  const size_t count = static_cast<size_t>(Frames) * OutputChannels;
+  if (Clipping) {
+    for (size_t i = 0; i < count; ++i) Target[i] = ConvertSample(MixBuffer[i], true);
+  } else {
+    for (size_t i = 0; i < count; ++i) Target[i] = ConvertSample(MixBuffer[i], false);
+  }
 }

@@ -1,0 +1,74 @@
+// The silent device: nothing is heard, but every buffer takes as long to finish as it would
+// take to play, so that whoever follows the playing position sees it move in real time.
+#include <chrono>
+
+#include "platform/AudioOutput.h"
+
+namespace platform {
+
+namespace {
+
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+class SilentAudioOutput final : public AudioOutput {
+ public:
+  SilentAudioOutput(int32_t sampleRate, int32_t channels) : AudioOutput(sampleRate, channels) {}
+
+  AudioResult Write(AudioBuffer& buffer) override {
+    // Forget buffers that have played out, then take the new one behind the last queued.
+    int kept = 0;
+    for (int i = 0; i < count_; ++i)
+      if (!IsDone(*queue_[i])) queue_[kept++] = queue_[i];
+    count_ = kept;
+    if (count_ == Capacity) return AudioResult::Failed;
+    const int64_t now = NowNs();
+    if (queueEndNs_ < now) queueEndNs_ = now;
+    const int64_t frames = buffer.Bytes / (2 * Channels());
+    queueEndNs_ += frames * 1000000000 / SampleRate();
+    buffer.FinishTimeNs = queueEndNs_;
+    buffer.Done.store(false, std::memory_order_relaxed);
+    buffer.Queued.store(true, std::memory_order_release);
+    queue_[count_++] = &buffer;
+    return AudioResult::Ok;
+  }
+
+  bool IsDone(AudioBuffer& buffer) override {
+    if (buffer.Done.load(std::memory_order_acquire)) return true;
+    if (!buffer.Queued.load(std::memory_order_acquire) || NowNs() < buffer.FinishTimeNs) return false;
+    Finish(buffer);
+    return true;
+  }
+
+  void Reset() override {
+    for (int i = 0; i < count_; ++i) Finish(*queue_[i]);
+    count_ = 0;
+    queueEndNs_ = 0;
+  }
+
+  const char* Kind() const override { return "silent"; }
+
+ private:
+  static constexpr int Capacity = 16;
+
+  static void Finish(AudioBuffer& buffer) {
+    buffer.Queued.store(false, std::memory_order_relaxed);
+    buffer.Done.store(true, std::memory_order_release);
+  }
+
+  AudioBuffer* queue_[Capacity] = {};
+  int count_ = 0;
+  int64_t queueEndNs_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioOutput> OpenSilentAudioOutput(int32_t sampleRate, int32_t channels) {
+  if (sampleRate <= 0 || channels < 1 || channels > 2) return nullptr;
+  return std::make_unique<SilentAudioOutput>(sampleRate, channels);
+}
+
+}  // namespace platform
