@@ -1,0 +1,406 @@
+// Channel effects: notes, the volume column and the effect column, row by row and tick by tick.
+#include <cmath>
+
+#include "player/VexoXM.h"
+
+namespace {
+
+enum Effect : int32_t {
+  Arpeggio = 0, PortamentoUp = 1, PortamentoDown = 2, TonePortamento = 3, Vibrato = 4,
+  TonePortamentoVolumeSlide = 5, VibratoVolumeSlide = 6, Tremolo = 7, SetPanning = 8,
+  SampleOffset = 9, VolumeSlide = 10, PositionJump = 11, SetVolume = 12, PatternBreak = 13,
+  Extended = 14, SetSpeedTempo = 15, SetGlobalVolume = 16, GlobalVolumeSlide = 17, KeyOffEffect = 20,
+  EnvelopePosition = 21, PanningSlide = 25, FilterResonanceEffect = 26, MultiRetrigEffect = 27,
+  Tremor = 29, ExtraFine = 33, Macro = 35, SmoothMacro = 37,
+};
+
+constexpr double Pi = 3.14159265358979323846;
+
+// Vibrato and tremolo waveforms at position q (0..63); w selects the shape (w mod 4).
+int32_t WaveformValue(TVexoXMModule& module, int32_t q, int32_t w) {
+  switch (w % 4) {
+    case 0: return static_cast<int32_t>(std::sin(q * 2.0 * Pi / 64.0) * 256.0);
+    case 1: return 255 - 4 * q;
+    case 2: return q < 32 ? 255 : -255;
+    default: return module.NextRandom();
+  }
+}
+
+void KeyRelease(TVexoXMChannel& channel) {
+  channel.VolumeEnvelope.KeyOn = 0;
+  channel.PanningEnvelope.KeyOn = 0;
+  channel.KeyOff = 1;
+}
+
+}  // namespace
+
+void TVexoXMChannel::TriggerNote() {
+  const bool portamento = Cell.Effect == TonePortamento || Cell.Effect == TonePortamentoVolumeSlide ||
+                          (Cell.Volume >= 0xF0 && Cell.Volume <= 0xFF);
+  if (Cell.Instrument >= 1 && Cell.Instrument <= 255) {
+    ResetVoice();
+    Instrument = Module->Instruments[static_cast<size_t>(Cell.Instrument)].get();
+    if (Instrument != nullptr) {
+      VolumeEnvelope.Envelope = &Instrument->VolumeEnvelope;
+      PanningEnvelope.Envelope = &Instrument->PanningEnvelope;
+      VolumeEnvelope.SetPosition(0);
+      PanningEnvelope.SetPosition(0);
+      VolumeEnvelope.KeyOn = 1;
+      PanningEnvelope.KeyOn = 1;
+      KeyOff = 0;
+      FadeoutVolume = 65536;
+    }
+  }
+  if (Instrument != nullptr && Cell.Note >= 1 && Cell.Note <= 96) {
+    if (!(portamento && Sample != nullptr)) Sample = Instrument->Samples[Instrument->SampleMap[Cell.Note - 1]].get();
+    if (Sample != nullptr) {
+      CurrentNote = Sample->RelativeNote + Cell.Note - 1;
+      Finetune = Sample->Finetune;
+      TargetPeriod = Module->NoteToPeriod(CurrentNote, Finetune);
+      if (portamento && Period != 0) {
+        CurrentNote = Cell.Note;
+      } else {
+        if (ResetFilterOnNote) FilterEnabled = 0;
+        VolumeEnvelope.SetPosition(0);
+        PanningEnvelope.SetPosition(0);
+        Period = TargetPeriod;
+        Position = 0;
+        Backward = 0;
+        // The voice that was sounding is cut: its last output goes to click removal.
+        Module->ClickRemovalLeft += LastMixLeft;
+        Module->ClickRemovalRight += LastMixRight;
+        LastMixLeft = LastMixRight = 0;
+        VolumeLeft = VolumeRight = 0;
+        RampVolumeLeft = RampVolumeRight = 0;
+        Active = 1;
+      }
+    }
+  }
+  if (Cell.Instrument != 0 && Sample != nullptr) {
+    Active = 1;
+    Volume = Sample->Volume;
+    if (Sample->HasPanning) Panning = Sample->Panning;
+  }
+  if (Cell.Note == 97) KeyRelease(*this);
+}
+
+void TVexoXMChannel::ProcessRow() {
+  const bool noteDelay = Cell.Effect == Extended && (Cell.EffectParameter >> 4) == 0xD && (Cell.EffectParameter & 15) != 0;
+  if (!noteDelay) TriggerNote();
+  PeriodDelta = 0;
+  VolumeDelta = 0;
+  VolumeColumnFirstTick();
+  EffectFirstTick();
+}
+
+void TVexoXMChannel::ProcessTickEffects() {
+  PeriodDelta = 0;
+  VolumeDelta = 0;
+  VolumeColumnLaterTick();
+  EffectLaterTick();
+}
+
+void TVexoXMChannel::VolumeColumnFirstTick() {
+  const int32_t v = Cell.Volume;
+  const int32_t y = v & 15;
+  if (v >= 0x10 && v <= 0x50) Volume = v - 16;
+  else if (v >= 0x80 && v <= 0x8F) Volume -= y;
+  else if (v >= 0x90 && v <= 0x9F) Volume += y;
+  else if (v >= 0xA0 && v <= 0xAF) VibratoSpeed = y;
+  else if (v >= 0xB0 && v <= 0xBF) VibratoDepth = y;
+  else if (v >= 0xC0 && v <= 0xCF) Panning = y * 16;
+  else if (v >= 0xF0 && v <= 0xFF) TonePortamentoSpeed = y;
+}
+
+void TVexoXMChannel::VolumeColumnLaterTick() {
+  const int32_t v = Cell.Volume;
+  const int32_t y = v & 15;
+  if (v >= 0x60 && v <= 0x6F) Volume -= y;
+  else if (v >= 0x70 && v <= 0x7F) Volume += y;
+  else if (v >= 0xB0 && v <= 0xBF) VibratoStep();
+  else if (v >= 0xD0 && v <= 0xDF) Panning -= y;
+  else if (v >= 0xE0 && v <= 0xEF) Panning += y;
+  else if (v >= 0xF0 && v <= 0xFF) TonePortamentoStep();
+}
+
+void TVexoXMChannel::EffectFirstTick() {
+  const int32_t p = Cell.EffectParameter;
+  const int32_t x = (p >> 4) & 15;
+  const int32_t y = p & 15;
+  TVexoXMModule& module = *Module;
+  switch (Cell.Effect) {
+    case Arpeggio:
+      if (p) {
+        ArpeggioDelta[0] = 0;
+        for (int k = 1; k <= 2; ++k) {
+          const int32_t semitones = k == 1 ? x : y;
+          ArpeggioDelta[k] = module.LinearFrequencies
+                                 ? 64 * semitones
+                                 : module.NoteToPeriod(CurrentNote + semitones, Finetune) -
+                                       module.NoteToPeriod(CurrentNote, Finetune);
+        }
+      }
+      break;
+    case PortamentoUp: if (p) PortamentoUpSpeed = p; break;
+    case PortamentoDown: if (p) PortamentoDownSpeed = p; break;
+    case TonePortamento: if (p) TonePortamentoSpeed = p; break;
+    case Vibrato:
+      if (p) {
+        VibratoSpeed = x;
+        VibratoDepth = y;
+      }
+      VibratoStep();
+      break;
+    case TonePortamentoVolumeSlide: if (p) VolumeSlideSpeed = x - y; break;
+    case VibratoVolumeSlide:
+      if (p) VolumeSlideSpeed = x - y;
+      VibratoStep();
+      break;
+    case Tremolo:
+      if (p) {
+        TremoloSpeed = x;
+        TremoloDepth = y;
+      }
+      break;
+    case SetPanning: Panning = p; break;
+    case SampleOffset: Position = static_cast<int64_t>(p * 256) << 32; break;
+    case VolumeSlide: if (p) VolumeSlideSpeed = x - y; break;
+    case PositionJump:
+      module.JumpOrder = p;
+      if (!module.JumpPending) module.JumpRow = 0;
+      module.JumpPending = 1;
+      break;
+    case SetVolume: Volume = p; break;
+    case PatternBreak:
+      if (!module.JumpPending) module.JumpOrder = module.CurrentOrder + 1;
+      module.JumpRow = p;
+      module.JumpPending = 1;
+      break;
+    case Extended: ExtendedFirstTick(); break;
+    case SetSpeedTempo:
+      if (p <= 32) module.Speed = static_cast<uint8_t>(p);
+      else module.Tempo = static_cast<uint8_t>(p);
+      break;
+    case SetGlobalVolume: module.GlobalVolume = p; break;
+    case GlobalVolumeSlide: if (p) GlobalVolumeSlideSpeed = x - y; break;
+    case KeyOffEffect: KeyRelease(*this); break;
+    case EnvelopePosition:
+      VolumeEnvelope.SetPosition(p);
+      PanningEnvelope.SetPosition(p);
+      break;
+    case PanningSlide: if (p) PanningSlideSpeed = x - y; break;
+    case FilterResonanceEffect:
+      FilterResonance = p;
+      UpdateFilter(!FilterEnabled);
+      break;
+    case MultiRetrigEffect:
+      if (p) {
+        RetrigVolumeMode = x;
+        RetrigInterval = y;
+      }
+      break;
+    case Tremor:
+      if (p) {
+        TremorOnTime = x;
+        TremorOffTime = y;
+      }
+      TremorStep();
+      break;
+    case ExtraFine: ExtraFineFirstTick(); break;
+    case Macro:
+    case SmoothMacro: RunMacroEffect(); break;
+    default: break;
+  }
+}
+
+void TVexoXMChannel::EffectLaterTick() {
+  const int32_t p = Cell.EffectParameter;
+  switch (Cell.Effect) {
+    case Arpeggio: if (p) ArpeggioStep(); break;
+    case PortamentoUp: Period -= 4 * PortamentoUpSpeed; break;
+    case PortamentoDown: Period += 4 * PortamentoDownSpeed; break;
+    case TonePortamento: TonePortamentoStep(); break;
+    case Vibrato: VibratoStep(); break;
+    case TonePortamentoVolumeSlide:
+      TonePortamentoStep();
+      VolumeSlideStep();
+      break;
+    case VibratoVolumeSlide:
+      VibratoStep();
+      VolumeSlideStep();
+      break;
+    case Tremolo: TremoloStep(); break;
+    case VolumeSlide: VolumeSlideStep(); break;
+    case Extended: ExtendedLaterTick(); break;
+    case GlobalVolumeSlide: Module->GlobalVolume += GlobalVolumeSlideSpeed; break;
+    case PanningSlide: Panning += PanningSlideSpeed; break;
+    case MultiRetrigEffect: MultiRetrig(); break;
+    case Tremor: TremorStep(); break;
+    case Macro:
+    case SmoothMacro: RunMacroEffect(); break;
+    default: break;
+  }
+}
+
+void TVexoXMChannel::ExtendedFirstTick() {
+  const int32_t x = (Cell.EffectParameter >> 4) & 15;
+  const int32_t y = Cell.EffectParameter & 15;
+  TVexoXMModule& module = *Module;
+  switch (x) {
+    case 0x1:
+      if (y) FinePortamentoUpSpeed = y;
+      Period -= 4 * FinePortamentoUpSpeed;
+      break;
+    case 0x2:
+      if (y) FinePortamentoDownSpeed = y;
+      Period += 4 * FinePortamentoDownSpeed;
+      break;
+    case 0x3: Glissando = y != 0; break;
+    case 0x4: VibratoWaveform = y % 8; break;
+    case 0x5:
+      Period = module.NoteToPeriod(module.PeriodToNote(Period, Finetune), y);
+      Finetune = y;
+      break;
+    case 0x6:
+      if (y == 0) {
+        if (!LoopActive) LoopRow = module.CurrentRow;
+      } else {
+        bool jump = true;
+        if (!LoopActive) {
+          LoopCount = y;
+          LoopActive = 1;
+        } else if (LoopCount == 0) {
+          LoopActive = 0;
+          jump = false;
+        } else {
+          LoopCount -= 1;
+        }
+        if (jump) {
+          module.JumpOrder = module.CurrentOrder;
+          module.JumpRow = LoopRow;
+          module.JumpPending = 1;
+        }
+      }
+      break;
+    case 0x7: TremoloWaveform = y % 8; break;
+    case 0xA:
+      if (y) FineVolumeUpSpeed = y;
+      Volume += FineVolumeUpSpeed;
+      break;
+    case 0xB:
+      if (y) FineVolumeDownSpeed = y;
+      Volume -= FineVolumeDownSpeed;
+      break;
+    case 0xF: ActiveMacro = y; break;
+    default: break;  // E0, E8, E9/EC/ED (later ticks), EE (pattern delay, not supported)
+  }
+}
+
+void TVexoXMChannel::ExtendedLaterTick() {
+  const int32_t x = (Cell.EffectParameter >> 4) & 15;
+  const int32_t y = Cell.EffectParameter & 15;
+  const int32_t tick = Module->TickCounter;
+  switch (x) {
+    case 0x9:
+      if (y && tick % y == 0) TriggerNote();
+      break;
+    case 0xC:
+      if (tick == y) Volume = 0;
+      break;
+    case 0xD:
+      if (y && tick == y) TriggerNote();
+      break;
+    default: break;
+  }
+}
+
+void TVexoXMChannel::ExtraFineFirstTick() {
+  const int32_t x = (Cell.EffectParameter >> 4) & 15;
+  const int32_t y = Cell.EffectParameter & 15;
+  switch (x) {
+    case 0x1:
+      if (y) ExtraFinePortamentoUpSpeed = y;
+      Period -= ExtraFinePortamentoUpSpeed;
+      break;
+    case 0x2:
+      if (y) ExtraFinePortamentoDownSpeed = y;
+      Period += ExtraFinePortamentoDownSpeed;
+      break;
+    case 0x9:
+      switch (y) {
+        case 0: Surround = 1; break;
+        case 1: Surround = 0; break;
+        case 12: ResetFilterOnNote = 0; break;
+        case 13: ResetFilterOnNote = 1; break;
+        case 14: Backward = 0; break;
+        case 15: Backward = 1; break;
+        default: break;
+      }
+      break;
+    default: break;
+  }
+}
+
+void TVexoXMChannel::MultiRetrig() {
+  const int32_t tick = Module->TickCounter;
+  if (RetrigInterval == 0 || tick % RetrigInterval != 0) return;
+  TriggerNote();
+  switch (RetrigVolumeMode) {
+    case 1: Volume -= 1; break;
+    case 2: Volume -= 2; break;
+    case 3: Volume -= 4; break;
+    case 4: Volume -= 8; break;
+    case 5: Volume -= 16; break;
+    case 6: Volume = Volume * 2 / 3; break;
+    case 7: Volume = Volume / 2; break;
+    case 9: Volume += 1; break;
+    case 10: Volume += 2; break;
+    case 11: Volume += 4; break;
+    case 12: Volume += 8; break;
+    case 13: Volume += 16; break;
+    case 14: Volume = Volume * 3 / 2; break;
+    case 15: Volume = Volume * 2; break;
+    default: break;  // 0 and 8: no change
+  }
+}
+
+void TVexoXMChannel::ArpeggioStep() { PeriodDelta += ArpeggioDelta[Module->TickCounter % 3]; }
+
+void TVexoXMChannel::VibratoStep() {
+  const int32_t s = WaveformValue(*Module, VibratoPosition, VibratoWaveform);
+  PeriodDelta += ((s * VibratoDepth) / 128) * 4;
+  VibratoPosition = (VibratoPosition + VibratoSpeed) % 64;
+}
+
+void TVexoXMChannel::TremoloStep() {
+  const int32_t s = WaveformValue(*Module, TremoloPosition, TremoloWaveform);
+  VolumeDelta += (s * TremoloDepth) / 64;
+  TremoloPosition = (TremoloPosition + TremoloSpeed) % 64;
+}
+
+void TVexoXMChannel::TremorStep() {
+  const int32_t cycle = TremorOnTime + TremorOffTime;
+  if (cycle == 0) return;
+  if (TremorCounter >= TremorOnTime) VolumeDelta -= Volume;
+  TremorCounter = (TremorCounter + 1) % cycle;
+}
+
+void TVexoXMChannel::TonePortamentoStep() {
+  TVexoXMModule& module = *Module;
+  const int32_t s = 4 * TonePortamentoSpeed;
+  if (TargetPeriod > Period) {
+    int32_t bound = 0;
+    if (Glissando) bound = module.NoteToPeriod(module.PeriodToNote(Period, Finetune) - 1, Finetune);
+    Period += s;
+    if (Period > TargetPeriod) Period = TargetPeriod;
+    if (Glissando && Period > bound) Period = bound;
+  } else if (TargetPeriod < Period) {
+    int32_t bound = 0;
+    if (Glissando) bound = module.NoteToPeriod(module.PeriodToNote(Period, Finetune) + 1, Finetune);
+    Period -= s;
+    if (Period < TargetPeriod) Period = TargetPeriod;
+    if (Glissando && Period < bound) Period = bound;
+  }
+}
+
+void TVexoXMChannel::VolumeSlideStep() { Volume += VolumeSlideSpeed; }
