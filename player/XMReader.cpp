@@ -1,0 +1,366 @@
+// The XM reader: LoadFromMemory turns an XM module (versions 0x0102..0x0104 with the later
+// extensions: stereo and ADPCM samples, filter range, trailing chunks) into the object tree.
+// Anything that is not XM goes to the MOD reader.
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "player/ModuleReader.h"
+#include "player/VexoXM.h"
+
+namespace {
+
+constexpr int32_t HeaderSize = 336;
+constexpr int32_t MaxPatterns = 256;
+constexpr int32_t MaxSamplesPerInstrument = 256;
+constexpr uint32_t MaxSampleBytes = 0x40000000;
+
+struct XMLoader {
+  TVexoXMModule& Module;
+  TVexoXMReader& Reader;
+  int32_t Version = 0;
+
+  bool ReadPattern(TVexoXMPattern& pattern);
+  bool ReadInstrument(TVexoXMInstrument& instrument, int32_t& sampleCount);
+  void ReadSampleData(TVexoXMInstrument& instrument, int32_t sampleCount);
+  void ReadOneSample(TVexoXMSample& sample);
+  void ReadChunks();
+};
+
+void ReadEnvelope(TVexoXMEnvelope& envelope, const uint8_t* points, uint8_t count, uint8_t sustain, uint8_t loopStart,
+                  uint8_t loopEnd, uint8_t type) {
+  for (int32_t k = 0; k < 12; ++k) {
+    envelope.Points[k].Tick = LittleWord(points + 4 * k);
+    envelope.Points[k].Value = points[4 * k + 2];
+  }
+  // Ticks must ascend: a tick below its predecessor has wrapped at 256.
+  for (int32_t k = 1; k < 12; ++k) {
+    const int32_t previous = envelope.Points[k - 1].Tick;
+    int32_t& tick = envelope.Points[k].Tick;
+    if (tick < previous) {
+      tick = tick % 256 + (previous & ~0xFF);
+      if (tick < previous) tick += 256;
+    }
+  }
+  envelope.NumPoints = count;
+  envelope.SustainPoint = sustain;
+  envelope.LoopStart = loopStart;
+  envelope.LoopEnd = loopEnd;
+  envelope.Enabled = type & 1;
+  envelope.Sustain = (type >> 1) & 1;
+  envelope.Loop = (type >> 2) & 1;
+  if (envelope.NumPoints == 0) envelope.Enabled = 0;
+  if (envelope.SustainPoint > 12) envelope.Sustain = 0;
+  if (envelope.LoopStart >= envelope.LoopEnd) envelope.Loop = 0;
+}
+
+// The loop rules of a sample header, in bytes: a loop must start inside the sample, is cut
+// at its end, and a loop of length 0 is none.
+void FitLoop(uint32_t length, uint32_t& loopStart, uint32_t& loopLength, bool& loop) {
+  if (loopStart >= length) loop = false;
+  if (static_cast<uint64_t>(loopStart) + loopLength > length) loopLength = length - loopStart;
+  if (loopLength == 0) loop = false;
+}
+
+bool XMLoader::ReadPattern(TVexoXMPattern& pattern) {
+  uint8_t header[9];
+  const int32_t headerBytes = Version <= 0x0102 ? 8 : 9;
+  if (Reader.ReadBytes(header, headerBytes) < headerBytes) return false;
+  const int32_t rows = Version <= 0x0102 ? header[5] + 1 : LittleWord(header + 5);
+  const int32_t packedSize = Version <= 0x0102 ? LittleWord(header + 6) : LittleWord(header + 7);
+  const int32_t channels = Module.ChannelCount;
+  pattern.Clear();
+  // Cells that were never read are zero, and GetNote gives zero for cells beyond the array:
+  // the array only holds the rows that have data, so a few header bytes cannot claim
+  // hundreds of megabytes.
+  pattern.SetSize(0, channels);
+  pattern.Rows = rows;
+  if (packedSize == 0) return true;
+  const int64_t end = static_cast<int64_t>(Reader.Position) + packedSize;
+  if (rows == 0 || rows > 256) {
+    Reader.SetPosition(end);
+    return true;
+  }
+  std::vector<TVexoXMPatternNote> cells;
+  int32_t rowsWithData = 0;
+  for (int32_t row = 0; row < rows && Reader.Position < Reader.Size; ++row, ++rowsWithData) {
+    for (int32_t channel = 0; channel < channels; ++channel) {
+      TVexoXMPatternNote cell;
+      const uint8_t first = Reader.ReadByte();
+      if (first < 0x80) {
+        cell.Note = first;
+        cell.Instrument = Reader.ReadByte();
+        cell.Volume = Reader.ReadByte();
+        cell.Effect = Reader.ReadByte();
+        cell.EffectParameter = Reader.ReadByte();
+      } else {
+        if (first & 0x01) cell.Note = Reader.ReadByte();
+        if (first & 0x02) cell.Instrument = Reader.ReadByte();
+        if (first & 0x04) cell.Volume = Reader.ReadByte();
+        if (first & 0x08) cell.Effect = Reader.ReadByte();
+        if (first & 0x10) cell.EffectParameter = Reader.ReadByte();
+      }
+      if (cell.Instrument == 255) cell.Instrument = 0;
+      cells.push_back(cell);
+    }
+  }
+  pattern.SetSize(rowsWithData, channels);
+  pattern.Rows = rows;
+  for (int32_t row = 0; row < rowsWithData; ++row)
+    for (int32_t channel = 0; channel < channels; ++channel)
+      pattern.SetNote(row, channel, cells[static_cast<size_t>(row * channels + channel)]);
+  Reader.SetPosition(end);
+  return true;
+}
+
+bool XMLoader::ReadInstrument(TVexoXMInstrument& instrument, int32_t& sampleCount) {
+  uint8_t record[243];
+  sampleCount = 0;
+  if (Reader.ReadBytes(record, 29) < 29) return false;
+  const uint32_t instrumentSize = LittleDword(record);
+  instrument.Clear();
+  instrument.Name = TVexoXMReader::TrimmedName(record + 4, 22);
+  const int32_t samples = LittleWord(record + 27);
+  if (samples == 0) {
+    Reader.Skip(static_cast<int64_t>(instrumentSize) - 29);
+    return true;
+  }
+  if (samples > MaxSamplesPerInstrument) return false;
+  if (Reader.ReadBytes(record + 29, 214) < 214) return false;
+  Reader.Skip(static_cast<int64_t>(instrumentSize) - 243);
+
+  std::memcpy(instrument.SampleMap, record + 33, 96);
+  const uint8_t volumePoints = record[225], panningPoints = record[226];
+  if (volumePoints > TVexoXMEnvelope::MaxPoints || panningPoints > TVexoXMEnvelope::MaxPoints) return false;
+  ReadEnvelope(instrument.VolumeEnvelope, record + 129, volumePoints, record[227], record[228], record[229], record[233]);
+  ReadEnvelope(instrument.PanningEnvelope, record + 177, panningPoints, record[230], record[231], record[232], record[234]);
+  instrument.VibratoType = record[235];
+  instrument.VibratoSweep = record[236];
+  instrument.VibratoDepth = record[237];
+  instrument.VibratoRate = record[238];
+  instrument.Fadeout = LittleWord(record + 239);
+
+  for (int32_t slot = 0; slot < samples; ++slot) {
+    uint8_t header[40];
+    if (Reader.ReadBytes(header, 40) < 40) return false;
+    const uint32_t length = LittleDword(header);
+    uint32_t loopStart = LittleDword(header + 4);
+    uint32_t loopLength = LittleDword(header + 8);
+    const uint8_t type = header[14];
+    bool loop = (type & 3) != 0;
+    FitLoop(length, loopStart, loopLength, loop);
+    auto& sample = instrument.Samples[static_cast<size_t>(slot)];
+    if (!sample) sample = std::make_unique<TVexoXMSample>();
+    sample->Clear();
+    sample->Name = TVexoXMReader::TrimmedName(header + 18, 22);
+    sample->Length = static_cast<int32_t>(length);
+    sample->LoopStart = static_cast<int32_t>(loopStart);
+    sample->LoopLength = static_cast<int32_t>(loopLength);
+    sample->Volume = header[12];
+    sample->Finetune = static_cast<int8_t>(header[13]);
+    sample->RelativeNote = static_cast<int8_t>(header[16]);
+    sample->Panning = header[15];
+    sample->HasPanning = 1;
+    sample->Bits = (type & 0x10) ? 16 : 8;
+    sample->Channels = (type & 0x20) ? 2 : 1;
+    sample->Adpcm = header[17] == 0xAD && (type & 0x30) == 0;
+    sample->Loop = loop;
+    sample->PingPong = (type >> 1) & 1;
+  }
+  sampleCount = samples;
+  if (Version >= 0x0104) ReadSampleData(instrument, samples);
+  return true;
+}
+
+void XMLoader::ReadSampleData(TVexoXMInstrument& instrument, int32_t sampleCount) {
+  for (int32_t slot = 0; slot < sampleCount; ++slot) {
+    TVexoXMSample* sample = instrument.Samples[static_cast<size_t>(slot)].get();
+    if (sample != nullptr) ReadOneSample(*sample);
+  }
+}
+
+void XMLoader::ReadOneSample(TVexoXMSample& sample) {
+  uint32_t length = static_cast<uint32_t>(sample.Length);
+  const int64_t next = static_cast<int64_t>(Reader.Position) + length;
+  uint32_t loopStart = static_cast<uint32_t>(sample.LoopStart);
+  uint32_t loopLength = static_cast<uint32_t>(sample.LoopLength);
+  bool loop = sample.Loop;
+  bool cut = false;
+  if (length > MaxSampleBytes) {
+    length = MaxSampleBytes;
+    cut = true;
+  }
+  // A sample is no longer than the bytes the block still holds: the declared size of a
+  // truncated or forged file must not decide how much memory is allocated.
+  const uint32_t left = static_cast<uint32_t>(Reader.BytesLeft());
+  const uint32_t available = sample.Adpcm ? (left > 16 ? 2 * (left - 16) : 0) : left;
+  if (length > available) {
+    length = available;
+    cut = true;
+  }
+  if (cut) FitLoop(length, loopStart, loopLength, loop);
+  sample.Length = static_cast<int32_t>(length);
+  sample.LoopStart = static_cast<int32_t>(loopStart);
+  sample.LoopLength = static_cast<int32_t>(loopLength);
+  sample.Loop = loop;
+  if (sample.Length > 0) {
+    if (sample.Adpcm) {
+      Reader.DecodeAdpcm(sample, sample.Length);
+    } else if (sample.Bits == 16) {
+      Reader.DecodeDelta16(sample, sample.Length);
+      sample.Length /= 2;
+      sample.LoopStart /= 2;
+      sample.LoopLength /= 2;
+    } else {
+      Reader.DecodeDelta8(sample, sample.Length);
+    }
+    if (sample.Channels == 2) {
+      sample.Length /= 2;
+      sample.LoopStart /= 2;
+      sample.LoopLength /= 2;
+    }
+    sample.UpdateGuardFrames();
+  }
+  Reader.SetPosition(next);
+}
+
+void XMLoader::ReadChunks() {
+  while (static_cast<int64_t>(Reader.Position) + 8 < Reader.Size) {
+    const int64_t start = Reader.Position;
+    uint8_t header[8];
+    if (Reader.ReadBytes(header, 8) < 8) return;
+    const uint32_t size = LittleDword(header + 4);
+    const std::string id(reinterpret_cast<const char*>(header), 4);
+    if (id == "text") {
+      std::string comment;
+      for (uint32_t i = 0; i < size; ++i) {
+        uint8_t c;
+        if (Reader.ReadBytes(&c, 1) < 1) {
+          Module.Comment = comment;
+          return;
+        }
+        comment += static_cast<char>(c);
+        if (c == 13) comment += '\n';
+      }
+      Module.Comment = comment;
+    } else if (id == "MIDI") {
+      if (size == sizeof(TVexoXMMidiConfig)) {
+        TVexoXMMidiConfig config;
+        if (Reader.ReadBytes(&config, sizeof config) < static_cast<int32_t>(sizeof config)) return;
+        Module.MidiConfig = config;
+        Module.MidiConfigEmbedded = 1;
+      }
+    } else if (id == "PNAM") {
+      if (size >= 32 && size <= 8160) {
+        for (uint32_t i = 0; i < size / 32; ++i) {
+          uint8_t name[32];
+          if (Reader.ReadBytes(name, 32) < 32) return;
+          Module.Patterns[i]->Name = TVexoXMReader::TrimmedName(name, 32);
+        }
+      }
+    } else if (id == "CNAM") {
+      if (size >= 20 && static_cast<int64_t>(size) <= static_cast<int64_t>(Module.ChannelCount) * 20) {
+        for (uint32_t i = 0; i < size / 20; ++i) {
+          uint8_t name[20];
+          if (Reader.ReadBytes(name, 20) < 20) return;
+          Module.Channels[i]->Name = TVexoXMReader::TrimmedName(name, 20);
+        }
+      }
+    } else if (id == "CHFX") {
+      for (int32_t i = 0; i < Module.ChannelCount && static_cast<int64_t>(4) * i < size; ++i) {
+        uint8_t value[4];
+        if (Reader.ReadBytes(value, 4) < 4) return;
+        Module.Channels[static_cast<size_t>(i)]->PluginSlot = static_cast<int32_t>(LittleDword(value));
+      }
+    } else if (id == "EQFX" || id == "MODU" ||
+               (id[0] == 'F' && id[1] == 'X' && id[2] >= '0' && id[2] <= '9' && id[3] >= '0' && id[3] <= '9')) {
+      TVexoXMStream& stream = id == "EQFX"   ? Module.EqfxData
+                              : id == "MODU" ? Module.ModuData
+                                             : Module.FxData[(id[2] - '0') * 10 + (id[3] - '0')];
+      stream.Clear();
+      const int32_t left = Reader.BytesLeft();
+      const int32_t count = size < static_cast<uint32_t>(left) ? static_cast<int32_t>(size) : left;
+      if (count > 0) stream.Write(Reader.Data + Reader.Position, count);
+      stream.Seek(0);
+    } else {
+      return;
+    }
+    // The next chunk follows this one's payload; computed without wrap-around so that a
+    // size near 4 GiB cannot lead back to the same chunk.
+    const int64_t next = start + 8 + static_cast<int64_t>(size);
+    if (next >= Reader.Size) return;
+    Reader.Position = static_cast<int32_t>(next);
+  }
+}
+
+}  // namespace
+
+bool TVexoXMModule::LoadFromMemory(const void* data, size_t size) {
+  Clear();
+  if (data == nullptr || size > static_cast<size_t>(std::numeric_limits<int32_t>::max())) return false;
+  TVexoXMReader reader(static_cast<const uint8_t*>(data), static_cast<int32_t>(size));
+  uint8_t header[HeaderSize];
+  if (reader.ReadBytes(header, HeaderSize) < HeaderSize) {
+    Clear();
+    return false;
+  }
+  const int32_t channels = LittleWord(header + 68);
+  const int32_t patterns = LittleWord(header + 70);
+  const int32_t instruments = LittleWord(header + 72);
+  if (std::memcmp(header, "Extended Module: ", 17) != 0 || channels > 255 || instruments > 255) {
+    Clear();
+    return ReadMod(static_cast<const uint8_t*>(data), size);
+  }
+  if (patterns > MaxPatterns) {
+    Clear();
+    return false;
+  }
+
+  XMLoader loader{*this, reader};
+  loader.Version = LittleWord(header + 58);
+  Name = TVexoXMReader::TrimmedName(header + 17, 20);
+  SongLength = LittleWord(header + 64);
+  RestartPosition = LittleWord(header + 66);
+  ChannelCount = channels;
+  const uint16_t flags = LittleWord(header + 74);
+  LinearFrequencies = flags & 1;
+  ExtendedFilterRange = (flags >> 12) & 1;
+  InitialSpeed = header[76] != 0 ? header[76] : 6;
+  InitialTempo = header[78] != 0 ? header[78] : 125;
+  Speed = InitialSpeed;
+  Tempo = InitialTempo;
+  std::memcpy(Orders, header + 80, 256);
+  reader.SetPosition(60 + static_cast<int64_t>(LittleDword(header + 60)));
+  for (int32_t i = 0; i < ChannelCount; ++i) Channels[static_cast<size_t>(i)]->DefaultPanning = 128;
+
+  auto readPatterns = [&] {
+    for (int32_t i = 0; i < patterns; ++i)
+      if (!loader.ReadPattern(*Patterns[static_cast<size_t>(i)])) return false;
+    return true;
+  };
+  int32_t sampleCounts[256] = {};
+  auto readInstruments = [&] {
+    for (int32_t i = 1; i <= instruments; ++i) {
+      auto& instrument = Instruments[static_cast<size_t>(i)];
+      if (!instrument) instrument = std::make_unique<TVexoXMInstrument>();
+      if (!loader.ReadInstrument(*instrument, sampleCounts[i])) return false;
+    }
+    return true;
+  };
+
+  bool ok;
+  if (loader.Version <= 0x0103) {
+    ok = readInstruments() && readPatterns();
+    if (ok)
+      for (int32_t i = 1; i <= instruments; ++i) loader.ReadSampleData(*Instruments[static_cast<size_t>(i)], sampleCounts[i]);
+  } else {
+    ok = readPatterns() && readInstruments();
+  }
+  if (!ok) {
+    Clear();
+    return false;
+  }
+  Playable = 1;
+  loader.ReadChunks();
+  return true;
+}
