@@ -1,0 +1,195 @@
+// The inner mixing routines and their selection, on hand-made voices.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "player/Mixer.h"
+#include "tests/player/MixerTestSupport.h"
+
+namespace {
+
+// Runs the routine that SelectMixRoutine picks over Count frames from frame 0.
+void Mix(VoiceFixture& f, int32_t count) {
+  TVexoXMMixSelection mix = SelectMixRoutine(f.Player, f.Channel());
+  ASSERT_NE(mix.Routine, nullptr);
+  int32_t* out = f.Player.MixBuffer;
+  mix.Routine(out, count, f.Channel(), mix.Table);
+  EXPECT_EQ(out, f.Player.MixBuffer + count * f.Player.OutputChannels);
+}
+
+}  // namespace
+
+TEST(MixerTest, EveryTableEntryIsADistinctRoutine) {
+  std::set<MixRoutine> all(std::begin(MonoMixRoutines), std::end(MonoMixRoutines));
+  all.insert(std::begin(StereoMixRoutines), std::end(StereoMixRoutines));
+  all.erase(nullptr);
+  EXPECT_EQ(all.size(), 144u);
+}
+
+TEST(MixerTest, InterpolatesHalfwayBetweenTwoFrames) {
+  // Frames 100 and 200 around position 4.5, at full volume, in every interpolation. The spline
+  // and FIR see the neighbours too: a straight line 0, 100, 200, 300 keeps the spline at 150,
+  // and the FIR (whose row 2048 is frame i + 1 alone, at half level) reads 200 / 2.
+  struct Case {
+    uint8_t mode;
+    int32_t expected;
+  };
+  const Case cases[] = {{0, 409600}, {1, 614400}, {2, 614400}, {3, 409600}};
+  auto sample = MakeSample({-300, -200, -100, 0, 100, 200, 300, 400, 500, 600, 700});
+  for (bool stereo : {false, true}) {
+    for (const Case& c : cases) {
+      VoiceFixture f(stereo);
+      f.Player.InterpolationMode = c.mode;
+      f.Voice(*sample, 4 * kOne + (kOne / 2), kOne / 2 * 3);
+      Mix(f, 1);
+      EXPECT_EQ(f.Out(0), c.expected) << "mode " << int(c.mode) << " stereo " << stereo;
+      if (stereo) {
+        EXPECT_EQ(f.Out(0, 1), c.expected);
+      }
+      EXPECT_EQ(f.Channel().Position, 6 * kOne);
+    }
+  }
+}
+
+TEST(MixerTest, FirDeliversHalfTheLevelExceptAtTheOutputRate) {
+  auto sample = MakeSample(std::vector<int32_t>(64, 1000));
+  VoiceFixture f(true);
+  f.Player.InterpolationMode = 3;
+  f.Voice(*sample, 8 * kOne + 12345, kOne + 1);
+  Mix(f, 1);
+  const int32_t interpolated = f.Out(0);
+  EXPECT_NEAR(interpolated, 500 * 4096, 2 * 4096);
+
+  VoiceFixture g(true);
+  g.Player.InterpolationMode = 3;
+  g.Voice(*sample, 8 * kOne, kOne);  // exactly 1.0: no interpolation
+  Mix(g, 1);
+  EXPECT_EQ(g.Out(0), 1000 * 4096);
+}
+
+TEST(MixerTest, TwoChannelSampleIntoOneOutputAveragesTruncating) {
+  auto sample = MakeSample({3, 4, -3, -4}, 2);
+  VoiceFixture f(false);
+  f.Player.InterpolationMode = 0;
+  f.Voice(*sample, 0, kOne / 2 * 3, 1);
+  Mix(f, 2);  // frames 0 and 1.5 (whole frame 1)
+  EXPECT_EQ(f.Out(0), 3);
+  EXPECT_EQ(f.Out(1), -3);
+}
+
+TEST(MixerTest, TwoChannelSampleKeepsItsSidesApart) {
+  auto sample = MakeSample({100, -50, 200, -70}, 2);
+  VoiceFixture f(true);
+  f.Player.InterpolationMode = 1;
+  f.Voice(*sample, kOne / 2, kOne / 2 * 3, 2);
+  Mix(f, 1);
+  EXPECT_EQ(f.Out(0), 150 * 2);
+  EXPECT_EQ(f.Out(0, 1), -60 * 2);
+}
+
+TEST(MixerTest, RampAddsTheStepBeforeUsingTheVolume) {
+  auto sample = MakeSample(std::vector<int32_t>(200, 1));
+  for (bool stereo : {false, true}) {
+    VoiceFixture f(stereo);
+    f.Player.InterpolationMode = 0;
+    TVexoXMChannel& ch = f.Voice(*sample, 0, kOne);
+    ch.RampVolumeLeft = ch.RampVolumeRight = 0;
+    ch.RampStepLeft = ch.RampStepRight = 131072;
+    ch.RampRemaining = 128;
+    Mix(f, 128);
+    EXPECT_EQ(f.Out(0), 32);
+    EXPECT_EQ(f.Out(127), 4096);
+    EXPECT_EQ(ch.RampVolumeLeft, 4096 * 4096);
+    if (stereo) {
+      EXPECT_EQ(f.Out(127, 1), 4096);
+      EXPECT_EQ(ch.RampVolumeRight, 4096 * 4096);  // equal sides: the left ramp is copied
+    } else {
+      EXPECT_EQ(ch.RampVolumeRight, 0);  // one output channel leaves the right side alone
+    }
+  }
+}
+
+TEST(MixerTest, UnequalSidesRampApart) {
+  auto sample = MakeSample(std::vector<int32_t>(16, 10));
+  VoiceFixture f(true);
+  f.Player.InterpolationMode = 0;
+  TVexoXMChannel& ch = f.Voice(*sample, 0, kOne);
+  ch.RampVolumeLeft = 1000 * 4096;
+  ch.RampVolumeRight = -1000 * 4096;  // surround
+  ch.RampTargetLeft = 2000 * 4096;
+  ch.RampTargetRight = -2000 * 4096;
+  ch.RampStepLeft = 100 * 4096;
+  ch.RampStepRight = -100 * 4096;
+  Mix(f, 2);
+  EXPECT_EQ(f.Out(0), 10 * 1100);
+  EXPECT_EQ(f.Out(0, 1), -10 * 1100);
+  EXPECT_EQ(f.Out(1), 10 * 1200);
+  EXPECT_EQ(f.Out(1, 1), -10 * 1200);
+  EXPECT_EQ(ch.RampVolumeRight, -1200 * 4096);
+
+  // Steady unequal sides use each side's own volume.
+  VoiceFixture g(true);
+  g.Player.InterpolationMode = 0;
+  TVexoXMChannel& steady = g.Voice(*sample, 0, kOne, 100);
+  steady.VolumeRight = 300;
+  steady.RampVolumeRight = steady.RampTargetRight = 300 * 4096;
+  Mix(g, 1);
+  EXPECT_EQ(g.Out(0), 1000);
+  EXPECT_EQ(g.Out(0, 1), 3000);
+}
+
+TEST(MixerTest, FilterKeepsItsHistoryPerSide) {
+  // y = (a0 x + b0 h1 + b1 h2) / 4096; low-pass keeps y, high-pass keeps y - x.
+  struct Case {
+    int32_t mode;
+    int32_t expectedH1;
+  };
+  auto sample = MakeSample({1000, -2000, 1000, -2000, 1000, -2000}, 2);
+  for (const Case c : {Case{0, 1000 * 2048 / 4096 + 0}, Case{1, 500 - 1000}}) {
+    VoiceFixture f(true);
+    f.Player.InterpolationMode = 0;
+    TVexoXMChannel& ch = f.Voice(*sample, 0, kOne, 1);
+    ch.FilterEnabled = 1;
+    ch.FilterMode = c.mode;
+    ch.FilterA0 = 2048;
+    ch.FilterB0 = 4096;
+    ch.FilterB1 = 0;
+    ch.FilterHistory[0] = 0;
+    ch.FilterHistory[1] = 7;
+    ch.FilterHistory[2] = 0;
+    ch.FilterHistory[3] = 9;
+    Mix(f, 1);
+    EXPECT_EQ(f.Out(0), 500);
+    EXPECT_EQ(f.Out(0, 1), -1000);
+    EXPECT_EQ(ch.FilterHistory[0], c.expectedH1) << "mode " << c.mode;
+    EXPECT_EQ(ch.FilterHistory[1], 0);
+    EXPECT_EQ(ch.FilterHistory[2], c.mode == 0 ? -1000 : -1000 + 2000);
+    EXPECT_EQ(ch.FilterHistory[3], 0);
+  }
+}
+
+TEST(MixerTest, SelectionFollowsTheVoiceState) {
+  auto mono = MakeSample({1, 2, 3, 4});
+  auto twin = MakeSample({1, 2, 3, 4}, 2);
+  VoiceFixture f(true);
+  f.Player.InterpolationMode = 2;
+  TVexoXMChannel& ch = f.Voice(*mono, 0, kOne + 1);
+  EXPECT_EQ(SelectMixRoutine(f.Player, ch).Routine, StereoMixRoutines[2 * 24]);
+  EXPECT_EQ(SelectMixRoutine(f.Player, ch).Table, f.Player.CubicSpline->Table);
+  ch.Sample = twin.get();
+  ch.FilterEnabled = 1;
+  ch.FilterMode = 1;
+  ch.RampStepRight = 5;
+  EXPECT_EQ(SelectMixRoutine(f.Player, ch).Routine, StereoMixRoutines[2 * 24 + 12 + 6 + 2 * 2 + 1]);
+  ch.FilterMode = 7;  // unknown mode: no filter
+  ch.Increment = kOne;  // exactly 1.0: no interpolation
+  EXPECT_EQ(SelectMixRoutine(f.Player, ch).Routine, StereoMixRoutines[12 + 6 + 1]);
+
+  VoiceFixture m(false);
+  m.Player.InterpolationMode = 3;
+  TVexoXMChannel& mc = m.Voice(*twin, 0, kOne * 2);
+  mc.FilterEnabled = 1;
+  mc.RampStepLeft = 1;
+  EXPECT_EQ(SelectMixRoutine(m.Player, mc).Routine, MonoMixRoutines[3 * 12 + 6 + 3 + 1]);
+  EXPECT_EQ(SelectMixRoutine(m.Player, mc).Table, m.Player.WindowedFIR->Table);
+}

@@ -1,0 +1,201 @@
+// The player core: construction figures, tick length, buffer filling, click removal, the 16-bit
+// conversion, and the audio thread on the WAV and silent devices.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "platform/AudioOutput.h"
+#include "platform/TempPath.h"
+#include "player/VexoXM.h"
+
+using namespace std::chrono_literals;
+
+TEST(PlayerCoreTest, RateDependentFigures) {
+  struct Case {
+    int32_t rate;
+    int32_t sampleRate;
+    int32_t rampLength;
+    int32_t clickDecay;
+  };
+  const Case cases[] = {
+      {0, 44100, 128, 256}, {48000, 48000, 139, 278}, {22050, 22050, 64, 128}, {344, 344, 0, 2}, {100, 100, 0, 2},
+  };
+  for (const Case& c : cases) {
+    TVexoXM player(c.rate, 64, true);
+    EXPECT_EQ(player.SampleRate, c.sampleRate) << c.rate;
+    EXPECT_EQ(player.Module->SampleRate, c.sampleRate) << c.rate;
+    EXPECT_EQ(player.Module->RampLength, c.rampLength) << c.rate;
+    EXPECT_EQ(player.ClickDecay, c.clickDecay) << c.rate;
+    EXPECT_EQ(player.InterpolationMode, 3);
+    EXPECT_EQ(player.Clipping, 1);
+  }
+  TVexoXM mono(44100, 100, false);
+  EXPECT_EQ(mono.OutputChannels, 1);
+  EXPECT_EQ(mono.BufferBytes, 200);
+}
+
+TEST(PlayerCoreTest, TickLengthFollowsTheTempo) {
+  TVexoXM player(44100, 64, true);
+  const std::pair<uint8_t, int32_t> cases[] = {{125, 882}, {255, 432}, {0, 882}, {32, 3445}};
+  for (const auto& [tempo, frames] : cases) {
+    player.Module->Tempo = tempo;
+    player.UpdateTickLength();
+    EXPECT_EQ(player.TickLength, frames) << int(tempo);
+    EXPECT_EQ(player.TickFramesLeft, frames);
+    EXPECT_EQ(player.Module->SamplesPerTick, frames);
+  }
+  EXPECT_EQ(player.Module->Tempo, 32);
+  player.Module->Tempo = 0;
+  player.UpdateTickLength();
+  EXPECT_EQ(player.Module->Tempo, 125) << "a tempo of 0 is replaced in the module";
+}
+
+TEST(PlayerCoreTest, TicksCarryOverFromBufferToBuffer) {
+  TVexoXM player(44100, 1000, true);
+  player.Rewind();
+  EXPECT_EQ(player.TickFramesLeft, 0) << "the first fill begins with a tick";
+  std::vector<int16_t> out(2000);
+  player.FillBuffer(out.data());
+  EXPECT_EQ(player.TickFramesLeft, 2 * 882 - 1000);
+  player.FillBuffer(out.data());
+  EXPECT_EQ(player.TickFramesLeft, 3 * 882 - 2000);
+}
+
+TEST(PlayerCoreTest, TinyRatesStillMakeProgress) {
+  TVexoXM player(50, 16, false);
+  player.Rewind();
+  std::vector<int16_t> out(16);
+  player.FillBuffer(out.data());
+  EXPECT_EQ(player.TickLength, 1);
+}
+
+TEST(PlayerCoreTest, ClickRemovalDecaysAndSettlesBelowTheDecay) {
+  TVexoXM player(44100, 1000, true);
+  player.Module->ChannelCount = 0;
+  player.Module->ClickRemovalLeft = 1000;
+  player.Module->ClickRemovalRight = -1000;
+  player.TickFramesLeft = 1000;
+  std::memset(player.MixBuffer, 0, sizeof(int32_t) * 2000);
+  EXPECT_EQ(player.RenderChunk(0, 1000), 1000);
+  EXPECT_EQ(player.MixBuffer[0], 1000);
+  EXPECT_EQ(player.MixBuffer[1], -1000);
+  EXPECT_EQ(player.MixBuffer[2], 997);
+  EXPECT_EQ(player.MixBuffer[4], 994);
+  EXPECT_EQ(player.MixBuffer[5], -994);
+  EXPECT_EQ(player.Module->ClickRemovalLeft, 255);
+  EXPECT_EQ(player.Module->ClickRemovalRight, -255);
+  EXPECT_EQ(player.MixBuffer[2 * 999], 255);
+  EXPECT_EQ(player.TickFramesLeft, 0);
+
+  // Mono output decays the left offset alone.
+  TVexoXM mono(44100, 10, false);
+  mono.Module->ClickRemovalLeft = 512;
+  std::memset(mono.MixBuffer, 0, sizeof(int32_t) * 10);
+  mono.ApplyClickRemoval(2, 3);
+  EXPECT_EQ(mono.MixBuffer[1], 0);
+  EXPECT_EQ(mono.MixBuffer[2], 512);
+  EXPECT_EQ(mono.MixBuffer[3], 510);
+  EXPECT_EQ(mono.MixBuffer[5], 0);
+  EXPECT_EQ(mono.Module->ClickRemovalLeft, 508);
+}
+
+TEST(PlayerCoreTest, RenderChunkStopsAtTheBufferEnd) {
+  TVexoXM player(44100, 100, true);
+  player.TickFramesLeft = 500;
+  EXPECT_EQ(player.RenderChunk(60, 500), 40);
+  EXPECT_EQ(player.TickFramesLeft, 460);
+  EXPECT_EQ(player.RenderChunk(100, 5), 0);
+  EXPECT_EQ(player.RenderChunk(150, 5), 0);
+}
+
+TEST(PlayerCoreTest, ConversionTo16Bits) {
+  struct Case {
+    int32_t mix;
+    bool clipping;
+    int16_t expected;
+  };
+  const Case cases[] = {
+      {2048 * 40000, true, 32767}, {-2048 * 40000, true, -32768}, {-2047, true, 0},
+      {-2048, true, -1},           {2048 * 100 + 5, true, 100},   {2048 * 32768, false, -32768},
+      {-2048 * 32769, false, 32767}, {2048 * 1234, false, 1234},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TVexoXM::ConvertSample(c.mix, c.clipping), c.expected) << c.mix;
+
+  TVexoXM player(44100, 2, true);
+  player.Clipping = 0;
+  const int32_t mix[4] = {2048 * 32768, -2047, 4096, -2048 * 40000};
+  std::memcpy(player.MixBuffer, mix, sizeof mix);
+  int16_t out[4];
+  player.ConvertMixBuffer(out, 2);
+  EXPECT_EQ(out[0], -32768);
+  EXPECT_EQ(out[1], 0);
+  EXPECT_EQ(out[2], 2);
+  EXPECT_EQ(out[3], static_cast<int16_t>(-40000));
+}
+
+TEST(PlayerCoreTest, PlayWithoutAModuleReturnsFalseAndDestroyStillReturns) {
+  const std::string path = platform::TempPath() + "unplayed.wav";
+  {
+    TVexoXM player(44100, 2048, true, platform::OpenWavAudioOutput(path, 44100, 2));
+    EXPECT_FALSE(player.Play());
+    EXPECT_FALSE(player.ThreadHandle.joinable());
+  }
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  EXPECT_EQ(static_cast<long>(in.tellg()), 44) << "nothing was ever queued";
+}
+
+TEST(PlayerCoreTest, AudioThreadRefillsBuffersInRotation) {
+  // An empty song marked playable renders silence; the WAV device finishes every buffer at
+  // once, so each pass of the thread refills all four.
+  const std::string path = platform::TempPath() + "thread.wav";
+  {
+    TVexoXM player(44100, 256, true, platform::OpenWavAudioOutput(path, 44100, 2));
+    player.Module->Playable = 1;
+    ASSERT_TRUE(player.Play());
+    std::this_thread::sleep_for(120ms);
+  }
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  const long bytes = static_cast<long>(in.tellg()) - 44;
+  EXPECT_GE(bytes, 4 * 256 * 4);
+  EXPECT_EQ(bytes % (4 * 256 * 4), 0) << "whole passes of four buffers";
+}
+
+namespace {
+
+// Forwards to another device and counts the buffers queued.
+class CountingOutput final : public platform::AudioOutput {
+ public:
+  explicit CountingOutput(std::unique_ptr<platform::AudioOutput> inner)
+      : AudioOutput(inner->SampleRate(), inner->Channels()), inner_(std::move(inner)) {}
+  platform::AudioResult Write(platform::AudioBuffer& buffer) override {
+    ++Writes;
+    return inner_->Write(buffer);
+  }
+  bool IsDone(platform::AudioBuffer& buffer) override { return inner_->IsDone(buffer); }
+  void Reset() override { inner_->Reset(); }
+  const char* Kind() const override { return inner_->Kind(); }
+  std::atomic<int> Writes{0};
+
+ private:
+  std::unique_ptr<platform::AudioOutput> inner_;
+};
+
+}  // namespace
+
+TEST(PlayerCoreTest, SilentDeviceFinishesBuffersInRealTime) {
+  // Buffers of 0.1 s: in 0.5 s the silent device hands back about five of them after the
+  // first four, where a device that finishes at once would take four every 50 ms pass.
+  auto counting = std::make_unique<CountingOutput>(platform::OpenSilentAudioOutput(44100, 2));
+  CountingOutput* device = counting.get();
+  TVexoXM player(44100, 4410, true, std::move(counting));
+  player.Module->Playable = 1;
+  ASSERT_TRUE(player.Play());
+  std::this_thread::sleep_for(500ms);
+  const int writes = device->Writes;
+  EXPECT_GE(writes, 6);
+  EXPECT_LE(writes, 12);
+}
