@@ -1,0 +1,57 @@
+#include "loader/BuiltinLibraries.h"
+
+#include <strings.h>
+
+#include <string>
+
+#include "loader/Kernel32.h"
+
+namespace builtin {
+namespace {
+
+template <typename Function>
+void* Address(Function* function) {
+  return reinterpret_cast<void*>(function);
+}
+
+// Ordinals are this library's own; images that import by ordinal are linked against them.
+const TBuiltinFunction kernel32Functions[] = {
+    {"CloseHandle", 1, Address(&kernel32::CloseHandle)},
+    {"CreateFileMappingA", 2, Address(&kernel32::CreateFileMappingA)},
+    {"GetLastError", 3, Address(&kernel32::GetLastError)},
+    {"MapViewOfFile", 4, Address(&kernel32::MapViewOfFile)},
+    {"SetLastError", 5, Address(&kernel32::SetLastError)},
+    {"UnmapViewOfFile", 6, Address(&kernel32::UnmapViewOfFile)},
+};
+
+const TBuiltinLibrary libraries[] = {
+    {"KERNEL32.dll", kernel32Functions},
+};
+
+}  // namespace
+
+HMODULE LoadLibraryA(std::string_view name) {
+  std::string wanted(name);
+  if (wanted.find('.') == std::string::npos) wanted += ".dll";
+  for (const TBuiltinLibrary& library : libraries)
+    if (strcasecmp(library.Name, wanted.c_str()) == 0) return &library;
+  return nullptr;
+}
+
+void* GetProcAddress(HMODULE library, std::string_view name) {
+  if (library == nullptr) return nullptr;
+  for (const TBuiltinFunction& function : library->Functions)
+    if (name == function.Name) return function.Address;
+  return nullptr;
+}
+
+void* GetProcAddress(HMODULE library, uint16_t ordinal) {
+  if (library == nullptr) return nullptr;
+  for (const TBuiltinFunction& function : library->Functions)
+    if (ordinal == function.Ordinal) return function.Address;
+  return nullptr;
+}
+
+void FreeLibrary(HMODULE) {}
+
+}  // namespace builtin

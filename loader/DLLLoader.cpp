@@ -1,0 +1,448 @@
+#include "loader/DLLLoader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "loader/PEFormat.h"
+#include "platform/VirtualMemory.h"
+
+namespace vm = platform::VirtualMemory;
+
+struct TDLLLoader::THeaders {
+  uint32_t Signature;
+  pe::TImageFileHeader FileHeader;
+  pe::TImageOptionalHeader64 OptionalHeader;
+};
+
+namespace {
+
+const pe::TImageDataDirectory& Directory(const pe::TImageOptionalHeader64& header, int index) {
+  return header.DataDirectory[index];
+}
+
+uint32_t Protection(uint32_t characteristics) {
+  static const uint32_t table[2][2][2] = {
+      // [execute][read][write]
+      {{vm::PageNoAccess, vm::PageWriteCopy}, {vm::PageReadOnly, vm::PageReadWrite}},
+      {{vm::PageExecute, vm::PageExecuteWriteCopy},
+       {vm::PageExecuteRead, vm::PageExecuteReadWrite}}};
+  uint32_t protection = table[(characteristics & pe::SectionMemExecute) != 0]
+                             [(characteristics & pe::SectionMemRead) != 0]
+                             [(characteristics & pe::SectionMemWrite) != 0];
+  if (characteristics & pe::SectionMemNotCached) protection |= vm::PageNoCache;
+  return protection;
+}
+
+// Reads "123" as 123; false for anything that is not a 16-bit decimal number.
+bool ParseOrdinal(const std::string& text, uint16_t& ordinal) {
+  if (text.empty() || text.size() > 5) return false;
+  uint32_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + uint32_t(c - '0');
+  }
+  if (value > 0xFFFF) return false;
+  ordinal = uint16_t(value);
+  return true;
+}
+
+}  // namespace
+
+TDLLLoader::TDLLLoader() = default;
+
+TDLLLoader::~TDLLLoader() {
+  if (EntryPoint != nullptr) Unload();
+  ReleaseImage();
+}
+
+// ---- lookups in the mapped image ----
+
+void* TDLLLoader::ConvertPointer(uint64_t RVA) const {
+  for (const TSection& section : Sections)
+    if (section.RVA <= RVA && RVA < uint64_t(section.RVA) + section.Size)
+      return static_cast<uint8_t*>(section.Base) + (RVA - section.RVA);
+  return nullptr;
+}
+
+uint8_t* TDLLLoader::ConvertRange(uint64_t RVA, uint64_t Length) const {
+  for (const TSection& section : Sections) {
+    if (section.RVA <= RVA && RVA < uint64_t(section.RVA) + section.Size) {
+      if (Length > uint64_t(section.RVA) + section.Size - RVA) return nullptr;
+      if (sectionsProtected_ &&
+          (section.Characteristics & (pe::SectionMemRead | pe::SectionMemWrite)) == 0)
+        return nullptr;
+      return static_cast<uint8_t*>(section.Base) + (RVA - section.RVA);
+    }
+  }
+  return nullptr;
+}
+
+bool TDLLLoader::ReadString(uint64_t RVA, std::string& Text) const {
+  for (const TSection& section : Sections) {
+    if (section.RVA <= RVA && RVA < uint64_t(section.RVA) + section.Size) {
+      uint64_t available = uint64_t(section.RVA) + section.Size - RVA;
+      const uint8_t* begin = ConvertRange(RVA, available);
+      if (begin == nullptr) return false;
+      const void* end = std::memchr(begin, 0, available);
+      if (end == nullptr) return false;  // runs off the section
+      Text.assign(reinterpret_cast<const char*>(begin), static_cast<const uint8_t*>(end) - begin);
+      return true;
+    }
+  }
+  return false;
+}
+
+template <typename T>
+bool TDLLLoader::ReadValue(uint64_t RVA, T& Value) const {
+  const uint8_t* at = ConvertRange(RVA, sizeof(T));
+  if (at == nullptr) return false;
+  std::memcpy(&Value, at, sizeof(T));
+  return true;
+}
+
+// ---- external libraries ----
+
+int32_t TDLLLoader::FindExternalLibrary(const std::string& Name) const {
+  for (size_t i = 0; i < ExternalLibraries.size(); i++)
+    if (ExternalLibraries[i].LibraryName == Name) return int32_t(i);
+  return -1;
+}
+
+int32_t TDLLLoader::LoadExternalLibrary(const std::string& Name) {
+  int32_t index = FindExternalLibrary(Name);
+  if (index >= 0) return index;
+  ExternalLibraries.push_back({Name, builtin::LoadLibraryA(Name)});
+  return int32_t(ExternalLibraries.size() - 1);
+}
+
+HMODULE TDLLLoader::GetExternalLibraryHandle(const std::string& Name) const {
+  int32_t index = FindExternalLibrary(Name);
+  return index >= 0 ? ExternalLibraries[size_t(index)].LibraryHandle : nullptr;
+}
+
+// ---- loading ----
+
+bool TDLLLoader::Load(TMemoryStream* Stream) {
+  if (Stream == nullptr || ImageBase != nullptr || EntryPoint != nullptr) return false;
+  Stream->Seek(0);
+  streamSize_ = Stream->Size();
+  if (streamSize_ == 0) return false;
+  if (!ReadImageHeaders(*Stream) || !AllocateImage(*Stream) || !MapSections(*Stream) ||
+      !ProcessRelocations() || !ProcessImports()) {
+    ReleaseImage();
+    return false;
+  }
+  ProtectSections();
+  if (!InitializeImage()) {
+    // Refused before the call: nothing attached, so nothing needs to stay.
+    if (EntryPoint == nullptr) ReleaseImage();
+    return false;
+  }
+  return ParseExports();
+}
+
+bool TDLLLoader::ReadImageHeaders(TMemoryStream& stream) {
+  headers_ = std::make_unique<THeaders>();
+  std::memset(headers_.get(), 0, sizeof(THeaders));
+  pe::TImageDosHeader dosHeader;
+  if (stream.Read(&dosHeader, sizeof dosHeader) != sizeof dosHeader) return false;
+  if (dosHeader.e_magic != pe::DosSignature) return false;
+  if (stream.Seek(dosHeader.e_lfanew) != dosHeader.e_lfanew) return false;
+  if (stream.Read(&headers_->Signature, 4) != 4 || headers_->Signature != pe::NtSignature)
+    return false;
+  pe::TImageFileHeader& fileHeader = headers_->FileHeader;
+  if (stream.Read(&fileHeader, sizeof fileHeader) != sizeof fileHeader) return false;
+  if (fileHeader.Machine != pe::MachineAmd64) return false;
+  if (fileHeader.SizeOfOptionalHeader > sizeof(pe::TImageOptionalHeader64)) return false;
+  return stream.Read(&headers_->OptionalHeader, fileHeader.SizeOfOptionalHeader) ==
+         fileHeader.SizeOfOptionalHeader;
+}
+
+bool TDLLLoader::AllocateImage(TMemoryStream& stream) {
+  const pe::TImageOptionalHeader64& optional = headers_->OptionalHeader;
+  if (headers_->FileHeader.NumberOfSections == 0) return false;
+  ImageBase = vm::Reserve(optional.SizeOfImage);
+  if (ImageBase == nullptr) return false;
+  reservedSize_ = optional.SizeOfImage;
+  ImageBaseDelta = int64_t(uint64_t(reinterpret_cast<uintptr_t>(ImageBase)) - optional.ImageBase);
+
+  uint32_t headerSize = optional.SizeOfHeaders;
+  if (headerSize > reservedSize_) return false;  // would commit outside the reservation
+  if (headerSize == 0) return true;
+  if (!vm::Commit(ImageBase, headerSize)) return false;
+  uint64_t position = stream.Position();
+  stream.Seek(0);
+  stream.Read(ImageBase, headerSize);  // a file shorter than its headers leaves zeros
+  vm::Protect(ImageBase, headerSize, vm::PageReadOnly);
+  stream.Seek(position);
+  return true;
+}
+
+bool TDLLLoader::MapSections(TMemoryStream& stream) {
+  size_t count = headers_->FileHeader.NumberOfSections;
+  std::vector<pe::TImageSectionHeader> sectionHeaders(count);
+  size_t tableBytes = count * sizeof(pe::TImageSectionHeader);
+  if (stream.Read(sectionHeaders.data(), tableBytes) != tableBytes) return false;
+  Sections.resize(count);
+  for (size_t i = 0; i < count; i++) {
+    const pe::TImageSectionHeader& header = sectionHeaders[i];
+    TSection& section = Sections[i];
+    section.RVA = header.VirtualAddress;
+    section.Size = std::max(header.SizeOfRawData, header.VirtualSize);
+    section.Characteristics = header.Characteristics;
+    section.Base = static_cast<uint8_t*>(ImageBase) + section.RVA;
+    if (uint64_t(section.RVA) + section.Size > reservedSize_) {  // outside the reservation
+      Sections.resize(i);
+      return false;
+    }
+    if (!vm::Commit(section.Base, section.Size)) return false;
+    if (header.PointerToRawData != 0) {
+      stream.Seek(header.PointerToRawData);
+      if (stream.Read(section.Base, header.SizeOfRawData) != header.SizeOfRawData) return false;
+    }
+  }
+  return true;
+}
+
+bool TDLLLoader::ProcessRelocations() {
+  const pe::TImageDataDirectory& directory =
+      Directory(headers_->OptionalHeader, pe::DirectoryBaseRelocation);
+  if (directory.VirtualAddress == 0 || ConvertPointer(directory.VirtualAddress) == nullptr)
+    return true;
+  uint64_t consumed = 0;
+  while (consumed < directory.Size) {
+    uint64_t blockRVA = uint64_t(directory.VirtualAddress) + consumed;
+    pe::TImageBaseRelocation block;
+    if (!ReadValue(blockRVA, block)) return false;
+    if (ConvertPointer(block.VirtualAddress) == nullptr) return false;
+    if (block.SizeOfBlock < sizeof block) return false;
+    uint64_t entryCount = (block.SizeOfBlock - sizeof block) / 2;
+    const uint8_t* entries = ConvertRange(blockRVA + sizeof block, entryCount * 2);
+    if (entries == nullptr) return false;
+    for (uint64_t i = 0; i < entryCount; i++) {
+      uint16_t entry;
+      std::memcpy(&entry, entries + 2 * i, 2);
+      unsigned type = entry >> 12;
+      uint64_t targetRVA = uint64_t(block.VirtualAddress) + (entry & 0x0FFF);
+      uint64_t delta = uint64_t(ImageBaseDelta);
+      switch (type) {
+        case pe::RelocationHigh:
+        case pe::RelocationLow: {
+          uint8_t* target = ConvertRange(targetRVA, 2);
+          if (target == nullptr) return false;
+          uint16_t value;
+          std::memcpy(&value, target, 2);
+          value = uint16_t(value + (type == pe::RelocationHigh ? delta >> 16 : delta));
+          std::memcpy(target, &value, 2);
+          break;
+        }
+        case pe::RelocationHighLow: {
+          uint8_t* target = ConvertRange(targetRVA, 4);
+          if (target == nullptr) return false;
+          uint32_t value;
+          std::memcpy(&value, target, 4);
+          value = uint32_t(value + delta);
+          std::memcpy(target, &value, 4);
+          break;
+        }
+        case pe::RelocationDir64: {
+          uint8_t* target = ConvertRange(targetRVA, 8);
+          if (target == nullptr) return false;
+          uint64_t value;
+          std::memcpy(&value, target, 8);
+          value += delta;
+          std::memcpy(target, &value, 8);
+          break;
+        }
+        default:  // absolute (padding) and kinds this machine does not use
+          break;
+      }
+    }
+    consumed += block.SizeOfBlock;
+  }
+  return true;
+}
+
+bool TDLLLoader::ProcessImports() {
+  const pe::TImageDataDirectory& directory =
+      Directory(headers_->OptionalHeader, pe::DirectoryImport);
+  if (directory.VirtualAddress == 0 || ConvertPointer(directory.VirtualAddress) == nullptr)
+    return true;
+  Imports.clear();
+  for (uint64_t descriptorRVA = directory.VirtualAddress;; descriptorRVA += 20) {
+    pe::TImageImportDescriptor descriptor;
+    if (!ReadValue(descriptorRVA, descriptor)) return false;
+    if (descriptor.Name == 0) break;
+    std::string libraryName;
+    if (!ReadString(descriptor.Name, libraryName)) return false;
+    LoadExternalLibrary(libraryName);
+    HMODULE library = GetExternalLibraryHandle(libraryName);
+    Imports.push_back({libraryName, library, {}});
+    TDLLImport& import = Imports.back();
+    // A bound descriptor keeps the names in its lookup table; the addresses always go to
+    // the address table, which is where the image's code reads them.
+    uint64_t lookupRVA = descriptor.TimeDateStamp != 0 && descriptor.OriginalFirstThunk != 0
+                             ? descriptor.OriginalFirstThunk
+                             : descriptor.FirstThunk;
+    for (uint64_t slot = 0;; slot++) {
+      uint64_t thunk;
+      if (!ReadValue(lookupRVA + 8 * slot, thunk)) return false;
+      if (thunk == 0) break;
+      uint8_t* addressSlot = ConvertRange(uint64_t(descriptor.FirstThunk) + 8 * slot, 8);
+      if (addressSlot == nullptr) return false;
+      void* address;
+      if (thunk & pe::OrdinalFlag64) {
+        uint16_t ordinal = uint16_t(thunk & 0xFFFF);
+        import.Entries.push_back({1, std::string(), ordinal});
+        address = builtin::GetProcAddress(library, ordinal);
+      } else {
+        std::string name;
+        if (!ReadString(thunk + 2, name)) return false;  // past the 16-bit hint
+        address = builtin::GetProcAddress(library, name);
+        import.Entries.push_back({0, std::move(name), 0});
+      }
+      std::memcpy(addressSlot, &address, 8);
+    }
+  }
+  return true;
+}
+
+void TDLLLoader::ProtectSections() {
+  // Pages shared by two sections get what both need, so that neither loses access to its
+  // own bytes; sections that fill whole pages get exactly their own protection.
+  struct TEdge {
+    uint64_t Page;
+    int Change;  // +1 where a section starts, -1 past its end
+    uint32_t Characteristics;
+  };
+  uint64_t pageSize = vm::PageSize();
+  std::vector<TEdge> edges;
+  for (const TSection& section : Sections) {
+    if (section.Size == 0) continue;
+    edges.push_back({section.RVA / pageSize, +1, section.Characteristics});
+    edges.push_back({(uint64_t(section.RVA) + section.Size + pageSize - 1) / pageSize, -1,
+                     section.Characteristics});
+  }
+  std::sort(edges.begin(), edges.end(),
+            [](const TEdge& a, const TEdge& b) { return a.Page < b.Page; });
+  const uint32_t flags[] = {pe::SectionMemExecute, pe::SectionMemRead, pe::SectionMemWrite,
+                            pe::SectionMemNotCached};
+  int counts[4] = {};
+  int open = 0;
+  for (size_t i = 0; i < edges.size();) {
+    uint64_t page = edges[i].Page;
+    for (; i < edges.size() && edges[i].Page == page; i++) {
+      open += edges[i].Change;
+      for (int f = 0; f < 4; f++)
+        if (edges[i].Characteristics & flags[f]) counts[f] += edges[i].Change;
+    }
+    if (open == 0 || i == edges.size()) continue;
+    uint32_t characteristics = 0;
+    for (int f = 0; f < 4; f++)
+      if (counts[f] > 0) characteristics |= flags[f];
+    uint64_t nextPage = edges[i].Page;
+    vm::Protect(static_cast<uint8_t*>(ImageBase) + page * pageSize, (nextPage - page) * pageSize,
+                Protection(characteristics));  // outcome ignored, as for any protection
+  }
+  sectionsProtected_ = true;
+}
+
+bool TDLLLoader::InitializeImage() {
+  uint32_t entryRVA = headers_->OptionalHeader.AddressOfEntryPoint;
+  if (entryRVA == 0) return false;
+  // Only code we mapped as code is ever called.
+  const TSection* holder = nullptr;
+  for (const TSection& section : Sections)
+    if (section.RVA <= entryRVA && entryRVA < uint64_t(section.RVA) + section.Size) {
+      holder = &section;
+      break;
+    }
+  if (holder == nullptr || (holder->Characteristics & pe::SectionMemExecute) == 0) return false;
+  EntryPoint = reinterpret_cast<TDLLEntryProc>(ConvertPointer(entryRVA));
+  return CallEntryPoint(pe::DllProcessAttach);
+}
+
+bool TDLLLoader::CallEntryPoint(uint32_t Reason) {
+  return (EntryPoint(ImageBase, Reason, nullptr) & 0xFF) != 0;
+}
+
+bool TDLLLoader::ParseExports() {
+  const pe::TImageDataDirectory& directory =
+      Directory(headers_->OptionalHeader, pe::DirectoryExport);
+  if (directory.VirtualAddress == 0) return true;
+  ExportTree = std::make_unique<TExportTree>();
+  if (ConvertPointer(directory.VirtualAddress) == nullptr) return true;
+  pe::TImageExportDirectory exports;
+  if (!ReadValue(directory.VirtualAddress, exports)) return false;
+  // Every name needs four bytes of name table in the file: a larger count is not an image.
+  if (uint64_t(exports.NumberOfNames) * 4 > streamSize_) return false;
+  Exports.resize(exports.NumberOfNames);
+  uint64_t directoryEnd = uint64_t(directory.VirtualAddress) + directory.Size;
+  for (uint64_t i = 0; i < exports.NumberOfNames; i++) {
+    TDLLFunctionExport& entry = Exports[i];
+    uint32_t nameRVA, functionRVA;
+    uint16_t index;
+    if (!ReadValue(uint64_t(exports.AddressOfNames) + 4 * i, nameRVA) ||
+        !ReadString(nameRVA, entry.Name) ||
+        !ReadValue(uint64_t(exports.AddressOfNameOrdinals) + 2 * i, index) ||
+        !ReadValue(uint64_t(exports.AddressOfFunctions) + 4 * uint64_t(index), functionRVA))
+      return false;
+    entry.Index = index;
+    if (functionRVA > directory.VirtualAddress && functionRVA < directoryEnd) {
+      // Forwarded: "LIBRARY.FUNCTION", or "LIBRARY.#ordinal".
+      std::string forwarder;
+      if (!ReadString(functionRVA, forwarder)) return false;
+      size_t dot = forwarder.find('.');
+      std::string libraryName = forwarder.substr(0, dot);
+      std::string function = dot == std::string::npos ? "" : forwarder.substr(dot + 1);
+      LoadExternalLibrary(libraryName);
+      HMODULE library = GetExternalLibraryHandle(libraryName);
+      uint16_t ordinal;
+      if (!function.empty() && function[0] == '#')
+        entry.Address = ParseOrdinal(function.substr(1), ordinal)
+                            ? builtin::GetProcAddress(library, ordinal)
+                            : nullptr;
+      else
+        entry.Address = builtin::GetProcAddress(library, function);
+    } else {
+      entry.Address = ConvertPointer(functionRVA);
+    }
+    ExportTree->Add(entry.Name, entry.Address);  // a repeated name keeps its first address
+  }
+  return true;
+}
+
+// ---- lookups and unloading ----
+
+void* TDLLLoader::FindExport(const std::string& Name) const {
+  if (ExportTree) {
+    void* value = nullptr;
+    return ExportTree->Find(Name, value) ? value : nullptr;
+  }
+  for (const TDLLFunctionExport& entry : Exports)
+    if (entry.Name == Name) return entry.Address;
+  return nullptr;
+}
+
+void TDLLLoader::Unload() {
+  if (EntryPoint != nullptr) CallEntryPoint(pe::DllProcessDetach);
+  ReleaseImage();
+}
+
+void TDLLLoader::ReleaseImage() {
+  Sections.clear();
+  for (TExternalLibrary& library : ExternalLibraries) {
+    library.LibraryName.clear();
+    builtin::FreeLibrary(library.LibraryHandle);
+  }
+  ExternalLibraries.clear();
+  Imports.clear();
+  Exports.clear();
+  if (ImageBase != nullptr) vm::Release(ImageBase, reservedSize_);
+  ExportTree.reset();
+  EntryPoint = nullptr;
+  ImageBase = nullptr;
+  ImageBaseDelta = 0;
+  reservedSize_ = 0;
+  sectionsProtected_ = false;
+}

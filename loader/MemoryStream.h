@@ -1,0 +1,25 @@
+#pragma once
+// A seekable stream over bytes held in memory, the form in which the loader takes an image.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TMemoryStream {
+ public:
+  // Writes at the position (growing the stream) and moves the position past the bytes.
+  void Write(const void* buffer, size_t count);
+  // Reads up to `count` bytes from the position; returns how many it read.
+  size_t Read(void* buffer, size_t count);
+  // Moves to `offset` from the start (past the end is allowed; reads there give nothing).
+  uint64_t Seek(uint64_t offset) { return position_ = offset; }
+  uint64_t Position() const { return position_; }
+  uint64_t Size() const { return bytes_.size(); }
+  const uint8_t* Memory() const { return bytes_.data(); }
+  // Replaces the contents with the file's bytes; false when it cannot be read.
+  bool LoadFromFile(const std::string& path);
+
+ private:
+  std::vector<uint8_t> bytes_;
+  uint64_t position_ = 0;
+};

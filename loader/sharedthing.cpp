@@ -1,0 +1,36 @@
+#include "loader/sharedthing.h"
+
+TDLLLoader* SharedMemLoader = nullptr;
+TGetSharedMem GetSharedMem = nullptr;
+
+namespace {
+
+// Runs once, before main: everything it uses either needs no construction or is built on
+// first use, so it does not depend on the order of other files' static objects.
+void InitializeSharedThing() {
+  SharedMemLoader = new TDLLLoader;
+  auto* stream = new TMemoryStream;
+  stream->Write(SharedThingImage, SharedThingImageSize);
+  SharedMemLoader->Load(stream);  // on failure no export is found below
+  delete stream;
+  GetSharedMem = reinterpret_cast<TGetSharedMem>(SharedMemLoader->FindExport("GetSharedMem"));
+}
+
+// Runs once, after main: unloading detaches the library, which closes our view.
+void FinalizeSharedThing() {
+  GetSharedMem = nullptr;
+  delete SharedMemLoader;
+  SharedMemLoader = nullptr;
+}
+
+// The unit's lifetime, tied to a static object with an explicit priority: it is built
+// before every static object without one (so the binding exists before any other unit
+// starts) and destroyed after all of them.
+struct TSharedThingUnit {
+  TSharedThingUnit() { InitializeSharedThing(); }
+  ~TSharedThingUnit() { FinalizeSharedThing(); }
+};
+
+__attribute__((init_priority(200))) TSharedThingUnit sharedThingUnit;
+
+}  // namespace

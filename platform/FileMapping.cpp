@@ -1,0 +1,142 @@
+#include "platform/FileMapping.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+
+namespace platform {
+namespace {
+
+constexpr off_t GateByte = 0;
+constexpr off_t UsersByte = 1;
+
+std::mutex prefixMutex;
+
+// Never destroyed: blocks may still be closed while the program's statics go away.
+std::string& Prefix() {
+  static std::string* prefix = [] {
+    const char* fromEnvironment = std::getenv("C64SHOW_MAPPING_PREFIX");
+    std::string value = fromEnvironment != nullptr ? fromEnvironment : "";
+    if (value.empty() || value.find('/') != std::string::npos) value = "c64show";
+    return new std::string(value);
+  }();
+  return *prefix;
+}
+
+bool Lock(int fd, off_t byte, short type, bool wait) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = byte;
+  lock.l_len = 1;
+  int result;
+  do {
+    result = fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
+  } while (result != 0 && errno == EINTR && wait);
+  return result == 0;
+}
+
+bool SameObject(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes the name when it still names our object (and not one made after ours went).
+void RemoveName(int fd, const std::string& objectName) {
+  struct stat ours {}, named {};
+  if (fstat(fd, &ours) != 0 || ours.st_nlink == 0) return;
+  int other = shm_open(objectName.c_str(), O_RDONLY, 0);
+  if (other < 0) return;
+  bool same = fstat(other, &named) == 0 && SameObject(ours, named);
+  close(other);
+  if (same) shm_unlink(objectName.c_str());
+}
+
+}  // namespace
+
+std::string FileMapping::ObjectName(std::string_view name) {
+  std::string cleaned(name);
+  for (char& c : cleaned)
+    if (c == '/') c = '_';
+  std::lock_guard<std::mutex> guard(prefixMutex);
+  return "/" + Prefix() + "-" + std::to_string(geteuid()) + "-" + cleaned;
+}
+
+void FileMapping::SetNamePrefix(std::string_view prefix) {
+  std::lock_guard<std::mutex> guard(prefixMutex);
+  if (!prefix.empty() && prefix.find('/') == std::string_view::npos) Prefix() = prefix;
+}
+
+FileMapping::OpenResult FileMapping::Open(std::string_view name, uint64_t size) {
+  OpenResult result;
+  if (name.empty() || size == 0) {
+    result.Error = EINVAL;
+    return result;
+  }
+  std::string objectName = ObjectName(name);
+  for (;;) {
+    int fd = shm_open(objectName.c_str(), O_RDWR | O_CREAT, 0600);
+    if (fd < 0) {
+      result.Error = errno;
+      return result;
+    }
+    auto fail = [&](int error) {
+      result.Error = error;
+      close(fd);  // drops our locks
+      return result;
+    };
+    if (!Lock(fd, GateByte, F_WRLCK, true)) return fail(errno);
+    struct stat status {};
+    if (fstat(fd, &status) != 0) return fail(errno);
+    if (status.st_nlink == 0) {  // its last user removed it while we waited at the gate
+      close(fd);
+      continue;
+    }
+    // Per-user name, but anyone may have made an object under it first: use only our own.
+    if (status.st_uid != geteuid()) return fail(EACCES);
+    if ((status.st_mode & 07777) != 0600 && fchmod(fd, 0600) != 0) return fail(errno);
+
+    bool alone = Lock(fd, UsersByte, F_WRLCK, false);
+    uint64_t blockSize = uint64_t(status.st_size);
+    if (alone) {
+      // New, or left over from a run that died: start from zeros either way.
+      if (ftruncate(fd, 0) != 0 || ftruncate(fd, off_t(size)) != 0) {
+        int error = errno;
+        shm_unlink(objectName.c_str());
+        return fail(error);
+      }
+      blockSize = size;
+    }
+    if (!Lock(fd, UsersByte, F_RDLCK, false)) return fail(errno);
+    Lock(fd, GateByte, F_UNLCK, false);
+    result.Mapping.reset(new FileMapping(fd, objectName, blockSize));
+    result.AlreadyExisted = !alone;
+    return result;
+  }
+}
+
+FileMapping::FileMapping(int fd, std::string objectName, uint64_t size)
+    : fd_(fd), objectName_(std::move(objectName)), size_(size) {}
+
+FileMapping::~FileMapping() {
+  if (Lock(fd_, GateByte, F_WRLCK, true) && Lock(fd_, UsersByte, F_WRLCK, false))
+    RemoveName(fd_, objectName_);
+  close(fd_);  // releases the gate and our share of the users lock
+}
+
+void* FileMapping::MapView(uint64_t offset, uint64_t bytes, bool writable) {
+  if (bytes == 0 || offset % uint64_t(sysconf(_SC_PAGESIZE)) != 0 || offset > size_ ||
+      bytes > size_ - offset)
+    return nullptr;
+  void* address = mmap(nullptr, bytes, writable ? PROT_READ | PROT_WRITE : PROT_READ,
+                       MAP_SHARED, fd_, off_t(offset));
+  return address == MAP_FAILED ? nullptr : address;
+}
+
+void FileMapping::UnmapView(void* address, uint64_t bytes) { munmap(address, bytes); }
+
+}  // namespace platform
