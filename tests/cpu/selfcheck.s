@@ -1,0 +1,4 @@
+; placeholder
+        jmp main
+success: jmp success
+main:   jmp success
