@@ -17,7 +17,12 @@ void TVexoXMModule::Clear() {
   Name.clear();
   Comment.clear();
   for (auto& instrument : Instruments) instrument.reset();
-  for (auto& pattern : Patterns) pattern->Clear();
+  for (auto& pattern : Patterns) {
+    pattern->Clear();
+    // Clear keeps a pattern's size; a new song must not inherit the old one's row counts
+    // for patterns it does not define itself.
+    pattern->SetSize(0, 0);
+  }
   for (auto& channel : Channels) {
     channel->PluginSlot = 0;
     // Instruments and samples are gone: no channel may keep pointing at them.
