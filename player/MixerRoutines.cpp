@@ -14,6 +14,56 @@ inline int32_t Add(int32_t a, int32_t b) { return static_cast<int32_t>(static_ca
 inline int32_t Sub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
 inline int32_t Mul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
 
+// Four 32-bit lanes; products and sums wrap like the scalar 32-bit arithmetic, and since
+// wrapping addition is associative the lanes may be summed in any order.
+typedef int32_t V4 __attribute__((vector_size(16)));
+
+inline V4 Load4(const int32_t* p) {
+  V4 v;
+  __builtin_memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Wrapping lane product (signed overflow in a vector lane is not defined either).
+inline V4 MulLanes(V4 a, V4 b) {
+  typedef uint32_t U4 __attribute__((vector_size(16)));
+  return reinterpret_cast<V4>(reinterpret_cast<U4>(a) * reinterpret_cast<U4>(b));
+}
+inline V4 AddLanes(V4 a, V4 b) {
+  typedef uint32_t U4 __attribute__((vector_size(16)));
+  return reinterpret_cast<V4>(reinterpret_cast<U4>(a) + reinterpret_cast<U4>(b));
+}
+
+// The eight-tap sums of one or two sides. Returns x for the side(s): [0] the left (or only)
+// side, [1] the right side (two-channel samples only). at points at frame i of the left side.
+template <int Stride>
+[[gnu::always_inline]] inline V4 FirBothHalves(const int32_t* at, const int32_t* t) {
+  const V4 c1 = Load4(t), c2 = Load4(t + 4);
+  V4 u;
+  if constexpr (Stride == 1) {
+    const V4 p1 = MulLanes(Load4(at - 3), c1);  // frames i-3 .. i
+    const V4 p2 = MulLanes(Load4(at + 1), c2);  // frames i+1 .. i+4
+    // [s1, s2] in lanes 0 and 2.
+    const V4 t1 = AddLanes(__builtin_shufflevector(p1, p2, 0, 1, 4, 5), __builtin_shufflevector(p1, p2, 2, 3, 6, 7));
+    u = AddLanes(t1, __builtin_shufflevector(t1, t1, 1, 0, 3, 2));
+    u = __builtin_shufflevector(u, u, 0, 2, 1, 3);
+  } else {
+    const V4 v0 = Load4(at - 6), v1 = Load4(at - 2), v2 = Load4(at + 2), v3 = Load4(at + 6);
+    const V4 pl1 = MulLanes(__builtin_shufflevector(v0, v1, 0, 2, 4, 6), c1);
+    const V4 pl2 = MulLanes(__builtin_shufflevector(v2, v3, 0, 2, 4, 6), c2);
+    const V4 pr1 = MulLanes(__builtin_shufflevector(v0, v1, 1, 3, 5, 7), c1);
+    const V4 pr2 = MulLanes(__builtin_shufflevector(v2, v3, 1, 3, 5, 7), c2);
+    const V4 l = AddLanes(__builtin_shufflevector(pl1, pl2, 0, 1, 4, 5), __builtin_shufflevector(pl1, pl2, 2, 3, 6, 7));
+    const V4 r = AddLanes(__builtin_shufflevector(pr1, pr2, 0, 1, 4, 5), __builtin_shufflevector(pr1, pr2, 2, 3, 6, 7));
+    // [left s1, left s2, right s1, right s2]
+    u = AddLanes(__builtin_shufflevector(l, r, 0, 2, 4, 6), __builtin_shufflevector(l, r, 1, 3, 5, 7));
+  }
+  // Each half is halved before the sum is scaled back: x = (s1 div 2 + s2 div 2) div 32768.
+  const V4 halves = u / 2;
+  const V4 sums = AddLanes(__builtin_shufflevector(halves, halves, 0, 2, 0, 2), __builtin_shufflevector(halves, halves, 1, 3, 1, 3));
+  return sums / 32768;
+}
+
 // One side's value at whole frame i and fraction f. d points at frame 0 of that side; Stride is
 // the sample's channel count.
 template <int Interp, int Stride>
@@ -32,16 +82,7 @@ template <int Interp, int Stride>
     s = Add(s, Mul(at[2 * Stride], c[3]));
     return s / 16384;
   } else {
-    const int32_t* t = table + (f >> 20) * 8;
-    int32_t s1 = Mul(at[-3 * Stride], t[0]);
-    s1 = Add(s1, Mul(at[-2 * Stride], t[1]));
-    s1 = Add(s1, Mul(at[-Stride], t[2]));
-    s1 = Add(s1, Mul(at[0], t[3]));
-    int32_t s2 = Mul(at[Stride], t[4]);
-    s2 = Add(s2, Mul(at[2 * Stride], t[5]));
-    s2 = Add(s2, Mul(at[3 * Stride], t[6]));
-    s2 = Add(s2, Mul(at[4 * Stride], t[7]));
-    return Add(s1 / 2, s2 / 2) / 32768;
+    return FirBothHalves<Stride>(at, table + (f >> 20) * 8)[0];
   }
 }
 
@@ -79,14 +120,21 @@ template <int OutChannels, int Interp, int SampleChannels, bool Ramp, int Filter
     const int32_t i = static_cast<int32_t>(position >> 32);
     const uint32_t f = static_cast<uint32_t>(position);
     int32_t yLeft, yRight;
-    if constexpr (twoSides) {
+    if constexpr (twoSides && Interp == FIR) {
+      const V4 x = FirBothHalves<2>(data + static_cast<intptr_t>(i) * 2, table + (f >> 20) * 8);
+      yLeft = RunFilter<Filter>(x[0], a0, b0, b1, h0, h1);
+      yRight = RunFilter<Filter>(x[1], a0, b0, b1, h2, h3);
+    } else if constexpr (twoSides) {
       const int32_t xLeft = Interpolate<Interp, 2>(data, i, f, table);
       const int32_t xRight = Interpolate<Interp, 2>(data + 1, i, f, table);
       yLeft = RunFilter<Filter>(xLeft, a0, b0, b1, h0, h1);
       yRight = RunFilter<Filter>(xRight, a0, b0, b1, h2, h3);
     } else {
       int32_t x;
-      if constexpr (SampleChannels == 2) {
+      if constexpr (SampleChannels == 2 && Interp == FIR) {
+        const V4 both = FirBothHalves<2>(data + static_cast<intptr_t>(i) * 2, table + (f >> 20) * 8);
+        x = Add(both[0], both[1]) / 2;
+      } else if constexpr (SampleChannels == 2) {
         x = Add(Interpolate<Interp, 2>(data, i, f, table), Interpolate<Interp, 2>(data + 1, i, f, table)) / 2;
       } else {
         x = Interpolate<Interp, 1>(data, i, f, table);

@@ -2,6 +2,8 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <emmintrin.h>
+
 #include <chrono>
 #include <cstring>
 #include <iostream>
@@ -155,33 +157,42 @@ void TVexoXM::MixChannel(TVexoXMChannel& Channel, int32_t Start, int32_t Count) 
 }
 
 namespace {
+
 int32_t WrapAdd(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
+
+// Adds left, right, left, right, ... (or one value throughout) to count values.
+void AddConstant(int32_t* out, size_t count, int32_t left, int32_t right) {
+  const __m128i offsets = _mm_set_epi32(right, left, right, left);
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    __m128i* at = reinterpret_cast<__m128i*>(out + i);
+    _mm_storeu_si128(at, _mm_add_epi32(_mm_loadu_si128(at), offsets));
+  }
+  for (; i < count; ++i) out[i] = WrapAdd(out[i], i % 2 == 0 ? left : right);
+}
+
 }  // namespace
 
 void TVexoXM::ApplyClickRemoval(int32_t Start, int32_t Count) {
   int32_t* out = MixBuffer + static_cast<size_t>(Start) * OutputChannels;
+  const int32_t channels = OutputChannels == 2 ? 2 : 1;
   int32_t left = Module->ClickRemovalLeft;
-  if (OutputChannels == 2) {
-    int32_t right = Module->ClickRemovalRight;
-    if (left == 0 && right == 0) return;
-    for (int32_t n = 0; n < Count; ++n, out += 2) {
-      out[0] = WrapAdd(out[0], left);
-      out[1] = WrapAdd(out[1], right);
-      left -= left / ClickDecay;
-      right -= right / ClickDecay;
-    }
-    Module->ClickRemovalLeft = left;
-    Module->ClickRemovalRight = right;
-  } else {
-    if (left == 0) return;
-    for (int32_t n = 0; n < Count; ++n, out += OutputChannels) {
-      out[0] = WrapAdd(out[0], left);
-      left -= left / ClickDecay;
-    }
-    Module->ClickRemovalLeft = left;
+  int32_t right = channels == 2 ? Module->ClickRemovalRight : 0;
+  if (left == 0 && right == 0) return;
+  int32_t n = 0;
+  // While an offset is at least ClickDecay it decays frame by frame; below that the truncating
+  // division leaves it as it is, and the rest of the run adds a constant.
+  for (; n < Count && (left / ClickDecay != 0 || right / ClickDecay != 0); ++n, out += channels) {
+    out[0] = WrapAdd(out[0], left);
+    if (channels == 2) out[1] = WrapAdd(out[1], right);
+    left -= left / ClickDecay;
+    right -= right / ClickDecay;
   }
+  if (n < Count) AddConstant(out, static_cast<size_t>(Count - n) * channels, left, channels == 2 ? right : left);
+  Module->ClickRemovalLeft = left;
+  if (channels == 2) Module->ClickRemovalRight = right;
 }
 
 int16_t TVexoXM::ConvertSample(int32_t Value, bool Clipping) {
@@ -192,9 +203,21 @@ int16_t TVexoXM::ConvertSample(int32_t Value, bool Clipping) {
 
 void TVexoXM::ConvertMixBuffer(int16_t* Target, int32_t Frames) const {
   const size_t count = static_cast<size_t>(Frames) * OutputChannels;
-  if (Clipping) {
-    for (size_t i = 0; i < count; ++i) Target[i] = ConvertSample(MixBuffer[i], true);
-  } else {
-    for (size_t i = 0; i < count; ++i) Target[i] = ConvertSample(MixBuffer[i], false);
+  size_t i = 0;
+  // Four values at a time: m div 2048 truncating is (m + (m < 0 ? 2047 : 0)) >> 11; packing
+  // with signed saturation is exactly the clipping, and sign-extending the low 16 bits first
+  // makes the packing wrap instead.
+  const __m128i bias = _mm_set1_epi32(2047);
+  for (; i + 8 <= count; i += 8) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(MixBuffer + i));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(MixBuffer + i + 4));
+    a = _mm_srai_epi32(_mm_add_epi32(a, _mm_and_si128(_mm_srai_epi32(a, 31), bias)), 11);
+    b = _mm_srai_epi32(_mm_add_epi32(b, _mm_and_si128(_mm_srai_epi32(b, 31), bias)), 11);
+    if (!Clipping) {
+      a = _mm_srai_epi32(_mm_slli_epi32(a, 16), 16);
+      b = _mm_srai_epi32(_mm_slli_epi32(b, 16), 16);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Target + i), _mm_packs_epi32(a, b));
   }
+  for (; i < count; ++i) Target[i] = ConvertSample(MixBuffer[i], Clipping != 0);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <thread>
@@ -135,6 +136,23 @@ TEST(PlayerCoreTest, ConversionTo16Bits) {
   EXPECT_EQ(out[1], 0);
   EXPECT_EQ(out[2], 2);
   EXPECT_EQ(out[3], static_cast<int16_t>(-40000));
+}
+
+TEST(PlayerCoreTest, WholeBufferConversionMatchesValueByValue) {
+  // Enough values for the four-at-a-time path and its tail, across every boundary.
+  const int32_t values[] = {0, 1, -1, 2047, -2047, 2048, -2048, -2049, 2048 * 32767, 2048 * 32767 + 2047,
+                            2048 * 32768, -2048 * 32768, -2048 * 32768 - 1, -2048 * 32769, INT32_MAX, INT32_MIN,
+                            123456789, -123456789, 4095};
+  constexpr int32_t frames = sizeof values / sizeof values[0];
+  for (uint8_t clipping : {0, 1}) {
+    TVexoXM player(44100, frames, false);
+    player.Clipping = clipping;
+    std::memcpy(player.MixBuffer, values, sizeof values);
+    int16_t out[frames];
+    player.ConvertMixBuffer(out, frames);
+    for (int32_t i = 0; i < frames; ++i)
+      EXPECT_EQ(out[i], TVexoXM::ConvertSample(values[i], clipping)) << values[i] << " clipping " << int(clipping);
+  }
 }
 
 TEST(PlayerCoreTest, PlayWithoutAModuleReturnsFalseAndDestroyStillReturns) {

@@ -1,0 +1,91 @@
+// Frames rendered per second, 44100 Hz stereo, for each interpolation mode of our player and
+// for libopenmpt with the matching interpolation filter length (1, 2, 4, 8 taps), on one dense
+// 12-channel song; the closing table gives the ratios ours / libopenmpt.
+#include <benchmark/benchmark.h>
+
+#include <libopenmpt/libopenmpt.hpp>
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "player/VexoXM.h"
+#include "tests/player/DenseSong.h"
+
+namespace {
+
+constexpr int32_t Rate = 44100;
+constexpr int32_t Frames = 2048;
+const int Taps[4] = {1, 2, 4, 8};
+
+const std::vector<uint8_t>& Song() {
+  static const std::vector<uint8_t> bytes = densesong::BuildXMFile(12, 6);
+  return bytes;
+}
+
+void VexoXM(benchmark::State& state) {
+  TVexoXM player(Rate, Frames, true);
+  player.InterpolationMode = static_cast<uint8_t>(state.range(0));
+  if (!player.Module->LoadFromMemory(Song().data(), Song().size())) {
+    state.SkipWithError("the song does not load");
+    return;
+  }
+  player.Rewind();
+  std::vector<int16_t> out(Frames * 2);
+  for (auto _ : state) {
+    player.FillBuffer(out.data());
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["frames_per_second"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * Frames, benchmark::Counter::kIsRate);
+}
+
+void OpenMPT(benchmark::State& state) {
+  std::ostringstream log;
+  openmpt::module module(Song().data(), Song().size(), log);
+  module.set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, Taps[state.range(0)]);
+  module.set_repeat_count(-1);
+  std::vector<int16_t> out(Frames * 2);
+  for (auto _ : state) {
+    if (module.read_interleaved_stereo(Rate, Frames, out.data()) == 0) module.set_position_seconds(0);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["frames_per_second"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * Frames, benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(VexoXM)->DenseRange(0, 3)->ArgName("interpolation")->MinTime(1.0);
+BENCHMARK(OpenMPT)->DenseRange(0, 3)->ArgName("mode")->MinTime(1.0);
+
+// Keeps every run's rate so that the ratios can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      auto it = run.counters.find("frames_per_second");
+      if (it != run.counters.end()) Rates[run.benchmark_name()] = it->second.value;
+    }
+  }
+  std::map<std::string, double> Rates;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nframes per second, ours / libopenmpt\n");
+  for (int mode = 0; mode < 4; ++mode) {
+    const std::string ours = "VexoXM/interpolation:" + std::to_string(mode) + "/min_time:1.000";
+    const std::string theirs = "OpenMPT/mode:" + std::to_string(mode) + "/min_time:1.000";
+    if (!reporter.Rates.count(ours) || !reporter.Rates.count(theirs)) continue;
+    std::printf("interpolation %d vs %d taps: %12.0f / %12.0f = %.2f\n", mode, Taps[mode], reporter.Rates[ours],
+                reporter.Rates[theirs], reporter.Rates[ours] / reporter.Rates[theirs]);
+  }
+  benchmark::Shutdown();
+  return 0;
+}
