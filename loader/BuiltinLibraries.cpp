@@ -9,22 +9,23 @@
 namespace builtin {
 namespace {
 
-template <typename Function>
-void* Address(Function* function) {
-  return reinterpret_cast<void*>(function);
+template <auto Function>
+void* Address() {
+  return reinterpret_cast<void*>(Function);
 }
 
 // Ordinals are this library's own; images that import by ordinal are linked against them.
-const TBuiltinFunction kernel32Functions[] = {
-    {"CloseHandle", 1, Address(&kernel32::CloseHandle)},
-    {"CreateFileMappingA", 2, Address(&kernel32::CreateFileMappingA)},
-    {"GetLastError", 3, Address(&kernel32::GetLastError)},
-    {"MapViewOfFile", 4, Address(&kernel32::MapViewOfFile)},
-    {"SetLastError", 5, Address(&kernel32::SetLastError)},
-    {"UnmapViewOfFile", 6, Address(&kernel32::UnmapViewOfFile)},
+// constinit: images are loaded before main, so these must not wait for dynamic initialisation.
+constinit const TBuiltinFunction kernel32Functions[] = {
+    {"CloseHandle", 1, Address<&kernel32::CloseHandle>},
+    {"CreateFileMappingA", 2, Address<&kernel32::CreateFileMappingA>},
+    {"GetLastError", 3, Address<&kernel32::GetLastError>},
+    {"MapViewOfFile", 4, Address<&kernel32::MapViewOfFile>},
+    {"SetLastError", 5, Address<&kernel32::SetLastError>},
+    {"UnmapViewOfFile", 6, Address<&kernel32::UnmapViewOfFile>},
 };
 
-const TBuiltinLibrary libraries[] = {
+constinit const TBuiltinLibrary libraries[] = {
     {"KERNEL32.dll", kernel32Functions},
 };
 
@@ -41,14 +42,14 @@ HMODULE LoadLibraryA(std::string_view name) {
 void* GetProcAddress(HMODULE library, std::string_view name) {
   if (library == nullptr) return nullptr;
   for (const TBuiltinFunction& function : library->Functions)
-    if (name == function.Name) return function.Address;
+    if (name == function.Name) return function.Address();
   return nullptr;
 }
 
 void* GetProcAddress(HMODULE library, uint16_t ordinal) {
   if (library == nullptr) return nullptr;
   for (const TBuiltinFunction& function : library->Functions)
-    if (ordinal == function.Ordinal) return function.Address;
+    if (ordinal == function.Ordinal) return function.Address();
   return nullptr;
 }
 

@@ -10,7 +10,7 @@ namespace builtin {
 struct TBuiltinFunction {
   const char* Name;
   uint16_t Ordinal;
-  void* Address;
+  void* (*Address)();  // a function, so the tables need no run-time initialisation
 };
 
 struct TBuiltinLibrary {

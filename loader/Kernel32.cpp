@@ -10,7 +10,7 @@
 namespace kernel32 {
 namespace {
 
-thread_local DWORD lastError = ERROR_SUCCESS;
+constinit thread_local DWORD lastError = ERROR_SUCCESS;
 
 struct TView {
   std::shared_ptr<platform::FileMapping> Mapping;  // a view keeps its mapping open
@@ -53,7 +53,7 @@ Result Fail(DWORD error, Result result) {
 
 WINAPI_CALL HANDLE CreateFileMappingA(HANDLE file, void*, DWORD protect, DWORD maximumSizeHigh,
                                       DWORD maximumSizeLow, const char* name) {
-  if (file != INVALID_HANDLE_VALUE) return Fail<HANDLE>(ERROR_INVALID_HANDLE, nullptr);
+  if (reinterpret_cast<intptr_t>(file) != INVALID_HANDLE_VALUE) return Fail<HANDLE>(ERROR_INVALID_HANDLE, nullptr);
   if ((protect & 0xFF) != PAGE_READWRITE && (protect & 0xFF) != PAGE_READONLY)
     return Fail<HANDLE>(ERROR_INVALID_PARAMETER, nullptr);
   uint64_t size = uint64_t(maximumSizeHigh) << 32 | maximumSizeLow;

@@ -12,7 +12,8 @@ using BOOL = int32_t;
 using DWORD = uint32_t;
 using HANDLE = void*;
 
-inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(intptr_t(-1));
+// INVALID_HANDLE_VALUE as a number: a pointer constant would need run-time initialisation.
+constexpr intptr_t INVALID_HANDLE_VALUE = -1;
 
 constexpr DWORD ERROR_SUCCESS = 0;
 constexpr DWORD ERROR_ACCESS_DENIED = 5;

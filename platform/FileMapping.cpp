@@ -15,7 +15,7 @@ namespace {
 constexpr off_t GateByte = 0;
 constexpr off_t UsersByte = 1;
 
-std::mutex prefixMutex;
+constinit std::mutex prefixMutex;
 
 // Never destroyed: blocks may still be closed while the program's statics go away.
 std::string& Prefix() {

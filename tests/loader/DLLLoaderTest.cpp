@@ -1,0 +1,280 @@
+// The loader on real images built by the cross compiler: testdll.dll, testdll_refuses.dll
+// and sharedthing.dll.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+#include "loader/DLLLoader.h"
+#include "loader/Kernel32.h"
+#include "loader/sharedthing.h"
+#include "tests/loader/LoaderTestSupport.h"
+
+namespace {
+
+template <typename Function>
+Function Export(const TDLLLoader& loader, const char* name) {
+  return reinterpret_cast<Function>(loader.FindExport(name));
+}
+
+using TIntFunction = int(WINAPI_CALL*)();
+using TAddFunction = int(WINAPI_CALL*)(int, int);
+using TDwordFunction = uint32_t(WINAPI_CALL*)();
+using TPointerFunction = void*(WINAPI_CALL*)();
+using TSharedMemFunction = void(WINAPI_CALL*)(void*, uint32_t, uint32_t);
+
+class TestDll : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseTestMappingPrefix();
+    ASSERT_TRUE(loader.Load(StreamFromFile(TESTDLL_PATH).get()));
+  }
+  TCallCounter calls;
+  TDLLLoader loader;
+};
+
+TEST_F(TestDll, ExportsRunAndDataIsRelocated) {
+  EXPECT_NE(loader.ImageBaseDelta, 0) << "the image landed at its preferred base";
+  EXPECT_EQ(Export<TAddFunction>(loader, "Add")(2, 40), 42);
+  EXPECT_EQ(Export<TIntFunction>(loader, "Alpha")(), 1);
+  EXPECT_EQ(Export<TIntFunction>(loader, "Alphabet")(), 2);
+  EXPECT_EQ(Export<TIntFunction>(loader, "Alp")(), 3);
+  EXPECT_EQ(loader.FindExport("Alph"), nullptr);
+  EXPECT_EQ(loader.FindExport("alpha"), nullptr);
+
+  auto* counter = static_cast<int*>(loader.FindExport("Counter"));
+  ASSERT_NE(counter, nullptr);
+  EXPECT_EQ(*counter, 5);
+  EXPECT_EQ(*static_cast<int**>(loader.FindExport("CounterAddress")), counter);
+  auto* table = static_cast<void**>(loader.FindExport("FunctionTable"));
+  EXPECT_EQ(table[0], loader.FindExport("Alpha"));
+  EXPECT_EQ(table[1], loader.FindExport("Alphabet"));
+  EXPECT_EQ(table[2], loader.FindExport("Alp"));
+}
+
+TEST_F(TestDll, ExportsAreRecordedInNameTableOrder) {
+  std::vector<std::string> names;
+  for (const TDLLFunctionExport& entry : loader.Exports) names.push_back(entry.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "Add", "Alp", "Alpha", "Alphabet", "Counter", "CounterAddress",
+                       "ForwardedByOrdinal", "ForwardedGetLastError", "ForwardedToNowhere",
+                       "FunctionTable", "LastErrorThroughName", "LastErrorThroughOrdinal",
+                       "MissingImportAddress"}));
+  for (const TDLLFunctionExport& entry : loader.Exports)
+    EXPECT_EQ(loader.FindExport(entry.Name), entry.Address) << entry.Name;
+}
+
+TEST_F(TestDll, ImportsResolveByNameAndOrdinalWithLibraryNamesInAnyCase) {
+  ASSERT_EQ(loader.Imports.size(), 3u);
+  EXPECT_EQ(loader.Imports[0].LibraryName, "KERNEL32.dll");
+  EXPECT_NE(loader.Imports[0].LibraryHandle, nullptr);
+  ASSERT_EQ(loader.Imports[0].Entries.size(), 5u);
+  EXPECT_EQ(loader.Imports[0].Entries[0].Name, "CloseHandle");
+  EXPECT_EQ(loader.Imports[0].Entries[0].ByOrdinal, 0);
+
+  const TDLLImport& byOrdinal = loader.Imports[2];
+  EXPECT_EQ(byOrdinal.LibraryName, "kernel32.dll");
+  EXPECT_EQ(byOrdinal.LibraryHandle, loader.Imports[0].LibraryHandle);
+  ASSERT_EQ(byOrdinal.Entries.size(), 1u);
+  EXPECT_EQ(byOrdinal.Entries[0].ByOrdinal, 1);
+  EXPECT_EQ(byOrdinal.Entries[0].Ordinal, 3u);
+  EXPECT_EQ(byOrdinal.Entries[0].Name, "");
+
+  kernel32::SetLastError(1234);
+  EXPECT_EQ(Export<TDwordFunction>(loader, "LastErrorThroughName")(), 1234u);
+  EXPECT_EQ(Export<TDwordFunction>(loader, "LastErrorThroughOrdinal")(), 1234u);
+}
+
+TEST_F(TestDll, UnknownLibraryLeavesNullSlots) {
+  const TDLLImport& missing = loader.Imports[1];
+  EXPECT_EQ(missing.LibraryName, "nosuchlibrary.dll");
+  EXPECT_EQ(missing.LibraryHandle, nullptr);
+  ASSERT_EQ(missing.Entries.size(), 1u);
+  EXPECT_EQ(missing.Entries[0].Name, "NoSuchFunction");
+  EXPECT_EQ(Export<TPointerFunction>(loader, "MissingImportAddress")(), nullptr);
+}
+
+TEST_F(TestDll, ForwardedExportsResolveInTheNamedLibrary) {
+  EXPECT_EQ(loader.FindExport("ForwardedGetLastError"),
+            reinterpret_cast<void*>(&kernel32::GetLastError));
+  EXPECT_EQ(loader.FindExport("ForwardedByOrdinal"),
+            reinterpret_cast<void*>(&kernel32::SetLastError));  // "KERNEL32.#5"
+  EXPECT_EQ(loader.FindExport("ForwardedToNowhere"), nullptr);
+
+  // Every library is recorded once, under the name exactly as the image wrote it.
+  std::vector<std::string> libraries;
+  for (const TExternalLibrary& library : loader.ExternalLibraries)
+    libraries.push_back(library.LibraryName);
+  EXPECT_EQ(libraries, (std::vector<std::string>{"KERNEL32.dll", "nosuchlibrary.dll",
+                                                 "kernel32.dll", "KERNEL32", "nosuchlibrary"}));
+  EXPECT_NE(loader.GetExternalLibraryHandle("KERNEL32"), nullptr);
+  EXPECT_EQ(loader.GetExternalLibraryHandle("nosuchlibrary"), nullptr);
+  EXPECT_EQ(loader.FindExternalLibrary("Kernel32.dll"), -1);
+}
+
+TEST_F(TestDll, EntryPointIsAttachedOnceAndDetachedOnceByUnload) {
+  EXPECT_EQ(calls.Attaches(), 1);
+  EXPECT_EQ(calls.Detaches(), 0);
+  loader.Unload();
+  EXPECT_EQ(calls.Detaches(), 1);
+  EXPECT_EQ(loader.ImageBase, nullptr);
+  EXPECT_EQ(loader.EntryPoint, nullptr);
+  EXPECT_EQ(loader.FindExport("Add"), nullptr);
+  EXPECT_TRUE(loader.Sections.empty() && loader.Imports.empty() && loader.Exports.empty());
+}
+
+TEST(DLLLoader, EntryPointThatRefusesFailsTheLoadAndIsDetachedAtDestruction) {
+  UseTestMappingPrefix();
+  TCallCounter calls;
+  auto loader = std::make_unique<TDLLLoader>();
+  EXPECT_FALSE(loader->Load(StreamFromFile(TESTDLL_REFUSES_PATH).get()));
+  EXPECT_EQ(loader->FindExport("Add"), nullptr);
+  EXPECT_EQ(loader->ExportTree, nullptr);
+  EXPECT_EQ(calls.Attaches(), 1);
+  EXPECT_EQ(calls.Detaches(), 0);
+  loader.reset();
+  EXPECT_EQ(calls.Detaches(), 1);
+}
+
+TEST(DLLLoader, LoadsOnceOnly) {
+  UseTestMappingPrefix();
+  TDLLLoader loader;
+  ASSERT_TRUE(loader.Load(StreamFromFile(TESTDLL_PATH).get()));
+  void* base = loader.ImageBase;
+  EXPECT_FALSE(loader.Load(StreamFromFile(TESTDLL_PATH).get()));
+  EXPECT_EQ(loader.ImageBase, base);
+  EXPECT_NE(loader.FindExport("Add"), nullptr);
+}
+
+TEST(DLLLoader, NothingIsFoundBeforeALoad) {
+  TDLLLoader loader;
+  EXPECT_EQ(loader.FindExport("Add"), nullptr);
+  EXPECT_FALSE(loader.Load(nullptr));
+  TMemoryStream empty;
+  EXPECT_FALSE(loader.Load(&empty));
+}
+
+// ---- sharedthing.dll ----
+
+constexpr uint32_t BlockSize = 0x400000;
+constexpr uint32_t LedOffset = 105476;
+
+struct TSharedThing {
+  TSharedThing() {
+    UseTestMappingPrefix();
+    Loaded = Loader.Load(StreamFromFile(SHAREDTHING_DLL_PATH).get());
+    Get = Export<TSharedMemFunction>(Loader, "GetSharedMem");
+    Set = Export<TSharedMemFunction>(Loader, "SetSharedMem");
+  }
+  TDLLLoader Loader;
+  bool Loaded = false;
+  TSharedMemFunction Get = nullptr;
+  TSharedMemFunction Set = nullptr;
+};
+
+bool AllZero(const std::vector<uint8_t>& bytes) {
+  for (uint8_t byte : bytes)
+    if (byte != 0) return false;
+  return true;
+}
+
+TEST(SharedThingDll, ExportsItsTwoFunctionsAndImportsOnlyKernel32) {
+  TSharedThing library;
+  ASSERT_TRUE(library.Loaded);
+  ASSERT_EQ(library.Loader.Exports.size(), 2u);
+  EXPECT_EQ(library.Loader.Exports[0].Name, "GetSharedMem");
+  EXPECT_EQ(library.Loader.Exports[0].Index, 0u);  // ordinal 1
+  EXPECT_EQ(library.Loader.Exports[1].Name, "SetSharedMem");
+  EXPECT_EQ(library.Loader.Exports[1].Index, 1u);  // ordinal 2
+  ASSERT_EQ(library.Loader.Imports.size(), 1u);
+  EXPECT_EQ(library.Loader.Imports[0].LibraryName, "KERNEL32.dll");
+  std::vector<std::string> names;
+  for (const auto& entry : library.Loader.Imports[0].Entries) names.push_back(entry.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"CloseHandle", "CreateFileMappingA",
+                                             "GetLastError", "MapViewOfFile",
+                                             "UnmapViewOfFile"}));
+}
+
+TEST(SharedThingDll, EmbeddedImageIsTheBuiltLibrary) {
+  auto onDisk = StreamFromFile(SHAREDTHING_DLL_PATH);
+  ASSERT_EQ(SharedThingImageSize, onDisk->Size());
+  EXPECT_EQ(std::memcmp(SharedThingImage, onDisk->Memory(), SharedThingImageSize), 0);
+}
+
+TEST(SharedThingDll, TwoCopiesShareOneBlockThatStartsAsZerosAndGoesAwayAfterBoth) {
+  auto first = std::make_unique<TSharedThing>();
+  ASSERT_TRUE(first->Loaded);
+  ASSERT_TRUE(BlockExists("dllmemfilemap"));
+  std::vector<uint8_t> whole(BlockSize, 0xAA);
+  first->Get(whole.data(), BlockSize, 0);
+  EXPECT_TRUE(AllZero(whole));
+
+  auto second = std::make_unique<TSharedThing>();  // opens it without clearing it
+  ASSERT_TRUE(second->Loaded);
+  int32_t leds[4] = {1, 0, 1, 1};
+  first->Set(leds, sizeof leds, LedOffset);
+  int32_t driveEight = -1;
+  second->Get(&driveEight, 4, LedOffset);
+  EXPECT_EQ(driveEight, 1);
+  int32_t allDrives[4] = {};
+  second->Get(allDrives, sizeof allDrives, LedOffset);
+  EXPECT_EQ(std::memcmp(allDrives, leds, sizeof leds), 0);
+  int32_t unused = -1;
+  second->Get(&unused, 4, 105472);
+  EXPECT_EQ(unused, 0);
+
+  first.reset();
+  EXPECT_TRUE(BlockExists("dllmemfilemap"));
+  second->Get(&driveEight, 4, LedOffset);
+  EXPECT_EQ(driveEight, 1) << "the block lives while any copy has it open";
+  second.reset();
+  EXPECT_FALSE(BlockExists("dllmemfilemap"));
+}
+
+TEST(SharedThingDll, BlockLeftOverFromADeadRunCountsAsNew) {
+  UseTestMappingPrefix();
+  std::string objectName = platform::FileMapping::ObjectName("dllmemfilemap");
+  int fd = shm_open(objectName.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, BlockSize), 0);
+  ASSERT_EQ(pwrite(fd, "stale", 5, 0), 5);
+  close(fd);  // nobody holds it now, as after a crash
+
+  {
+    TSharedThing library;
+    ASSERT_TRUE(library.Loaded);
+    char bytes[5] = {1, 1, 1, 1, 1};
+    library.Get(bytes, 5, 0);
+    EXPECT_EQ(std::memcmp(bytes, "\0\0\0\0\0", 5), 0);
+  }
+  EXPECT_FALSE(BlockExists("dllmemfilemap"));
+}
+
+TEST(SharedThingDll, BlockHeldElsewhereIsOpenedWithoutClearing) {
+  UseTestMappingPrefix();
+  auto held = platform::FileMapping::Open("dllmemfilemap", BlockSize);
+  ASSERT_TRUE(held.Mapping);
+  EXPECT_FALSE(held.AlreadyExisted);
+  auto* view = static_cast<uint8_t*>(held.Mapping->MapView(0, BlockSize, true));
+  ASSERT_NE(view, nullptr);
+  view[100] = 7;
+  {
+    TSharedThing library;
+    ASSERT_TRUE(library.Loaded);
+    uint8_t value = 0;
+    library.Get(&value, 1, 100);
+    EXPECT_EQ(value, 7);
+    value = 9;
+    library.Set(&value, 1, 101);
+  }
+  EXPECT_EQ(view[101], 9);
+  platform::FileMapping::UnmapView(view, BlockSize);
+  held.Mapping.reset();
+  EXPECT_FALSE(BlockExists("dllmemfilemap"));
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+#pragma once
+// Helpers shared by the loader tests.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "loader/MemoryStream.h"
+#include "platform/FileMapping.h"
+
+// A mapping name prefix of this test process alone, so that tests neither meet a running
+// show nor each other; set for the whole process on first call.
+const std::string& UseTestMappingPrefix();
+
+std::unique_ptr<TMemoryStream> StreamFromFile(const std::string& path);
+std::unique_ptr<TMemoryStream> StreamFromBytes(const void* bytes, size_t count);
+
+// Whether the shared memory object behind the mapping name exists right now.
+bool BlockExists(const std::string& mappingName);
+
+// Holds open the block in which testdll.dll counts the calls of its entry point.
+class TCallCounter {
+ public:
+  TCallCounter();
+  int Attaches() const { return Counts()[1]; }
+  int Detaches() const { return Counts()[0]; }
+
+ private:
+  const volatile int32_t* Counts() const { return static_cast<const volatile int32_t*>(view_); }
+  std::shared_ptr<platform::FileMapping> mapping_;
+  void* view_ = nullptr;
+};
