@@ -19,8 +19,10 @@
 //       delays: after CLI and PLP an interrupt waits for one more instruction (I is still set
 //       at the sample), after SEI one still comes (I was still clear), RTI's restored I counts
 //       at once, and a taken branch that stays on its page does not sample in its last cycle.
-//       An NMI edge seen up to the vector fetch of BRK or IRQ turns it into an NMI (BRK keeps
-//       its B flag on the stack). The first instruction of a handler always runs.
+//       An NMI edge seen by the sample before BRK's or an IRQ's push of P turns the sequence
+//       into an NMI (BRK keeps its B flag on the stack); a later edge waits. The first
+//       instruction of a handler always runs. While the board holds a read (RDY), the CPU
+//       does not sample: the sample before that call already counted.
 // The I/O port at $00/$01 belongs to the board: the CPU sees it as ordinary memory accesses.
 //
 // Step() runs one instruction or one interrupt sequence. A JAM opcode halts the CPU: PC stays
