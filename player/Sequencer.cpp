@@ -19,6 +19,23 @@ void TVexoXMModule::Restart() {
   RandomState = 0;
 }
 
+bool TVexoXMModule::FindRow(int32_t& order, int32_t& row, int32_t& wraps) const {
+  wraps = 0;
+  for (int steps = 0; steps < MaxSearchSteps; ++steps) {
+    // Only positions 0..255 exist in the order list: beyond them the song has ended.
+    if (order >= SongLength || order > 255 || order < 0) {
+      order = RestartPosition >= 0 && RestartPosition <= 255 ? RestartPosition : 0;
+      row = 0;
+      wraps |= RowSearchWrapped;
+      if (order == 0) wraps |= RowSearchRestartedAtZero;
+    }
+    if (Patterns[Orders[order]]->Rows > row) return true;
+    order += 1;
+    row = 0;
+  }
+  return false;
+}
+
 void TVexoXMModule::ProcessTick() {
   const int32_t channelCount = ChannelCount < 0 ? 0 : (ChannelCount > 256 ? 256 : ChannelCount);
   TickCounter += 1;
@@ -35,27 +52,16 @@ void TVexoXMModule::ProcessTick() {
     JumpRow = 0;
     JumpPending = 0;
 
-    bool found = false;
-    for (int steps = 0; steps < MaxSearchSteps; ++steps) {
-      // Only positions 0..255 exist in the order list: beyond them the song has ended.
-      if (CurrentOrder >= SongLength || CurrentOrder > 255 || CurrentOrder < 0) {
-        CurrentOrder = RestartPosition >= 0 && RestartPosition <= 255 ? RestartPosition : 0;
-        CurrentRow = 0;
-        if (CurrentOrder == 0) {
-          GlobalVolume = 64;
-          Speed = InitialSpeed;
-          Tempo = InitialTempo;
-          for (int32_t i = 0; i < channelCount; ++i) Channels[static_cast<size_t>(i)]->Reset();
-        }
-      }
-      CurrentPattern = Orders[CurrentOrder];
-      if (Patterns[CurrentPattern]->Rows > CurrentRow) {
-        found = true;
-        break;
-      }
-      CurrentOrder += 1;
-      CurrentRow = 0;
+    int32_t wraps = 0;
+    const bool found = FindRow(CurrentOrder, CurrentRow, wraps);
+    if (wraps & RowSearchRestartedAtZero) {
+      // Back at position 0: the song starts over completely.
+      GlobalVolume = 64;
+      Speed = InitialSpeed;
+      Tempo = InitialTempo;
+      for (int32_t i = 0; i < channelCount; ++i) Channels[static_cast<size_t>(i)]->Reset();
     }
+    if (found) CurrentPattern = Orders[CurrentOrder];
 
     Stalled = found ? 0 : 1;
     if (found) {

@@ -341,6 +341,13 @@ class TVexoXMModule {
   // Sequencer.
   void Restart();
   void ProcessTick();
+  // The row search of a new row: from (Order, Row) to the next row that exists, passing
+  // patterns without rows and wrapping to RestartPosition at the end of the order list.
+  // Wraps tells whether it wrapped (RowSearchWrapped) and whether it came back to
+  // position 0 (RowSearchRestartedAtZero), where the song starts over completely. False
+  // when no pattern with rows can be reached.
+  static constexpr int32_t RowSearchWrapped = 1, RowSearchRestartedAtZero = 2;
+  bool FindRow(int32_t& Order, int32_t& Row, int32_t& Wraps) const;
 
   // Pitch model.
   int32_t NoteToPeriod(int32_t n, int32_t f) const;

@@ -1,0 +1,42 @@
+#pragma once
+// The song's timeline: when each row starts, computed from the ticks and the tick length
+// the player uses (SampleRate x 640 div (Tempo x 256) frames), from the song's start until
+// the order list first wraps or the song comes back to a state it was in before.
+#include <cstdint>
+#include <vector>
+
+#include "player/VexoXM.h"
+
+struct TVexoXMTimelineRow {
+  int64_t Frame = 0;    // first output frame of the row
+  double Seconds = 0;   // Frame / sample rate
+  int32_t Order = 0;    // order position of the row
+  int32_t Row = 0;      // the row that plays
+  int32_t Pattern = 0;
+  int32_t Speed = 0;    // after the row's first tick (a speed or tempo effect counts at once)
+  int32_t Tempo = 0;
+  int32_t CurrentOrder = 0;  // the song position as the director reads it during the row
+  int32_t CurrentRow = 0;
+};
+
+enum class TVexoXMTimelineEnd {
+  Wrapped,   // the order list ran out and the song went on at the restart position
+  Repeated,  // a row came again with the same position, speed, tempo and loop state
+  Stalled,   // no pattern with rows can be reached
+  Limit,     // more rows than the limit
+};
+
+struct TVexoXMTimeline {
+  std::vector<TVexoXMTimelineRow> Rows;
+  int64_t TotalFrames = 0;
+  double TotalSeconds = 0;
+  int32_t SampleRate = 44100;
+  TVexoXMTimelineEnd End = TVexoXMTimelineEnd::Wrapped;
+};
+
+// Plays the loaded song from its start, silently, tick by tick; the module is restarted
+// before and after.
+TVexoXMTimeline BuildSongTimeline(TVexoXMModule& Module, int32_t SampleRate = 44100, size_t MaxRows = 1000000);
+
+// Output frames of one tick at the given tempo (0 counts as 125).
+int32_t TickFrames(int32_t SampleRate, int32_t Tempo);

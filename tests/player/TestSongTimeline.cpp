@@ -1,0 +1,86 @@
+// The song timeline: row start times from the ticks and the player's tick length.
+#include <gtest/gtest.h>
+
+#include "player/SongTimeline.h"
+#include "tests/player/TestModuleSupport.h"
+
+using namespace modwriter;
+
+TEST(SongTimeline, TickLengths) {
+  struct Case { int32_t Rate, Tempo, Frames; };
+  for (const Case c : {Case{44100, 125, 882}, Case{44100, 131, 841}, Case{44100, 255, 432}, Case{44100, 0, 882},
+                       Case{48000, 125, 960}, Case{44100, 32, 3445}})
+    EXPECT_EQ(TickFrames(c.Rate, c.Tempo), c.Frames) << c.Rate << "/" << c.Tempo;
+  EXPECT_EQ(6 * TickFrames(44100, 131), 5046);
+}
+
+TEST(SongTimeline, RowsUntilTheOrderListWraps) {
+  Song song;
+  song.Channels = 1;
+  song.Orders = {0, 1};
+  song.Restart = 1;
+  Pattern pattern;
+  pattern.Rows = 4;
+  song.Patterns = {pattern, pattern};
+  song.Patterns[1].Set(2, 0, {0, 0, 0, 15, 131});  // tempo 131 from order 1, row 2 on
+  StandaloneModule module;
+  module.LoadXM(song);
+  const TVexoXMTimeline timeline = BuildSongTimeline(*module);
+  ASSERT_EQ(timeline.Rows.size(), 8u);
+  EXPECT_EQ(timeline.End, TVexoXMTimelineEnd::Wrapped);
+  for (size_t k = 0; k < 7; ++k) {
+    const TVexoXMTimelineRow& row = timeline.Rows[k];
+    EXPECT_EQ(row.Frame, static_cast<int64_t>(k) * 6 * 882) << k;
+    EXPECT_EQ(row.Order, static_cast<int32_t>(k / 4)) << k;
+    EXPECT_EQ(row.Row, static_cast<int32_t>(k % 4)) << k;
+    EXPECT_EQ(row.CurrentOrder, row.Order) << k;
+    EXPECT_EQ(row.CurrentRow, row.Row + 1) << k;
+  }
+  EXPECT_EQ(timeline.Rows[6].Tempo, 131);  // the row that sets the tempo plays at it
+  EXPECT_EQ(timeline.Rows[7].Frame, 6 * 6 * 882 + 6 * 841);
+  EXPECT_EQ(timeline.TotalFrames, 6 * 6 * 882 + 2 * 6 * 841);
+  EXPECT_DOUBLE_EQ(timeline.TotalSeconds, timeline.TotalFrames / 44100.0);
+  EXPECT_EQ(module->CurrentOrder, 0);  // restarted afterwards
+}
+
+TEST(SongTimeline, EndsWhenTheSongComesBackToAStateItWasIn) {
+  Song song;
+  song.Channels = 1;
+  song.Orders = {0, 1};
+  Pattern pattern;
+  pattern.Rows = 2;
+  song.Patterns = {pattern, pattern};
+  song.Patterns[1].Set(1, 0, {0, 0, 0, 11, 1});  // B01: order 1 for ever
+  StandaloneModule module;
+  module.LoadXM(song);
+  const TVexoXMTimeline timeline = BuildSongTimeline(*module);
+  EXPECT_EQ(timeline.End, TVexoXMTimelineEnd::Repeated);
+  EXPECT_EQ(timeline.Rows.size(), 4u);  // order 0 rows 0-1, order 1 rows 0-1
+}
+
+TEST(SongTimeline, PatternLoopsAreNotRepeats) {
+  Song song;
+  song.Channels = 1;
+  Pattern pattern;
+  pattern.Rows = 3;
+  pattern.Set(0, 0, {0, 0, 0, 14, 0x60});
+  pattern.Set(1, 0, {0, 0, 0, 14, 0x61});
+  song.Patterns = {pattern};
+  StandaloneModule module;
+  module.LoadXM(song);
+  const TVexoXMTimeline timeline = BuildSongTimeline(*module);
+  EXPECT_EQ(timeline.End, TVexoXMTimelineEnd::Wrapped);
+  EXPECT_EQ(timeline.Rows.size(), 2u + 2 + 2 + 1);  // rows 0-1 three times, then row 2
+}
+
+TEST(SongTimeline, StalledSong) {
+  Song song;
+  song.Channels = 1;
+  song.Orders = {0};
+  song.Patterns[0].Rows = 0;
+  StandaloneModule module;
+  module.LoadXM(song);
+  const TVexoXMTimeline timeline = BuildSongTimeline(*module);
+  EXPECT_EQ(timeline.End, TVexoXMTimelineEnd::Stalled);
+  EXPECT_TRUE(timeline.Rows.empty());
+}
