@@ -2,6 +2,7 @@
 // ordinal imports, export forwarders, and broken images that must be refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -249,7 +250,7 @@ const TBrokenImage brokenImages[] = {
     {"raw data past the end of the file",
      nullptr, [](auto& b) { Put32(b, SectionTableOffset + 40 * Data + 20, 0x00F00000); }},
     {"raw data partly past the end of the file",
-     nullptr, [](auto& b) { b.resize(b.size() - 0x10); }},
+     nullptr, [](auto& b) { b.resize(std::max<size_t>(b.size(), 0x10) - 0x10); }},
     {"relocation block shorter than its header",
      [](auto& i) { Put32(i.Sections[Relocations].Data, 4, 4); }, nullptr},
     {"relocation page in no section",
