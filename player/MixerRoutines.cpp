@@ -14,54 +14,43 @@ inline int32_t Add(int32_t a, int32_t b) { return static_cast<int32_t>(static_ca
 inline int32_t Sub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
 inline int32_t Mul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
 
-// Four 32-bit lanes; products and sums wrap like the scalar 32-bit arithmetic, and since
-// wrapping addition is associative the lanes may be summed in any order.
+// Vectors of 32-bit lanes. The products and sums are taken on unsigned lanes, so they wrap
+// like the scalar 32-bit arithmetic; since wrapping addition is associative the lanes may be
+// summed in any order. Everything stays inside one inlined function, so no vector crosses a
+// call.
 typedef int32_t V4 __attribute__((vector_size(16)));
+typedef uint32_t U4 __attribute__((vector_size(16)));
+typedef uint32_t U8 __attribute__((vector_size(32)));
 
-inline V4 Load4(const int32_t* p) {
-  V4 v;
-  __builtin_memcpy(&v, p, sizeof v);
-  return v;
-}
-
-// Wrapping lane product (signed overflow in a vector lane is not defined either).
-inline V4 MulLanes(V4 a, V4 b) {
-  typedef uint32_t U4 __attribute__((vector_size(16)));
-  return reinterpret_cast<V4>(reinterpret_cast<U4>(a) * reinterpret_cast<U4>(b));
-}
-inline V4 AddLanes(V4 a, V4 b) {
-  typedef uint32_t U4 __attribute__((vector_size(16)));
-  return reinterpret_cast<V4>(reinterpret_cast<U4>(a) + reinterpret_cast<U4>(b));
-}
-
-// The eight-tap sums of one or two sides. Returns x for the side(s): [0] the left (or only)
-// side, [1] the right side (two-channel samples only). at points at frame i of the left side.
+// The eight-tap FIR of one or two sides: x = (s1 div 2 + s2 div 2) div 32768, with s1 the sum
+// over frames i-3 .. i and s2 over i+1 .. i+4. Returns x of the left (or only) side in lane 0
+// and, for two-channel samples, of the right side in lane 1. at points at frame i of the left
+// side; t is the table row.
 template <int Stride>
 [[gnu::always_inline]] inline V4 FirBothHalves(const int32_t* at, const int32_t* t) {
-  const V4 c1 = Load4(t), c2 = Load4(t + 4);
-  V4 u;
+  U8 c, a;
+  __builtin_memcpy(&c, t, sizeof c);
+  U4 w;  // [left s1, right s1, left s2, right s2]
   if constexpr (Stride == 1) {
-    const V4 p1 = MulLanes(Load4(at - 3), c1);  // frames i-3 .. i
-    const V4 p2 = MulLanes(Load4(at + 1), c2);  // frames i+1 .. i+4
-    // [s1, s2] in lanes 0 and 2.
-    const V4 t1 = AddLanes(__builtin_shufflevector(p1, p2, 0, 1, 4, 5), __builtin_shufflevector(p1, p2, 2, 3, 6, 7));
-    u = AddLanes(t1, __builtin_shufflevector(t1, t1, 1, 0, 3, 2));
-    u = __builtin_shufflevector(u, u, 0, 2, 1, 3);
+    __builtin_memcpy(&a, at - 3, sizeof a);
+    const U8 p = a * c;
+    const U4 lo = __builtin_shufflevector(p, p, 0, 1, 2, 3), hi = __builtin_shufflevector(p, p, 4, 5, 6, 7);
+    const U4 q = __builtin_shufflevector(lo, hi, 0, 1, 4, 5) + __builtin_shufflevector(lo, hi, 2, 3, 6, 7);
+    w = __builtin_shufflevector(q, q, 0, 0, 2, 2) + __builtin_shufflevector(q, q, 1, 1, 3, 3);
   } else {
-    const V4 v0 = Load4(at - 6), v1 = Load4(at - 2), v2 = Load4(at + 2), v3 = Load4(at + 6);
-    const V4 pl1 = MulLanes(__builtin_shufflevector(v0, v1, 0, 2, 4, 6), c1);
-    const V4 pl2 = MulLanes(__builtin_shufflevector(v2, v3, 0, 2, 4, 6), c2);
-    const V4 pr1 = MulLanes(__builtin_shufflevector(v0, v1, 1, 3, 5, 7), c1);
-    const V4 pr2 = MulLanes(__builtin_shufflevector(v2, v3, 1, 3, 5, 7), c2);
-    const V4 l = AddLanes(__builtin_shufflevector(pl1, pl2, 0, 1, 4, 5), __builtin_shufflevector(pl1, pl2, 2, 3, 6, 7));
-    const V4 r = AddLanes(__builtin_shufflevector(pr1, pr2, 0, 1, 4, 5), __builtin_shufflevector(pr1, pr2, 2, 3, 6, 7));
-    // [left s1, left s2, right s1, right s2]
-    u = AddLanes(__builtin_shufflevector(l, r, 0, 2, 4, 6), __builtin_shufflevector(l, r, 1, 3, 5, 7));
+    // Interleaved frames times doubled coefficients keep both sides apart.
+    U8 b;
+    __builtin_memcpy(&a, at - 6, sizeof a);
+    __builtin_memcpy(&b, at + 2, sizeof b);
+    const U8 pa = a * __builtin_shufflevector(c, c, 0, 0, 1, 1, 2, 2, 3, 3);
+    const U8 pb = b * __builtin_shufflevector(c, c, 4, 4, 5, 5, 6, 6, 7, 7);
+    const U4 za = __builtin_shufflevector(pa, pa, 0, 1, 2, 3) + __builtin_shufflevector(pa, pa, 4, 5, 6, 7);
+    const U4 zb = __builtin_shufflevector(pb, pb, 0, 1, 2, 3) + __builtin_shufflevector(pb, pb, 4, 5, 6, 7);
+    w = __builtin_shufflevector(za, zb, 0, 1, 4, 5) + __builtin_shufflevector(za, zb, 2, 3, 6, 7);
   }
-  // Each half is halved before the sum is scaled back: x = (s1 div 2 + s2 div 2) div 32768.
-  const V4 halves = u / 2;
-  const V4 sums = AddLanes(__builtin_shufflevector(halves, halves, 0, 2, 0, 2), __builtin_shufflevector(halves, halves, 1, 3, 1, 3));
-  return sums / 32768;
+  const V4 halves = reinterpret_cast<V4>(w) / 2;
+  const U4 sums = reinterpret_cast<U4>(halves) + reinterpret_cast<U4>(__builtin_shufflevector(halves, halves, 2, 3, 0, 1));
+  return reinterpret_cast<V4>(sums) / 32768;
 }
 
 // One side's value at whole frame i and fraction f. d points at frame 0 of that side; Stride is
@@ -206,8 +195,13 @@ constexpr bool SplitFlag = false, SplitFlagSplit = true;
 #define MIX_ALL_STEREO(X) \
   MIX_STEREO_LAYOUTS(X, Plain) MIX_STEREO_LAYOUTS(X, Linear) MIX_STEREO_LAYOUTS(X, Spline) MIX_STEREO_LAYOUTS(X, FIR)
 
+// The FIR routines are also built for AVX2, chosen at load time where the processor has it.
+#define MIX_ATTRIBUTES_Plain
+#define MIX_ATTRIBUTES_Linear
+#define MIX_ATTRIBUTES_Spline
+#define MIX_ATTRIBUTES_FIR [[gnu::target_clones("avx2", "default")]]
 #define MIX_DEFINE(O, I, C, R, F, S)                                                                  \
-  void Mix##O##I##C##R##F##S(int32_t*& Out, int32_t Count, TVexoXMChannel& Channel, const int32_t* Table) { \
+  MIX_ATTRIBUTES_##I void Mix##O##I##C##R##F##S(int32_t*& Out, int32_t Count, TVexoXMChannel& Channel, const int32_t* Table) { \
     MixLoop<Out##O, Interp##I, C, RampFlag##R, FilterFlag##F, SplitFlag##S>(Out, Count, Channel, Table);  \
   }
 #define MIX_ENTRY(O, I, C, R, F, S) &Mix##O##I##C##R##F##S,

@@ -162,6 +162,24 @@ int32_t WrapAdd(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
+// Exact truncating division of any int32 by a fixed divisor d >= 2 through one multiplication:
+// with l = ceil(log2 d) and m = ceil(2^(32+l) / d), floor(n * m / 2^(32+l)) = floor(n / d) for
+// every n below 2^32, so applying it to the magnitude gives C's truncation towards zero.
+struct InvariantDivisor {
+  explicit InvariantDivisor(int32_t d) {
+    while ((int64_t{1} << Shift) < d) ++Shift;
+    Magic = static_cast<uint64_t>(((static_cast<unsigned __int128>(1) << (32 + Shift)) + static_cast<uint64_t>(d) - 1) /
+                                  static_cast<uint64_t>(d));
+  }
+  int32_t Divide(int32_t x) const {
+    const uint64_t n = x < 0 ? 0 - static_cast<uint64_t>(static_cast<int64_t>(x)) : static_cast<uint64_t>(x);
+    const uint64_t q = static_cast<uint64_t>((static_cast<unsigned __int128>(n) * Magic) >> (32 + Shift));
+    return static_cast<int32_t>(x < 0 ? 0 - q : q);
+  }
+  uint64_t Magic = 0;
+  int Shift = 0;
+};
+
 // Adds left, right, left, right, ... (or one value throughout) to count values.
 void AddConstant(int32_t* out, size_t count, int32_t left, int32_t right) {
   const __m128i offsets = _mm_set_epi32(right, left, right, left);
@@ -181,14 +199,17 @@ void TVexoXM::ApplyClickRemoval(int32_t Start, int32_t Count) {
   int32_t left = Module->ClickRemovalLeft;
   int32_t right = channels == 2 ? Module->ClickRemovalRight : 0;
   if (left == 0 && right == 0) return;
+  const InvariantDivisor decay(ClickDecay);
   int32_t n = 0;
   // While an offset is at least ClickDecay it decays frame by frame; below that the truncating
   // division leaves it as it is, and the rest of the run adds a constant.
-  for (; n < Count && (left / ClickDecay != 0 || right / ClickDecay != 0); ++n, out += channels) {
+  for (; n < Count; ++n, out += channels) {
+    const int32_t leftStep = decay.Divide(left), rightStep = decay.Divide(right);
+    if (leftStep == 0 && rightStep == 0) break;
     out[0] = WrapAdd(out[0], left);
     if (channels == 2) out[1] = WrapAdd(out[1], right);
-    left -= left / ClickDecay;
-    right -= right / ClickDecay;
+    left -= leftStep;
+    right -= rightStep;
   }
   if (n < Count) AddConstant(out, static_cast<size_t>(Count - n) * channels, left, channels == 2 ? right : left);
   Module->ClickRemovalLeft = left;

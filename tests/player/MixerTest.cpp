@@ -193,3 +193,42 @@ TEST(MixerTest, SelectionFollowsTheVoiceState) {
   EXPECT_EQ(SelectMixRoutine(m.Player, mc).Routine, MonoMixRoutines[3 * 12 + 6 + 3 + 1]);
   EXPECT_EQ(SelectMixRoutine(m.Player, mc).Table, m.Player.WindowedFIR->Table);
 }
+
+TEST(MixerTest, FirMatchesTheFormulaOnBothSidesOfTwoChannelSamples) {
+  // Large values make the 32-bit sums wrap, which the result must follow exactly.
+  std::vector<int32_t> values;
+  uint32_t state = 7;
+  for (int i = 0; i < 2 * 64; ++i) {
+    state = state * 1103515245u + 12345u;
+    values.push_back(static_cast<int32_t>(state >> 1) % 70000 * (i % 7 == 0 ? 500 : 1));
+  }
+  auto sample = MakeSample(values, 2);
+  TVexoXMWindowedFIR fir;
+  auto wrap = [](int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); };
+  auto reference = [&](int32_t i, uint32_t f, int side) {
+    const int32_t* t = fir.Row(static_cast<int>(f >> 20));
+    int32_t s1 = 0, s2 = 0;
+    for (int k = 0; k < 4; ++k) s1 = wrap(int64_t{s1} + int64_t{sample->Data[2 * (i - 3 + k) + side]} * t[k]);
+    for (int k = 0; k < 4; ++k) s2 = wrap(int64_t{s2} + int64_t{sample->Data[2 * (i + 1 + k) + side]} * t[4 + k]);
+    return wrap(int64_t{s1 / 2} + s2 / 2) / 32768;
+  };
+  for (bool stereo : {false, true}) {
+    VoiceFixture f(stereo);
+    f.Player.InterpolationMode = 3;
+    const int64_t start = 5 * kOne + 0x12345678;
+    const uint64_t step = kOne + 0x2468ACE0;
+    f.Voice(*sample, start, step, 1);
+    Mix(f, 40);
+    for (int32_t n = 0; n < 40; ++n) {
+      const uint64_t p = static_cast<uint64_t>(start) + step * n;
+      const int32_t i = static_cast<int32_t>(p >> 32);
+      const int32_t left = reference(i, static_cast<uint32_t>(p), 0), right = reference(i, static_cast<uint32_t>(p), 1);
+      if (stereo) {
+        ASSERT_EQ(f.Out(n), left) << "frame " << n;
+        ASSERT_EQ(f.Out(n, 1), right) << "frame " << n;
+      } else {
+        ASSERT_EQ(f.Out(n), wrap(int64_t{left} + right) / 2) << "frame " << n;
+      }
+    }
+  }
+}

@@ -217,3 +217,28 @@ TEST(PlayerCoreTest, SilentDeviceFinishesBuffersInRealTime) {
   EXPECT_GE(writes, 6);
   EXPECT_LE(writes, 12);
 }
+
+TEST(PlayerCoreTest, ClickRemovalDecayMatchesPlainDivisionAtAnyRate) {
+  // The decay runs through a multiplication; it must agree with truncating division for every
+  // divisor the rates give and for offsets of any size and sign.
+  const int32_t offsets[] = {INT32_MIN, INT32_MIN + 1, -1000000007, -65536, -257, -256, -255, -3, -1,
+                             1,         2,             255,         256,    257,  99999, 1 << 30, INT32_MAX};
+  for (int32_t rate : {100, 345, 8000, 22050, 44100, 48000, 96000, 192000}) {
+    TVexoXM player(rate, 64, true);
+    for (int32_t offset : offsets) {
+      player.Module->ClickRemovalLeft = offset;
+      player.Module->ClickRemovalRight = offset / 3;
+      std::memset(player.MixBuffer, 0, sizeof(int32_t) * 128);
+      player.ApplyClickRemoval(0, 64);
+      int32_t left = offset, right = offset / 3;
+      for (int32_t n = 0; n < 64; ++n) {
+        ASSERT_EQ(player.MixBuffer[2 * n], left) << rate << " " << offset << " frame " << n;
+        ASSERT_EQ(player.MixBuffer[2 * n + 1], right) << rate << " " << offset << " frame " << n;
+        left -= left / player.ClickDecay;
+        right -= right / player.ClickDecay;
+      }
+      EXPECT_EQ(player.Module->ClickRemovalLeft, left);
+      EXPECT_EQ(player.Module->ClickRemovalRight, right);
+    }
+  }
+}
