@@ -12,6 +12,7 @@
 #include "platform/AudioOutput.h"
 #include "platform/TempPath.h"
 #include "player/VexoXM.h"
+#include "tests/player/DenseSong.h"
 
 using namespace std::chrono_literals;
 
@@ -239,6 +240,35 @@ TEST(PlayerCoreTest, ClickRemovalDecayMatchesPlainDivisionAtAnyRate) {
       }
       EXPECT_EQ(player.Module->ClickRemovalLeft, left);
       EXPECT_EQ(player.Module->ClickRemovalRight, right);
+    }
+  }
+}
+
+namespace {
+
+// The dense song rendered for the given number of buffers in one interpolation mode.
+std::vector<int16_t> RenderDenseSong(uint8_t interpolation, bool stereo, int buffers) {
+  const std::vector<uint8_t> song = densesong::BuildXMFile(12, 2);
+  TVexoXM player(44100, 1000, stereo);
+  player.InterpolationMode = interpolation;
+  EXPECT_TRUE(player.Module->LoadFromMemory(song.data(), song.size()));
+  player.Rewind();
+  std::vector<int16_t> out(static_cast<size_t>(buffers) * 1000 * player.OutputChannels);
+  for (int b = 0; b < buffers; ++b) player.FillBuffer(out.data() + static_cast<size_t>(b) * 1000 * player.OutputChannels);
+  return out;
+}
+
+}  // namespace
+
+TEST(PlayerCoreTest, RenderingIsDeterministicAndAudible) {
+  for (uint8_t mode = 0; mode < 4; ++mode) {
+    for (bool stereo : {false, true}) {
+      const auto first = RenderDenseSong(mode, stereo, 40);
+      const auto second = RenderDenseSong(mode, stereo, 40);
+      EXPECT_EQ(first, second) << "mode " << int(mode);
+      size_t loud = 0;
+      for (int16_t v : first) loud += v > 1000 || v < -1000;
+      EXPECT_GT(loud, first.size() / 4) << "mode " << int(mode);
     }
   }
 }
