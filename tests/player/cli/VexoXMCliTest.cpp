@@ -1,0 +1,145 @@
+// vexoxm render and play as real processes, on the dense song written to a file.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/TempPath.h"
+#include "tests/player/DenseSong.h"
+
+extern char** environ;
+
+namespace {
+
+struct Result {
+  int Status = -1;  // exit code, or 128 + signal
+  std::string Output;
+};
+
+// Runs vexoxm with the arguments; after `interruptAfterMs` (when >= 0) it gets SIGINT.
+Result RunTool(std::vector<std::string> args, int interruptAfterMs = -1, std::vector<std::string> extraEnv = {}) {
+  const std::string outPath = platform::TempPath() + "tool-output.txt";
+  args.insert(args.begin(), VEXOXM_TOOL);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envStrings;
+  for (char** e = environ; *e; ++e) envStrings.push_back(*e);
+  for (auto& e : extraEnv) envStrings.push_back(e);
+  std::vector<char*> envp;
+  for (auto& e : envStrings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = -1;
+  Result result;
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return result;
+  if (interruptAfterMs >= 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(interruptAfterMs));
+    kill(pid, SIGINT);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::ifstream in(outPath);
+  result.Output.assign(std::istreambuf_iterator<char>(in), {});
+  return result;
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+uint32_t LE32(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+class VexoXMCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SongPath = platform::TempPath() + "dense.xm";
+    const auto bytes = densesong::BuildXMFile(12, 2);
+    std::ofstream(SongPath, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+  std::string SongPath;
+};
+
+}  // namespace
+
+TEST_F(VexoXMCliTest, RenderLastsAsLongAsTheTimelineOfInfo) {
+  const Result info = RunTool({"info", SongPath, "--json"});
+  ASSERT_EQ(info.Status, 0) << info.Output;
+  const size_t at = info.Output.find("\"totalFrames\": ");
+  ASSERT_NE(at, std::string::npos) << info.Output;
+  const long long frames = std::stoll(info.Output.substr(at + 15));
+  EXPECT_GT(frames, 44100 * 10);
+
+  const std::string wav = platform::TempPath() + "dense.wav";
+  const Result render = RunTool({"render", SongPath, "-o", wav});
+  ASSERT_EQ(render.Status, 0) << render.Output;
+  const auto bytes = ReadBytes(wav);
+  ASSERT_GE(bytes.size(), 44u);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+  EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 12), "WAVE");
+  EXPECT_EQ(LE32(bytes, 4), bytes.size() - 8);
+  EXPECT_EQ(LE32(bytes, 24), 44100u);
+  EXPECT_EQ(LE32(bytes, 40), static_cast<uint32_t>(frames * 4));
+  EXPECT_EQ(bytes.size(), 44u + static_cast<size_t>(frames) * 4);
+}
+
+TEST_F(VexoXMCliTest, RenderIsDeterministicAndTakesItsOptions) {
+  const std::string a = platform::TempPath() + "a.wav", b = platform::TempPath() + "b.wav";
+  const std::vector<std::string> options = {"--seconds", "3", "--rate", "22050", "--mono", "--interpolation", "2"};
+  std::vector<std::string> first = {"render", SongPath, "-o", a}, second = {"render", SongPath, "-o", b};
+  first.insert(first.end(), options.begin(), options.end());
+  second.insert(second.end(), options.begin(), options.end());
+  ASSERT_EQ(RunTool(first).Status, 0);
+  ASSERT_EQ(RunTool(second).Status, 0);
+  const auto bytesA = ReadBytes(a), bytesB = ReadBytes(b);
+  EXPECT_EQ(bytesA.size(), 44u + 3u * 22050u * 2u);
+  EXPECT_EQ(LE32(bytesA, 24), 22050u);
+  EXPECT_EQ(bytesA, bytesB);
+}
+
+TEST_F(VexoXMCliTest, BadInputAndOptionsAreRefused) {
+  const std::string junk = platform::TempPath() + "junk.xm";
+  std::ofstream(junk) << "not a module";
+  EXPECT_EQ(RunTool({"render", junk, "-o", platform::TempPath() + "x.wav"}).Status, 1);
+  EXPECT_EQ(RunTool({"render", platform::TempPath() + "missing.xm", "-o", platform::TempPath() + "x.wav"}).Status, 1);
+  EXPECT_EQ(RunTool({"render", SongPath, "-o", platform::TempPath() + "x.wav", "--interpolation", "4"}).Status, 2);
+  EXPECT_EQ(RunTool({"render", SongPath}).Status, 2);
+  EXPECT_EQ(RunTool({"play", junk, "--silent"}).Status, 1);
+  EXPECT_EQ(RunTool({"play", SongPath, "--rate", "12"}).Status, 2);
+  for (const char* command : {"play", "render"}) {
+    const Result help = RunTool({command, "--help"});
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_NE(help.Output.find("usage: vexoxm"), std::string::npos);
+  }
+}
+
+TEST_F(VexoXMCliTest, PlayRunsOnTheSilentDeviceUntilCtrlC) {
+  // No audio driver SDL could use: play falls back to the silent device with a notice.
+  const Result play = RunTool({"play", SongPath}, 1500, {"SDL_AUDIODRIVER=no-such-driver"});
+  EXPECT_EQ(play.Status, 0) << play.Output;
+  EXPECT_NE(play.Output.find("No audio device could be opened"), std::string::npos) << play.Output;
+  EXPECT_NE(play.Output.find("silent device"), std::string::npos) << play.Output;
+  EXPECT_NE(play.Output.find("order"), std::string::npos) << play.Output;
+  EXPECT_NE(play.Output.find("tempo 125"), std::string::npos) << play.Output;
+  EXPECT_NE(play.Output.find("stopped"), std::string::npos) << play.Output;
+}

@@ -1,0 +1,145 @@
+// vexoxm play FILE: plays a module through the audio output (SDL, else the silent device) with
+// one status line updated in place; Ctrl-C stops cleanly.
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/AudioOutput.h"
+#include "player/SongTimeline.h"
+#include "player/VexoXM.h"
+#include "tools/vexoxm/Commands.h"
+
+namespace {
+
+volatile sig_atomic_t StopRequested = 0;
+
+void RequestStop(int) { StopRequested = 1; }
+
+void PrintPlayHelp(std::FILE* to) {
+  std::fprintf(to,
+               "usage: vexoxm play FILE [options]\n"
+               "Plays the module FILE (XM or MOD) on the default audio device, or silently in real\n"
+               "time when no device opens, until the order list first wraps. Ctrl-C stops.\n"
+               "  --interpolation N   0 none, 1 linear, 2 cubic spline, 3 windowed FIR (default 3)\n"
+               "  --rate HZ           output rate, 8000..192000 (default 44100)\n"
+               "  --mono              one output channel instead of two\n"
+               "  --loop              keep playing after the song wraps, until Ctrl-C\n"
+               "  --silent            use the silent device even when a sound device exists\n"
+               "  -h, --help          this text\n");
+}
+
+bool ParseInt(const char* text, long long low, long long high, long long& value) {
+  char* end = nullptr;
+  const long long v = std::strtoll(text, &end, 10);
+  if (end == text || *end != '\0' || v < low || v > high) return false;
+  value = v;
+  return true;
+}
+
+bool ReadModuleFile(const std::string& path, std::vector<uint8_t>& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), {});
+  return !in.bad();
+}
+
+}  // namespace
+
+int PlayCommand(int argc, char** argv) {
+  std::string input;
+  long long interpolation = 3, rate = 44100;
+  bool mono = false, loop = false, silent = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "-h" || arg == "--help") {
+      PrintPlayHelp(stdout);
+      return 0;
+    } else if (arg == "--interpolation" && hasValue) {
+      if (!ParseInt(argv[++i], 0, 3, interpolation)) {
+        std::fprintf(stderr, "vexoxm play: --interpolation takes 0, 1, 2 or 3\n");
+        return 2;
+      }
+    } else if (arg == "--rate" && hasValue) {
+      if (!ParseInt(argv[++i], 8000, 192000, rate)) {
+        std::fprintf(stderr, "vexoxm play: --rate takes 8000 to 192000\n");
+        return 2;
+      }
+    } else if (arg == "--mono") {
+      mono = true;
+    } else if (arg == "--loop") {
+      loop = true;
+    } else if (arg == "--silent") {
+      silent = true;
+    } else if (!arg.empty() && arg[0] != '-' && input.empty()) {
+      input = arg;
+    } else {
+      std::fprintf(stderr, "vexoxm play: unexpected argument '%s'\n", arg.c_str());
+      PrintPlayHelp(stderr);
+      return 2;
+    }
+  }
+  if (input.empty()) {
+    PrintPlayHelp(stderr);
+    return 2;
+  }
+
+  std::vector<uint8_t> bytes;
+  if (!ReadModuleFile(input, bytes)) {
+    std::fprintf(stderr, "vexoxm play: cannot read %s\n", input.c_str());
+    return 1;
+  }
+  const int32_t channels = mono ? 1 : 2;
+  std::unique_ptr<platform::AudioOutput> device =
+      silent ? platform::OpenSilentAudioOutput(static_cast<int32_t>(rate), channels)
+             : platform::OpenDefaultAudioOutput(static_cast<int32_t>(rate), channels, &std::cerr);
+  TVexoXM player(static_cast<int32_t>(rate), 2048, !mono, std::move(device));
+  player.InterpolationMode = static_cast<uint8_t>(interpolation);
+  if (!player.Module->LoadFromMemory(bytes.data(), bytes.size())) {
+    std::fprintf(stderr, "vexoxm play: %s is not a module this player can load\n", input.c_str());
+    return 1;
+  }
+  const double songSeconds = BuildSongTimeline(*player.Module, player.SampleRate).TotalSeconds;
+  std::printf("%s: \"%s\", %d channels, %.1f s, on the %s device\n", input.c_str(), player.Module->Name.c_str(),
+              player.Module->ChannelCount, songSeconds, player.WaveOut->Kind());
+
+  struct sigaction action = {};
+  action.sa_handler = RequestStop;
+  sigemptyset(&action.sa_mask);
+  struct sigaction oldInt = {}, oldTerm = {};
+  sigaction(SIGINT, &action, &oldInt);
+  sigaction(SIGTERM, &action, &oldTerm);
+
+  const auto start = std::chrono::steady_clock::now();
+  player.Play();
+  const bool tty = isatty(STDOUT_FILENO) != 0;
+  while (!StopRequested) {
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!loop && seconds >= songSeconds) break;
+    player.Lock();
+    const TVexoXMModule& m = *player.Module;
+    const int order = m.CurrentOrder, row = m.CurrentRow, pattern = m.CurrentPattern;
+    const int speed = m.Speed, tempo = m.Tempo, length = m.SongLength;
+    player.Unlock();
+    const int minutes = static_cast<int>(seconds) / 60;
+    std::printf("%s%3d:%05.2f  order %3d/%-3d  row %3d  pattern %3d  speed %2d  tempo %3d%s", tty ? "\r" : "", minutes,
+                seconds - 60.0 * minutes, order, length, row, pattern, speed, tempo, tty ? "" : "\n");
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::milliseconds(tty ? 100 : 1000));
+  }
+  std::printf("%s", tty ? "\n" : "");
+  std::printf("%s\n", StopRequested ? "stopped" : "end of song");
+  sigaction(SIGINT, &oldInt, nullptr);
+  sigaction(SIGTERM, &oldTerm, nullptr);
+  return 0;
+}

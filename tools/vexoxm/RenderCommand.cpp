@@ -1,0 +1,144 @@
+// vexoxm render FILE -o OUT.wav: renders a module to a 16-bit PCM WAV file, as fast as the
+// machine allows, until the order list first wraps (or for a given number of seconds).
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/WavWriter.h"
+#include "player/SongTimeline.h"
+#include "player/VexoXM.h"
+#include "tools/vexoxm/Commands.h"
+
+namespace {
+
+constexpr int32_t RenderBufferFrames = 2048;
+// Without --seconds a song that never wraps stops after this long.
+constexpr int64_t LongestRenderSeconds = 3600;
+
+void PrintRenderHelp(std::FILE* to) {
+  std::fprintf(to,
+               "usage: vexoxm render FILE -o OUT.wav [options]\n"
+               "Renders the module FILE (XM or MOD) to a 16-bit PCM WAV file.\n"
+               "  -o, --output OUT.wav   the file to write\n"
+               "  --interpolation N      0 none, 1 linear, 2 cubic spline, 3 windowed FIR (default 3)\n"
+               "  --rate HZ              output rate, 8000..192000 (default 44100)\n"
+               "  --mono                 one output channel instead of two\n"
+               "  --seconds N            render N seconds (default: until the order list first wraps,\n"
+               "                         as far as the timeline of vexoxm info; at most %lld seconds)\n"
+               "  -h, --help             this text\n",
+               static_cast<long long>(LongestRenderSeconds));
+}
+
+bool ParseInt(const char* text, long long low, long long high, long long& value) {
+  char* end = nullptr;
+  const long long v = std::strtoll(text, &end, 10);
+  if (end == text || *end != '\0' || v < low || v > high) return false;
+  value = v;
+  return true;
+}
+
+bool ReadModuleFile(const std::string& path, std::vector<uint8_t>& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), {});
+  return !in.bad();
+}
+
+}  // namespace
+
+int RenderCommand(int argc, char** argv) {
+  std::string input, output;
+  long long interpolation = 3, rate = 44100, seconds = -1;
+  bool mono = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "-h" || arg == "--help") {
+      PrintRenderHelp(stdout);
+      return 0;
+    } else if ((arg == "-o" || arg == "--output") && hasValue) {
+      output = argv[++i];
+    } else if (arg == "--interpolation" && hasValue) {
+      if (!ParseInt(argv[++i], 0, 3, interpolation)) {
+        std::fprintf(stderr, "vexoxm render: --interpolation takes 0, 1, 2 or 3\n");
+        return 2;
+      }
+    } else if (arg == "--rate" && hasValue) {
+      if (!ParseInt(argv[++i], 8000, 192000, rate)) {
+        std::fprintf(stderr, "vexoxm render: --rate takes 8000 to 192000\n");
+        return 2;
+      }
+    } else if (arg == "--seconds" && hasValue) {
+      if (!ParseInt(argv[++i], 0, LongestRenderSeconds * 24, seconds)) {
+        std::fprintf(stderr, "vexoxm render: --seconds takes 0 to %lld\n", static_cast<long long>(LongestRenderSeconds * 24));
+        return 2;
+      }
+    } else if (arg == "--mono") {
+      mono = true;
+    } else if (!arg.empty() && arg[0] != '-' && input.empty()) {
+      input = arg;
+    } else {
+      std::fprintf(stderr, "vexoxm render: unexpected argument '%s'\n", arg.c_str());
+      PrintRenderHelp(stderr);
+      return 2;
+    }
+  }
+  if (input.empty() || output.empty()) {
+    PrintRenderHelp(stderr);
+    return 2;
+  }
+
+  std::vector<uint8_t> bytes;
+  if (!ReadModuleFile(input, bytes)) {
+    std::fprintf(stderr, "vexoxm render: cannot read %s\n", input.c_str());
+    return 1;
+  }
+  TVexoXM player(static_cast<int32_t>(rate), RenderBufferFrames, !mono);
+  player.InterpolationMode = static_cast<uint8_t>(interpolation);
+  if (!player.Module->LoadFromMemory(bytes.data(), bytes.size())) {
+    std::fprintf(stderr, "vexoxm render: %s is not a module this player can load\n", input.c_str());
+    return 1;
+  }
+  platform::WavWriter wav;
+  if (!wav.Open(output, player.SampleRate, player.OutputChannels)) {
+    std::fprintf(stderr, "vexoxm render: cannot create %s\n", output.c_str());
+    return 1;
+  }
+
+  // Without --seconds the song plays until the order list first wraps, exactly as far as the
+  // timeline that "vexoxm info" shows.
+  int64_t total = seconds * player.SampleRate;
+  if (seconds < 0) {
+    const TVexoXMTimeline timeline = BuildSongTimeline(*player.Module, player.SampleRate);
+    total = std::min<int64_t>(timeline.TotalFrames, LongestRenderSeconds * player.SampleRate);
+  }
+
+  std::vector<int16_t> pcm(static_cast<size_t>(RenderBufferFrames) * player.OutputChannels);
+  player.Rewind();
+  int64_t rendered = 0;
+  while (rendered < total) {
+    // FillBuffer's steps, stopping at the last frame wanted.
+    const int32_t want = static_cast<int32_t>(std::min<int64_t>(RenderBufferFrames, total - rendered));
+    std::memset(player.MixBuffer, 0, sizeof(int32_t) * pcm.size());
+    int32_t done = 0;
+    while (done < want) {
+      if (player.TickFramesLeft == 0) player.NextTick();
+      done += player.RenderChunk(done, std::min(player.TickFramesLeft, want - done));
+    }
+    player.ConvertMixBuffer(pcm.data(), done);
+    if (!wav.Write(pcm.data(), static_cast<size_t>(done) * player.OutputChannels)) break;
+    rendered += done;
+  }
+  if (!wav.Close()) {
+    std::fprintf(stderr, "vexoxm render: writing %s failed\n", output.c_str());
+    return 1;
+  }
+  std::printf("%s: %lld frames, %.3f s at %d Hz, %s\n", output.c_str(), static_cast<long long>(rendered),
+              static_cast<double>(rendered) / player.SampleRate, player.SampleRate, mono ? "mono" : "stereo");
+  return 0;
+}
