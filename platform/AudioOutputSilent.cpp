@@ -19,10 +19,11 @@ class SilentAudioOutput final : public AudioOutput {
   SilentAudioOutput(int32_t sampleRate, int32_t channels) : AudioOutput(sampleRate, channels) {}
 
   AudioResult Write(AudioBuffer& buffer) override {
-    // Forget buffers that have played out, then take the new one behind the last queued.
+    // Forget buffers that have played out (or were taken back and may come again), then take
+    // the new one behind the last queued.
     int kept = 0;
     for (int i = 0; i < count_; ++i)
-      if (!IsDone(*queue_[i])) queue_[kept++] = queue_[i];
+      if (queue_[i]->Queued.load(std::memory_order_acquire) && !IsDone(*queue_[i])) queue_[kept++] = queue_[i];
     count_ = kept;
     if (count_ == Capacity) return AudioResult::Failed;
     const int64_t now = NowNs();

@@ -164,3 +164,22 @@ TEST(AudioOutputTest, SdlBackEndPlaysBuffersInOrderOnTheDummyDriver) {
   out->Reset();
   EXPECT_TRUE(out->IsDone(c));
 }
+
+TEST(AudioOutputTest, SilentDeviceTakesTheSameBuffersAgainAndAgain) {
+  // Four buffers of 5 ms in rotation, far more often than the device's queue is long.
+  auto out = platform::OpenSilentAudioOutput(8000, 1);
+  ASSERT_NE(out, nullptr);
+  std::vector<int16_t> data(40);
+  platform::AudioBuffer buffers[4];
+  for (auto& b : buffers) {
+    b.Data = data.data();
+    b.Bytes = static_cast<uint32_t>(data.size() * 2);
+  }
+  for (int n = 0; n < 100; ++n) {
+    platform::AudioBuffer& b = buffers[n % 4];
+    ASSERT_TRUE(WaitDone(*out, b, 2s)) << "write " << n;
+    ASSERT_EQ(out->Release(b), platform::AudioResult::Ok);
+    b.Done = false;
+    ASSERT_EQ(out->Write(b), platform::AudioResult::Ok) << "write " << n;
+  }
+}
