@@ -6,9 +6,7 @@
 #include <cstdint>
 
 #include "loader/DLLLoader.h"
-
-// Copies Count bytes of the shared block from Offset to Destination.
-using TGetSharedMem = void(WINAPI_CALL*)(void* Destination, uint32_t Count, uint32_t Offset);
+#include "loader/SharedBlock.h"
 
 // A byte-for-byte copy of sharedthing.dll, linked into the program.
 extern "C" const uint8_t SharedThingImage[];

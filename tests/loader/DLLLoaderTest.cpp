@@ -25,7 +25,6 @@ using TIntFunction = int(WINAPI_CALL*)();
 using TAddFunction = int(WINAPI_CALL*)(int, int);
 using TDwordFunction = uint32_t(WINAPI_CALL*)();
 using TPointerFunction = void*(WINAPI_CALL*)();
-using TSharedMemFunction = void(WINAPI_CALL*)(void*, uint32_t, uint32_t);
 
 class TestDll : public ::testing::Test {
  protected:
@@ -160,20 +159,20 @@ TEST(DLLLoader, NothingIsFoundBeforeALoad) {
 
 // ---- sharedthing.dll ----
 
-constexpr uint32_t BlockSize = 0x400000;
-constexpr uint32_t LedOffset = 105476;
+constexpr uint32_t BlockSize = SharedBlockSize;
+constexpr uint32_t LedOffset = SharedLedOffset;
 
 struct TSharedThing {
   TSharedThing() {
     UseTestMappingPrefix();
     Loaded = Loader.Load(StreamFromFile(SHAREDTHING_DLL_PATH).get());
-    Get = Export<TSharedMemFunction>(Loader, "GetSharedMem");
-    Set = Export<TSharedMemFunction>(Loader, "SetSharedMem");
+    Get = Export<TGetSharedMem>(Loader, "GetSharedMem");
+    Set = Export<TSetSharedMem>(Loader, "SetSharedMem");
   }
   TDLLLoader Loader;
   bool Loaded = false;
-  TSharedMemFunction Get = nullptr;
-  TSharedMemFunction Set = nullptr;
+  TGetSharedMem Get = nullptr;
+  TSetSharedMem Set = nullptr;
 };
 
 bool AllZero(const std::vector<uint8_t>& bytes) {
@@ -215,7 +214,7 @@ TEST(SharedThingDll, TwoCopiesShareOneBlockThatStartsAsZerosAndGoesAwayAfterBoth
 
   auto second = std::make_unique<TSharedThing>();  // opens it without clearing it
   ASSERT_TRUE(second->Loaded);
-  int32_t leds[4] = {1, 0, 1, 1};
+  const int32_t leds[4] = {1, 0, 1, 1};
   first->Set(leds, sizeof leds, LedOffset);
   int32_t driveEight = -1;
   second->Get(&driveEight, 4, LedOffset);

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <vector>
 
-constexpr uint32_t SharedBlockSize = 0x400000;
-constexpr uint32_t FrameOffset = 0, FrameBytes = 104448;
-constexpr uint32_t ColourTableOffset = 104448, ColourTableBytes = 1024;
-constexpr uint32_t LedOffset = 105476, LedBytes = 16;
+#include "loader/SharedBlock.h"
+
+constexpr uint32_t FrameOffset = SharedFrameOffset, FrameBytes = SharedFrameBytes;
+constexpr uint32_t ColourTableOffset = SharedColourTableOffset;
+constexpr uint32_t ColourTableBytes = SharedColourTableBytes;
+constexpr uint32_t LedOffset = SharedLedOffset, LedBytes = SharedLedBytes;
 
 inline std::vector<uint8_t> PatternFrame() {
   std::vector<uint8_t> frame(FrameBytes);

@@ -12,16 +12,14 @@
 #include "loader/DLLLoader.h"
 #include "tests/loader/SharedBlockPattern.h"
 
-using TSharedMemFunction = void(WINAPI_CALL*)(void*, uint32_t, uint32_t);
-
 int main(int argc, char** argv) {
   if (argc != 3) return 64;
   std::string mode = argv[2];
   TMemoryStream stream;
   TDLLLoader loader;
   if (!stream.LoadFromFile(argv[1]) || !loader.Load(&stream)) return 2;
-  auto get = reinterpret_cast<TSharedMemFunction>(loader.FindExport("GetSharedMem"));
-  auto set = reinterpret_cast<TSharedMemFunction>(loader.FindExport("SetSharedMem"));
+  auto get = reinterpret_cast<TGetSharedMem>(loader.FindExport("GetSharedMem"));
+  auto set = reinterpret_cast<TSetSharedMem>(loader.FindExport("SetSharedMem"));
   if (get == nullptr || set == nullptr) return 2;
 
   if (mode == "check-zero") {
