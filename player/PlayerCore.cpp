@@ -110,15 +110,16 @@ void TVexoXM::ThreadProc() {
   param.sched_priority = sched_get_priority_max(SCHED_FIFO);
   pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
   while (!Terminated.load(std::memory_order_relaxed)) {
-    Lock();
     RefillBuffers();
-    Unlock();
     std::this_thread::sleep_for(std::chrono::milliseconds(PollMilliseconds));
   }
 }
 
 void TVexoXM::RefillBuffers() {
-  for (int n = 0; n < BufferCount; ++n) {
+  // The lock is taken for one buffer at a time, so that nobody waits longer for it than one
+  // buffer takes to render; a stop request ends the pass between two buffers.
+  for (int n = 0; n < BufferCount && !Terminated.load(std::memory_order_relaxed); ++n) {
+    std::lock_guard<std::mutex> guard(CriticalSection);
     platform::AudioBuffer& header = Headers[CurrentBuffer];
     // Without a device nothing comes back: every buffer is rendered once and stays queued.
     const bool done = WaveOut ? WaveOut->IsDone(header) : header.Done.load();

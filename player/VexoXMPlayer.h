@@ -69,6 +69,7 @@ class TVexoXM {
   void UpdateTickLength();  // TickLength from the module's Tempo
   void NextTick();          // one tick of the song, then the new tick length
   void ThreadProc();
+  // Refills and queues every finished buffer, in rotation, taking the lock for each one.
   void RefillBuffers();
   // Renders BufferFrames frames into Target (BufferFrames x OutputChannels values).
   void FillBuffer(int16_t* Target);

@@ -180,7 +180,7 @@ TEST(PlayerCoreTest, AudioThreadRefillsBuffersInRotation) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   const long bytes = static_cast<long>(in.tellg()) - 44;
   EXPECT_GE(bytes, 4 * 256 * 4);
-  EXPECT_EQ(bytes % (4 * 256 * 4), 0) << "whole passes of four buffers";
+  EXPECT_EQ(bytes % (256 * 4), 0) << "whole buffers only";
 }
 
 namespace {
