@@ -60,7 +60,9 @@ TEST(MODReader, Signatures) {
     std::vector<uint8_t> bytes = BuildMOD(ModSong(c.Channels, {0}, 1, 100), c.Signature);
     StandaloneModule module;
     EXPECT_EQ(module->LoadFromMemory(bytes.data(), bytes.size()), c.Loads) << c.Signature;
-    if (c.Loads) EXPECT_EQ(module->ChannelCount, c.Channels) << c.Signature;
+    if (c.Loads) {
+      EXPECT_EQ(module->ChannelCount, c.Channels) << c.Signature;
+    }
   }
 }
 
