@@ -53,6 +53,24 @@ template <int Stride>
   return reinterpret_cast<V4>(sums) / 32768;
 }
 
+// The eight-tap FIR of a one-channel sample at two positions at once (two consecutive output
+// frames): lane 0 holds x of the first, lane 1 of the second. Interleaving the two frames'
+// products keeps every reduction step inside one 128-bit half.
+[[gnu::always_inline]] inline V4 FirPair(const int32_t* data, uint64_t first, uint64_t second, const int32_t* table) {
+  U8 a, b, ca, cb;
+  __builtin_memcpy(&a, data + static_cast<intptr_t>(static_cast<int32_t>(first >> 32)) - 3, sizeof a);
+  __builtin_memcpy(&b, data + static_cast<intptr_t>(static_cast<int32_t>(second >> 32)) - 3, sizeof b);
+  __builtin_memcpy(&ca, table + (static_cast<uint32_t>(first) >> 20) * 8, sizeof ca);
+  __builtin_memcpy(&cb, table + (static_cast<uint32_t>(second) >> 20) * 8, sizeof cb);
+  const U8 pa = a * ca, pb = b * cb;
+  const U8 w = __builtin_shufflevector(pa, pb, 0, 8, 1, 9, 4, 12, 5, 13) +
+               __builtin_shufflevector(pa, pb, 2, 10, 3, 11, 6, 14, 7, 15);
+  const U8 z = w + __builtin_shufflevector(w, w, 2, 3, 0, 1, 6, 7, 4, 5);  // [s1 a, s1 b, .. | s2 a, s2 b, ..]
+  const V4 s1 = reinterpret_cast<V4>(__builtin_shufflevector(z, z, 0, 1, 2, 3));
+  const V4 s2 = reinterpret_cast<V4>(__builtin_shufflevector(z, z, 4, 5, 6, 7));
+  return reinterpret_cast<V4>(reinterpret_cast<U4>(s1 / 2) + reinterpret_cast<U4>(s2 / 2)) / 32768;
+}
+
 // One side's value at whole frame i and fraction f. d points at frame 0 of that side; Stride is
 // the sample's channel count.
 template <int Interp, int Stride>
@@ -105,30 +123,14 @@ template <int OutChannels, int Interp, int SampleChannels, bool Ramp, int Filter
   const int32_t volumeLeft = ch.VolumeLeft;
   const int32_t volumeRight = Split ? ch.VolumeRight : ch.VolumeLeft;
 
-  for (int32_t n = 0; n < Count; ++n) {
-    const int32_t i = static_cast<int32_t>(position >> 32);
-    const uint32_t f = static_cast<uint32_t>(position);
+  // Filter, volume and output of one frame; x of the right side is used with two sides only.
+  auto emit = [&](int32_t xLeft, int32_t xRight) __attribute__((always_inline)) {
     int32_t yLeft, yRight;
-    if constexpr (twoSides && Interp == FIR) {
-      const V4 x = FirBothHalves<2>(data + static_cast<intptr_t>(i) * 2, table + (f >> 20) * 8);
-      yLeft = RunFilter<Filter>(x[0], a0, b0, b1, h0, h1);
-      yRight = RunFilter<Filter>(x[1], a0, b0, b1, h2, h3);
-    } else if constexpr (twoSides) {
-      const int32_t xLeft = Interpolate<Interp, 2>(data, i, f, table);
-      const int32_t xRight = Interpolate<Interp, 2>(data + 1, i, f, table);
+    if constexpr (twoSides) {
       yLeft = RunFilter<Filter>(xLeft, a0, b0, b1, h0, h1);
       yRight = RunFilter<Filter>(xRight, a0, b0, b1, h2, h3);
     } else {
-      int32_t x;
-      if constexpr (SampleChannels == 2 && Interp == FIR) {
-        const V4 both = FirBothHalves<2>(data + static_cast<intptr_t>(i) * 2, table + (f >> 20) * 8);
-        x = Add(both[0], both[1]) / 2;
-      } else if constexpr (SampleChannels == 2) {
-        x = Add(Interpolate<Interp, 2>(data, i, f, table), Interpolate<Interp, 2>(data + 1, i, f, table)) / 2;
-      } else {
-        x = Interpolate<Interp, 1>(data, i, f, table);
-      }
-      yLeft = yRight = RunFilter<Filter>(x, a0, b0, b1, h0, h1);
+      yLeft = yRight = RunFilter<Filter>(xLeft, a0, b0, b1, h0, h1);
     }
 
     int32_t left = volumeLeft, right = volumeRight;
@@ -150,6 +152,47 @@ template <int OutChannels, int Interp, int SampleChannels, bool Ramp, int Filter
       out[1] = Add(out[1], Mul(yRight, right));
     }
     out += OutChannels;
+  };
+
+  int32_t n = 0;
+  if constexpr (Interp == FIR && SampleChannels == 1) {
+    // Two frames at a time; a steady, unfiltered voice into two output channels also adds both
+    // frames to the mix in one go.
+    const U4 volumes = {static_cast<uint32_t>(volumeLeft), static_cast<uint32_t>(volumeRight),
+                        static_cast<uint32_t>(volumeLeft), static_cast<uint32_t>(volumeRight)};
+    for (; n + 2 <= Count; n += 2) {
+      const uint64_t second = position + step;
+      const V4 x = FirPair(data, position, second, table);
+      if constexpr (OutChannels == 2 && !Ramp && Filter == NoFilter) {
+        U4 mix;
+        __builtin_memcpy(&mix, out, sizeof mix);
+        mix += reinterpret_cast<U4>(__builtin_shufflevector(x, x, 0, 0, 1, 1)) * volumes;
+        __builtin_memcpy(out, &mix, sizeof mix);
+        out += 4;
+      } else {
+        emit(x[0], x[0]);
+        emit(x[1], x[1]);
+      }
+      position = second + step;
+    }
+  }
+  for (; n < Count; ++n) {
+    const int32_t i = static_cast<int32_t>(position >> 32);
+    const uint32_t f = static_cast<uint32_t>(position);
+    if constexpr (SampleChannels == 2 && Interp == FIR) {
+      const V4 x = FirBothHalves<2>(data + static_cast<intptr_t>(i) * 2, table + (f >> 20) * 8);
+      if constexpr (twoSides) {
+        emit(x[0], x[1]);
+      } else {
+        emit(Add(x[0], x[1]) / 2, 0);
+      }
+    } else if constexpr (twoSides) {
+      emit(Interpolate<Interp, 2>(data, i, f, table), Interpolate<Interp, 2>(data + 1, i, f, table));
+    } else if constexpr (SampleChannels == 2) {
+      emit(Add(Interpolate<Interp, 2>(data, i, f, table), Interpolate<Interp, 2>(data + 1, i, f, table)) / 2, 0);
+    } else {
+      emit(Interpolate<Interp, 1>(data, i, f, table), 0);
+    }
     position += step;
   }
 
