@@ -5,14 +5,36 @@
 
 #include <libopenmpt/libopenmpt.hpp>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "player/VexoXM.h"
 #include "tests/player/DenseSong.h"
+
+// Every allocation of the process is counted, so that the player's rendering can show that it
+// allocates nothing.
+namespace {
+std::atomic<long long> Allocations{0};
+}  // namespace
+
+// The replacement pair below allocates with malloc and frees with free, which is matched.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+void* operator new(std::size_t size) {
+  Allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -34,10 +56,12 @@ void VexoXM(benchmark::State& state) {
   }
   player.Rewind();
   std::vector<int16_t> out(Frames * 2);
+  const long long allocationsBefore = Allocations.load();
   for (auto _ : state) {
     player.FillBuffer(out.data());
     benchmark::DoNotOptimize(out.data());
   }
+  state.counters["allocations"] = static_cast<double>(Allocations.load() - allocationsBefore);
   state.counters["frames_per_second"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * Frames, benchmark::Counter::kIsRate);
 }
