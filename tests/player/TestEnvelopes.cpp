@@ -224,9 +224,22 @@ TEST(AutoVibrato, SweepReachesFullDepthOnTheEleventhTick) {
 }
 
 TEST(VoiceUpdate, MonoOutputUsesTheLeftSideOnly) {
-  TVexoXMModule module(nullptr);
-  module.Clear();
-  // Without a player the module mixes for two output channels; the mono case is shown with
-  // a player of one output channel in the player's own tests.
-  EXPECT_EQ(module.OutputChannels(), 2);
+  TVexoXM player(44100, 64, false);
+  TVexoXMModule& module = *player.Module;
+  module.SamplesPerTick = 882;
+  TVexoXMInstrument instrument;
+  TVexoXMChannel& channel = *module.Channels[0];
+  channel.Instrument = &instrument;
+  channel.Active = 1;
+  channel.Volume = 64;
+  channel.Panning = 0;  // panning does not matter with one output channel
+  channel.Period = 4608;
+  channel.VolumeRight = 77;
+  channel.RampStepRight = 5;
+  channel.UpdateVoice();
+  EXPECT_EQ(channel.VolumeLeft, 2048);
+  EXPECT_EQ(channel.RampTargetLeft, 2048 * 4096);
+  EXPECT_EQ(channel.RampStepLeft, 2048 * 4096 / 128);
+  EXPECT_EQ(channel.VolumeRight, 77);
+  EXPECT_EQ(channel.RampStepRight, 5);
 }

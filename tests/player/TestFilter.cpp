@@ -165,3 +165,19 @@ TEST(Macros, SmoothAtSpeedZeroAppliesTheTarget) {
   f.Channel.RunMacroEffect();
   EXPECT_EQ(f.Channel.FilterCutoff, 20);
 }
+
+// With one output channel only the left ramp tells whether the voice is fading out.
+TEST(Macros, CutoffJumpDeferralLooksAtTheRightRampInStereoOnly) {
+  for (bool stereo : {true, false}) {
+    TVexoXM player(44100, 64, stereo);
+    TVexoXMChannel& channel = *player.Module->Channels[0];
+    channel.UpdateFilter(true);
+    const int32_t a0 = channel.FilterA0;
+    channel.Volume = 0;
+    channel.RampVolumeLeft = 4096;
+    channel.RampVolumeRight = 0;
+    char macro[32] = "F0F00010";
+    channel.ExecuteMacro(macro, 0, false);
+    EXPECT_EQ(channel.FilterA0 == a0, !stereo) << (stereo ? "stereo" : "mono");
+  }
+}
