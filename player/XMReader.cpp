@@ -188,6 +188,10 @@ void XMLoader::ReadOneSample(TVexoXMSample& sample) {
   bool cut = false;
   if (length > MaxSampleBytes) {
     length = MaxSampleBytes;
+    if (length < loopStart) {
+      loopStart = 0;
+      loop = false;
+    }
     cut = true;
   }
   // A sample is no longer than the bytes the block still holds: the declared size of a
@@ -198,7 +202,8 @@ void XMLoader::ReadOneSample(TVexoXMSample& sample) {
     length = available;
     cut = true;
   }
-  if (cut) FitLoop(length, loopStart, loopLength, loop);
+  // A loop must stay inside what is left: the mixer plays up to its end without checks.
+  if (cut && loop) FitLoop(length, loopStart, loopLength, loop);
   sample.Length = static_cast<int32_t>(length);
   sample.LoopStart = static_cast<int32_t>(loopStart);
   sample.LoopLength = static_cast<int32_t>(loopLength);
