@@ -2,6 +2,8 @@
 // pieces, ending voices and handing their last value to click removal.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "player/VoiceDriver.h"
 #include "tests/player/MixerTestSupport.h"
 
@@ -169,4 +171,34 @@ TEST(VoiceDriverTest, InactiveOrStoppedVoicesAreSkipped) {
   MixChannel(f.Player, ch, 0, 3);
   EXPECT_EQ(f.Out(0), 0);
   EXPECT_EQ(ch.Position, 0);
+}
+
+TEST(VoiceDriverTest, LoopsThatDoNotFitTheSampleNeverLeadOutsideIt) {
+  struct Case {
+    const char* what;
+    int32_t loopStart, loopLength;
+    uint64_t increment;
+    bool endsInTheEnd;
+  };
+  const Case cases[] = {
+      // After wrapping by one loop length the position is still past the loop's end: one frame
+      // at a time, and the voice walks on to the sample's end.
+      {"a one-frame loop at step 3.5", 100, 1, kOne * 7 / 2, true},
+      // The loop's end lies beyond the sample: the voice loops at the sample's end.
+      {"a loop reaching past the end", 250, 100, kOne, false},
+      {"a ping-pong loop reaching past the end", 250, 100, kOne * 3 / 2, false},
+  };
+  for (const Case& c : cases) {
+    auto sample = LoopedSample(300, c.loopStart, c.loopLength, std::string(c.what).find("ping") != std::string::npos);
+    VoiceFixture f(true, 2000);
+    f.Player.InterpolationMode = 3;
+    TVexoXMChannel& ch = f.Voice(*sample, 0, c.increment, 1);
+    MixChannel(f.Player, ch, 0, 2000);
+    EXPECT_EQ(ch.Active == 0, c.endsInTheEnd) << c.what;
+    if (!c.endsInTheEnd) {
+      EXPECT_GE(ch.Position, int64_t{c.loopStart} << 32) << c.what;
+      // The position may rest on the loop's end until the next piece wraps it.
+      EXPECT_LE(ch.Position, (int64_t{300} << 32) + static_cast<int64_t>(c.increment)) << c.what;
+    }
+  }
 }
