@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -37,7 +38,7 @@ struct TempDir {
     char pattern[] = "/tmp/vexoxm-info-XXXXXX";
     Path = mkdtemp(pattern);
   }
-  ~TempDir() { std::system(("rm -rf '" + Path + "'").c_str()); }
+  ~TempDir() { std::filesystem::remove_all(Path); }
   std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
     const std::string file = Path + "/" + name;
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
