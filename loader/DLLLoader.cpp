@@ -190,11 +190,11 @@ bool TDLLLoader::MapSections(TMemoryStream& stream) {
     section.RVA = header.VirtualAddress;
     section.Size = std::max(header.SizeOfRawData, header.VirtualSize);
     section.Characteristics = header.Characteristics;
-    section.Base = static_cast<uint8_t*>(ImageBase) + section.RVA;
     if (uint64_t(section.RVA) + section.Size > reservedSize_) {  // outside the reservation
       Sections.resize(i);
       return false;
     }
+    section.Base = static_cast<uint8_t*>(ImageBase) + section.RVA;
     if (!vm::Commit(section.Base, section.Size)) return false;
     if (header.PointerToRawData != 0) {
       stream.Seek(header.PointerToRawData);
