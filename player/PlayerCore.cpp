@@ -165,7 +165,8 @@ int32_t WrapAdd(int32_t a, int32_t b) {
 
 // Exact truncating division of any int32 by a fixed divisor d >= 2 through one multiplication:
 // with l = ceil(log2 d) and m = ceil(2^(32+l) / d), floor(n * m / 2^(32+l)) = floor(n / d) for
-// every n below 2^32, so applying it to the magnitude gives C's truncation towards zero.
+// every n below 2^32, so applying it to the magnitude gives C's truncation towards zero. m is
+// below 2^33 (2^32 when d is a power of two), so n * m fits 64 bits for magnitudes up to 2^31.
 struct InvariantDivisor {
   explicit InvariantDivisor(int32_t d) {
     while ((int64_t{1} << Shift) < d) ++Shift;
@@ -174,7 +175,7 @@ struct InvariantDivisor {
   }
   int32_t Divide(int32_t x) const {
     const uint64_t n = x < 0 ? 0 - static_cast<uint64_t>(static_cast<int64_t>(x)) : static_cast<uint64_t>(x);
-    const uint64_t q = static_cast<uint64_t>((static_cast<unsigned __int128>(n) * Magic) >> (32 + Shift));
+    const uint64_t q = (n * Magic) >> (32 + Shift);
     return static_cast<int32_t>(x < 0 ? 0 - q : q);
   }
   uint64_t Magic = 0;
