@@ -192,6 +192,10 @@ TEST(MixerTest, SelectionFollowsTheVoiceState) {
   mc.RampStepLeft = 1;
   EXPECT_EQ(SelectMixRoutine(m.Player, mc).Routine, MonoMixRoutines[3 * 12 + 6 + 3 + 1]);
   EXPECT_EQ(SelectMixRoutine(m.Player, mc).Table, m.Player.WindowedFIR->Table);
+
+  // Modes beyond 3 are not valid: no routine, so the voice only advances.
+  m.Player.InterpolationMode = 4;
+  EXPECT_EQ(SelectMixRoutine(m.Player, mc).Routine, nullptr);
 }
 
 TEST(MixerTest, FirMatchesTheFormulaForEveryLayout) {
