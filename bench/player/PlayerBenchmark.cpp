@@ -80,8 +80,18 @@ void OpenMPT(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()) * Frames, benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(VexoXM)->DenseRange(0, 3)->ArgName("interpolation")->MinTime(1.0);
-BENCHMARK(OpenMPT)->DenseRange(0, 3)->ArgName("mode")->MinTime(1.0);
+// Each of our modes runs right next to its libopenmpt counterpart, so that a change in the
+// machine's load between the two runs of a pair is as small as it can be.
+void RegisterPairs() {
+  for (int mode = 3; mode >= 0; --mode) {
+    benchmark::RegisterBenchmark(("VexoXM/interpolation:" + std::to_string(mode)).c_str(), VexoXM)
+        ->Arg(mode)
+        ->MinTime(1.0);
+    benchmark::RegisterBenchmark(("OpenMPT/taps:" + std::to_string(Taps[mode])).c_str(), OpenMPT)
+        ->Arg(mode)
+        ->MinTime(1.0);
+  }
+}
 
 // Keeps every run's rate so that the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -99,13 +109,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  RegisterPairs();
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nframes per second, ours / libopenmpt\n");
   for (int mode = 0; mode < 4; ++mode) {
-    const std::string ours = "VexoXM/interpolation:" + std::to_string(mode) + "/min_time:1.000";
-    const std::string theirs = "OpenMPT/mode:" + std::to_string(mode) + "/min_time:1.000";
+    const std::string ours = "VexoXM/interpolation:" + std::to_string(mode) + "/" + std::to_string(mode) + "/min_time:1.000";
+    const std::string theirs = "OpenMPT/taps:" + std::to_string(Taps[mode]) + "/" + std::to_string(mode) + "/min_time:1.000";
     if (!reporter.Rates.count(ours) || !reporter.Rates.count(theirs)) continue;
     std::printf("interpolation %d vs %d taps: %12.0f / %12.0f = %.2f\n", mode, Taps[mode], reporter.Rates[ours],
                 reporter.Rates[theirs], reporter.Rates[ours] / reporter.Rates[theirs]);
