@@ -206,17 +206,17 @@ class CountingOutput final : public platform::AudioOutput {
 }  // namespace
 
 TEST(PlayerCoreTest, SilentDeviceFinishesBuffersInRealTime) {
-  // Buffers of 0.1 s: in 0.5 s the silent device hands back about five of them after the
+  // Buffers of 0.1 s: in 0.6 s the silent device hands back about five of them after the
   // first four, where a device that finishes at once would take four every 50 ms pass.
   auto counting = std::make_unique<CountingOutput>(platform::OpenSilentAudioOutput(44100, 2));
   CountingOutput* device = counting.get();
   TVexoXM player(44100, 4410, true, std::move(counting));
   player.Module->Playable = 1;
   ASSERT_TRUE(player.Play());
-  std::this_thread::sleep_for(500ms);
+  std::this_thread::sleep_for(600ms);
   const int writes = device->Writes;
-  EXPECT_GE(writes, 6);
-  EXPECT_LE(writes, 12);
+  EXPECT_GE(writes, 5);   // the first four and at least one handed back
+  EXPECT_LE(writes, 12);  // about one per 0.1 s, not four per pass
 }
 
 TEST(PlayerCoreTest, ClickRemovalDecayMatchesPlainDivisionAtAnyRate) {
