@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,6 +52,16 @@ bool ReadModuleFile(const std::string& path, std::vector<uint8_t>& bytes) {
   if (!in) return false;
   bytes.assign(std::istreambuf_iterator<char>(in), {});
   return !in.bad();
+}
+
+// The song's timeline, worked out on a module of its own: running the song leaves effect
+// memories behind in the channels, and the player's module must start as freshly loaded.
+TVexoXMTimeline SongTimelineOf(const std::vector<uint8_t>& bytes, int32_t sampleRate) {
+  auto module = std::make_unique<TVexoXMModule>(nullptr);
+  module->SampleRate = sampleRate;
+  module->Clear();
+  if (!module->LoadFromMemory(bytes.data(), bytes.size())) return {};
+  return BuildSongTimeline(*module, sampleRate);
 }
 
 }  // namespace
@@ -109,7 +120,7 @@ int PlayCommand(int argc, char** argv) {
     std::fprintf(stderr, "vexoxm play: %s is not a module this player can load\n", input.c_str());
     return 1;
   }
-  const double songSeconds = BuildSongTimeline(*player.Module, player.SampleRate).TotalSeconds;
+  const double songSeconds = SongTimelineOf(bytes, player.SampleRate).TotalSeconds;
   std::printf("%s: \"%s\", %d channels, %.1f s, on the %s device\n", input.c_str(), player.Module->Name.c_str(),
               player.Module->ChannelCount, songSeconds, player.WaveOut->Kind());
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,16 @@ bool ReadModuleFile(const std::string& path, std::vector<uint8_t>& bytes) {
   if (!in) return false;
   bytes.assign(std::istreambuf_iterator<char>(in), {});
   return !in.bad();
+}
+
+// The song's timeline, worked out on a module of its own: running the song leaves effect
+// memories behind in the channels, and the player's module must start as freshly loaded.
+TVexoXMTimeline SongTimelineOf(const std::vector<uint8_t>& bytes, int32_t sampleRate) {
+  auto module = std::make_unique<TVexoXMModule>(nullptr);
+  module->SampleRate = sampleRate;
+  module->Clear();
+  if (!module->LoadFromMemory(bytes.data(), bytes.size())) return {};
+  return BuildSongTimeline(*module, sampleRate);
 }
 
 }  // namespace
@@ -114,7 +125,7 @@ int RenderCommand(int argc, char** argv) {
   // timeline that "vexoxm info" shows.
   int64_t total = seconds * player.SampleRate;
   if (seconds < 0) {
-    const TVexoXMTimeline timeline = BuildSongTimeline(*player.Module, player.SampleRate);
+    const TVexoXMTimeline timeline = SongTimelineOf(bytes, player.SampleRate);
     total = std::min<int64_t>(timeline.TotalFrames, LongestRenderSeconds * player.SampleRate);
   }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/TempPath.h"
+#include "player/VexoXM.h"
 #include "tests/player/DenseSong.h"
 
 extern char** environ;
@@ -101,6 +102,20 @@ TEST_F(VexoXMCliTest, RenderLastsAsLongAsTheTimelineOfInfo) {
   EXPECT_EQ(LE32(bytes, 24), 44100u);
   EXPECT_EQ(LE32(bytes, 40), static_cast<uint32_t>(frames * 4));
   EXPECT_EQ(bytes.size(), 44u + static_cast<size_t>(frames) * 4);
+
+  // What render wrote is what the player plays from a freshly loaded module.
+  const auto song = densesong::BuildXMFile(12, 2);
+  TVexoXM player(44100, 2048, true);
+  ASSERT_TRUE(player.Module->LoadFromMemory(song.data(), song.size()));
+  player.Rewind();
+  std::vector<int16_t> pcm(2048 * 2);
+  for (size_t buffer = 0; buffer < 20; ++buffer) {
+    player.FillBuffer(pcm.data());
+    for (size_t k = 0; k < pcm.size(); ++k) {
+      const size_t at = 44 + (buffer * pcm.size() + k) * 2;
+      ASSERT_EQ(static_cast<int16_t>(bytes[at] | bytes[at + 1] << 8), pcm[k]) << "value " << buffer * pcm.size() + k;
+    }
+  }
 }
 
 TEST_F(VexoXMCliTest, RenderIsDeterministicAndTakesItsOptions) {
