@@ -71,6 +71,19 @@ template <int Stride>
   return reinterpret_cast<V4>(reinterpret_cast<U4>(s1 / 2) + reinterpret_cast<U4>(s2 / 2)) / 32768;
 }
 
+// The cubic spline of a one-channel sample at two positions at once, like FirPair.
+[[gnu::always_inline]] inline V4 SplinePair(const int32_t* data, uint64_t first, uint64_t second, const int32_t* table) {
+  U4 a, b, ca, cb;
+  __builtin_memcpy(&a, data + static_cast<intptr_t>(static_cast<int32_t>(first >> 32)) - 1, sizeof a);
+  __builtin_memcpy(&b, data + static_cast<intptr_t>(static_cast<int32_t>(second >> 32)) - 1, sizeof b);
+  __builtin_memcpy(&ca, table + (static_cast<uint32_t>(first) >> 22) * 4, sizeof ca);
+  __builtin_memcpy(&cb, table + (static_cast<uint32_t>(second) >> 22) * 4, sizeof cb);
+  const U4 pa = a * ca, pb = b * cb;
+  const U4 w = __builtin_shufflevector(pa, pb, 0, 4, 1, 5) + __builtin_shufflevector(pa, pb, 2, 6, 3, 7);
+  const U4 z = w + __builtin_shufflevector(w, w, 2, 3, 0, 1);  // [sum a, sum b, sum a, sum b]
+  return reinterpret_cast<V4>(z) / 16384;
+}
+
 // One side's value at whole frame i and fraction f. d points at frame 0 of that side; Stride is
 // the sample's channel count.
 template <int Interp, int Stride>
@@ -155,14 +168,19 @@ template <int OutChannels, int Interp, int SampleChannels, bool Ramp, int Filter
   };
 
   int32_t n = 0;
-  if constexpr (Interp == FIR && SampleChannels == 1) {
+  if constexpr ((Interp == FIR || Interp == Spline) && SampleChannels == 1) {
     // Two frames at a time; a steady, unfiltered voice into two output channels also adds both
     // frames to the mix in one go.
     const U4 volumes = {static_cast<uint32_t>(volumeLeft), static_cast<uint32_t>(volumeRight),
                         static_cast<uint32_t>(volumeLeft), static_cast<uint32_t>(volumeRight)};
     for (; n + 2 <= Count; n += 2) {
       const uint64_t second = position + step;
-      const V4 x = FirPair(data, position, second, table);
+      V4 x;
+      if constexpr (Interp == FIR) {
+        x = FirPair(data, position, second, table);
+      } else {
+        x = SplinePair(data, position, second, table);
+      }
       if constexpr (OutChannels == 2 && !Ramp && Filter == NoFilter) {
         U4 mix;
         __builtin_memcpy(&mix, out, sizeof mix);
@@ -238,10 +256,11 @@ constexpr bool SplitFlag = false, SplitFlagSplit = true;
 #define MIX_ALL_STEREO(X) \
   MIX_STEREO_LAYOUTS(X, Plain) MIX_STEREO_LAYOUTS(X, Linear) MIX_STEREO_LAYOUTS(X, Spline) MIX_STEREO_LAYOUTS(X, FIR)
 
-// The FIR routines are also built for AVX2, chosen at load time where the processor has it.
+// The FIR and spline routines are also built for AVX2, chosen at load time where the
+// processor has it.
 #define MIX_ATTRIBUTES_Plain
 #define MIX_ATTRIBUTES_Linear
-#define MIX_ATTRIBUTES_Spline
+#define MIX_ATTRIBUTES_Spline [[gnu::target_clones("avx2", "default")]]
 #define MIX_ATTRIBUTES_FIR [[gnu::target_clones("avx2", "default")]]
 #define MIX_DEFINE(O, I, C, R, F, S)                                                                  \
   MIX_ATTRIBUTES_##I void Mix##O##I##C##R##F##S(int32_t*& Out, int32_t Count, TVexoXMChannel& Channel, const int32_t* Table) { \

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 #include "player/Mixer.h"
 #include "tests/player/MixerTestSupport.h"
@@ -198,7 +199,7 @@ TEST(MixerTest, SelectionFollowsTheVoiceState) {
   EXPECT_EQ(SelectMixRoutine(m.Player, mc).Routine, nullptr);
 }
 
-TEST(MixerTest, FirMatchesTheFormulaForEveryLayout) {
+TEST(MixerTest, SplineAndFirMatchTheFormulaForEveryLayout) {
   // Large values make the 32-bit sums wrap, which the result must follow exactly; an odd frame
   // count and unequal sides exercise every path of the routines.
   std::vector<int32_t> values;
@@ -207,77 +208,89 @@ TEST(MixerTest, FirMatchesTheFormulaForEveryLayout) {
     state = state * 1103515245u + 12345u;
     values.push_back(static_cast<int32_t>(state >> 1) % 70000 * (i % 7 == 0 ? 500 : 1));
   }
+  TVexoXMCubicSpline spline;
   TVexoXMWindowedFIR fir;
   auto wrap = [](int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); };
-  for (int32_t channels : {1, 2}) {
-    auto sample = MakeSample(values, channels);
-    auto reference = [&](int32_t i, uint32_t f, int side) {
-      const int32_t* t = fir.Row(static_cast<int>(f >> 20));
-      auto d = [&](int32_t k) { return int64_t{sample->Data[channels * k + side]}; };
-      int32_t s1 = 0, s2 = 0;
-      for (int k = 0; k < 4; ++k) s1 = wrap(s1 + d(i - 3 + k) * t[k]);
-      for (int k = 0; k < 4; ++k) s2 = wrap(s2 + d(i + 1 + k) * t[4 + k]);
-      return wrap(int64_t{s1 / 2} + s2 / 2) / 32768;
-    };
-    for (bool stereo : {false, true}) {
-      VoiceFixture f(stereo);
-      f.Player.InterpolationMode = 3;
-      const int64_t start = 5 * kOne + 0x12345678;
-      const uint64_t step = kOne + 0x2468ACE0;
-      TVexoXMChannel& ch = f.Voice(*sample, start, step, 3);
-      ch.VolumeRight = 5;
-      ch.RampVolumeRight = ch.RampTargetRight = 5 * 4096;
-      Mix(f, 41);
-      for (int32_t n = 0; n < 41; ++n) {
-        const uint64_t p = static_cast<uint64_t>(start) + step * n;
-        const int32_t i = static_cast<int32_t>(p >> 32);
-        const int32_t left = reference(i, static_cast<uint32_t>(p), 0);
-        const int32_t right = channels == 2 ? reference(i, static_cast<uint32_t>(p), 1) : left;
-        if (stereo) {
-          ASSERT_EQ(f.Out(n), wrap(int64_t{left} * 3)) << channels << " frame " << n;
-          ASSERT_EQ(f.Out(n, 1), wrap(int64_t{right} * 5)) << channels << " frame " << n;
-        } else {
-          ASSERT_EQ(f.Out(n), wrap(int64_t{channels == 2 ? wrap(int64_t{left} + right) / 2 : left} * 3))
-              << channels << " frame " << n;
+  for (uint8_t mode : {2, 3}) {
+    for (int32_t channels : {1, 2}) {
+      auto sample = MakeSample(values, channels);
+      auto reference = [&](int32_t i, uint32_t f, int side) {
+        auto d = [&](int32_t k) { return int64_t{sample->Data[channels * k + side]}; };
+        if (mode == 2) {
+          const int32_t* c = spline.Row(static_cast<int>(f >> 22));
+          int32_t s = 0;
+          for (int k = 0; k < 4; ++k) s = wrap(s + d(i - 1 + k) * c[k]);
+          return s / 16384;
         }
+        const int32_t* t = fir.Row(static_cast<int>(f >> 20));
+        int32_t s1 = 0, s2 = 0;
+        for (int k = 0; k < 4; ++k) s1 = wrap(s1 + d(i - 3 + k) * t[k]);
+        for (int k = 0; k < 4; ++k) s2 = wrap(s2 + d(i + 1 + k) * t[4 + k]);
+        return wrap(int64_t{s1 / 2} + s2 / 2) / 32768;
+      };
+      for (bool stereo : {false, true}) {
+        VoiceFixture f(stereo);
+        f.Player.InterpolationMode = mode;
+        const int64_t start = 5 * kOne + 0x12345678;
+        const uint64_t step = kOne + 0x2468ACE0;
+        TVexoXMChannel& ch = f.Voice(*sample, start, step, 3);
+        ch.VolumeRight = 5;
+        ch.RampVolumeRight = ch.RampTargetRight = 5 * 4096;
+        Mix(f, 41);
+        for (int32_t n = 0; n < 41; ++n) {
+          const uint64_t p = static_cast<uint64_t>(start) + step * n;
+          const int32_t i = static_cast<int32_t>(p >> 32);
+          const int32_t left = reference(i, static_cast<uint32_t>(p), 0);
+          const int32_t right = channels == 2 ? reference(i, static_cast<uint32_t>(p), 1) : left;
+          const std::string where = "mode " + std::to_string(mode) + " channels " + std::to_string(channels) +
+                                    " frame " + std::to_string(n);
+          if (stereo) {
+            ASSERT_EQ(f.Out(n), wrap(int64_t{left} * 3)) << where;
+            ASSERT_EQ(f.Out(n, 1), wrap(int64_t{right} * 5)) << where;
+          } else {
+            ASSERT_EQ(f.Out(n), wrap(int64_t{channels == 2 ? wrap(int64_t{left} + right) / 2 : left} * 3)) << where;
+          }
+        }
+        EXPECT_EQ(ch.Position, static_cast<int64_t>(static_cast<uint64_t>(start) + step * 41));
       }
-      EXPECT_EQ(ch.Position, static_cast<int64_t>(static_cast<uint64_t>(start) + step * 41));
     }
   }
 }
 
-TEST(MixerTest, PairedFirFramesKeepTheFilterAndRampOrder) {
+TEST(MixerTest, PairedFramesKeepTheFilterAndRampOrder) {
   // The same voice mixed in one piece and frame by frame gives the same output, history and
   // ramp: the two-frame path must not change what each frame sees.
   auto sample = MakeSample({100, -3000, 7000, 20000, -15000, 400, 9000, -8000, 100, 3, 5, 7, 9, 11, 13, 15,
                             -20, 30, -40, 50, 60, -70, 80, 90, 100, 110, 120, 130, 140, 150});
-  auto setUp = [&](VoiceFixture& f) -> TVexoXMChannel& {
-    f.Player.InterpolationMode = 3;
-    TVexoXMChannel& ch = f.Voice(*sample, 4 * kOne + 99999, kOne / 3 * 2, 100);
-    ch.FilterEnabled = 1;
-    ch.FilterMode = 1;
-    ch.FilterA0 = 3000;
-    ch.FilterB0 = 1500;
-    ch.FilterB1 = -400;
-    ch.RampStepLeft = 4096 * 3;
-    ch.RampStepRight = -4096 * 2;
-    return ch;
-  };
-  VoiceFixture whole(true), single(true);
-  TVexoXMChannel& a = setUp(whole);
-  TVexoXMChannel& b = setUp(single);
-  Mix(whole, 21);
-  for (int32_t n = 0; n < 21; ++n) {
-    TVexoXMMixSelection mix = SelectMixRoutine(single.Player, b);
-    int32_t* out = single.Player.MixBuffer + 2 * n;
-    mix.Routine(out, 1, b, mix.Table);
+  for (uint8_t mode : {2, 3}) {
+    auto setUp = [&](VoiceFixture& f) -> TVexoXMChannel& {
+      f.Player.InterpolationMode = mode;
+      TVexoXMChannel& ch = f.Voice(*sample, 4 * kOne + 99999, kOne / 3 * 2, 100);
+      ch.FilterEnabled = 1;
+      ch.FilterMode = 1;
+      ch.FilterA0 = 3000;
+      ch.FilterB0 = 1500;
+      ch.FilterB1 = -400;
+      ch.RampStepLeft = 4096 * 3;
+      ch.RampStepRight = -4096 * 2;
+      return ch;
+    };
+    VoiceFixture whole(true), single(true);
+    TVexoXMChannel& a = setUp(whole);
+    TVexoXMChannel& b = setUp(single);
+    Mix(whole, 21);
+    for (int32_t n = 0; n < 21; ++n) {
+      TVexoXMMixSelection mix = SelectMixRoutine(single.Player, b);
+      int32_t* out = single.Player.MixBuffer + 2 * n;
+      mix.Routine(out, 1, b, mix.Table);
+    }
+    for (int32_t n = 0; n < 21; ++n) {
+      EXPECT_EQ(whole.Out(n), single.Out(n)) << "mode " << int(mode) << " frame " << n;
+      EXPECT_EQ(whole.Out(n, 1), single.Out(n, 1)) << "mode " << int(mode) << " frame " << n;
+    }
+    EXPECT_EQ(a.Position, b.Position);
+    EXPECT_EQ(a.RampVolumeLeft, b.RampVolumeLeft);
+    EXPECT_EQ(a.RampVolumeRight, b.RampVolumeRight);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(a.FilterHistory[k], b.FilterHistory[k]) << k;
   }
-  for (int32_t n = 0; n < 21; ++n) {
-    EXPECT_EQ(whole.Out(n), single.Out(n)) << n;
-    EXPECT_EQ(whole.Out(n, 1), single.Out(n, 1)) << n;
-  }
-  EXPECT_EQ(a.Position, b.Position);
-  EXPECT_EQ(a.RampVolumeLeft, b.RampVolumeLeft);
-  EXPECT_EQ(a.RampVolumeRight, b.RampVolumeRight);
-  for (int k = 0; k < 4; ++k) EXPECT_EQ(a.FilterHistory[k], b.FilterHistory[k]) << k;
 }
