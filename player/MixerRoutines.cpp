@@ -84,6 +84,19 @@ template <int Stride>
   return reinterpret_cast<V4>(z) / 16384;
 }
 
+// Linear interpolation of a one-channel sample at two positions at once, like FirPair.
+[[gnu::always_inline]] inline V4 LinearPair(const int32_t* data, uint64_t first, uint64_t second) {
+  const int32_t* a = data + static_cast<intptr_t>(static_cast<int32_t>(first >> 32));
+  const int32_t* b = data + static_cast<intptr_t>(static_cast<int32_t>(second >> 32));
+  const V4 d0 = {a[0], b[0], a[0], b[0]};
+  const V4 d1 = {a[1], b[1], a[1], b[1]};
+  const int32_t wa = static_cast<int32_t>(static_cast<uint32_t>(first) >> 16);
+  const int32_t wb = static_cast<int32_t>(static_cast<uint32_t>(second) >> 16);
+  const U4 w = {static_cast<uint32_t>(wa), static_cast<uint32_t>(wb), static_cast<uint32_t>(wa), static_cast<uint32_t>(wb)};
+  const V4 scaled = reinterpret_cast<V4>((reinterpret_cast<U4>(d1) - reinterpret_cast<U4>(d0)) * w) / 65536;
+  return reinterpret_cast<V4>(reinterpret_cast<U4>(d0) + reinterpret_cast<U4>(scaled));
+}
+
 // One side's value at whole frame i and fraction f. d points at frame 0 of that side; Stride is
 // the sample's channel count.
 template <int Interp, int Stride>
@@ -168,7 +181,7 @@ template <int OutChannels, int Interp, int SampleChannels, bool Ramp, int Filter
   };
 
   int32_t n = 0;
-  if constexpr ((Interp == FIR || Interp == Spline) && SampleChannels == 1) {
+  if constexpr (Interp != Plain && SampleChannels == 1) {
     // Two frames at a time; a steady, unfiltered voice into two output channels also adds both
     // frames to the mix in one go.
     const U4 volumes = {static_cast<uint32_t>(volumeLeft), static_cast<uint32_t>(volumeRight),
@@ -178,8 +191,10 @@ template <int OutChannels, int Interp, int SampleChannels, bool Ramp, int Filter
       V4 x;
       if constexpr (Interp == FIR) {
         x = FirPair(data, position, second, table);
-      } else {
+      } else if constexpr (Interp == Spline) {
         x = SplinePair(data, position, second, table);
+      } else {
+        x = LinearPair(data, position, second);
       }
       if constexpr (OutChannels == 2 && !Ramp && Filter == NoFilter) {
         U4 mix;
@@ -256,10 +271,10 @@ constexpr bool SplitFlag = false, SplitFlagSplit = true;
 #define MIX_ALL_STEREO(X) \
   MIX_STEREO_LAYOUTS(X, Plain) MIX_STEREO_LAYOUTS(X, Linear) MIX_STEREO_LAYOUTS(X, Spline) MIX_STEREO_LAYOUTS(X, FIR)
 
-// The FIR and spline routines are also built for AVX2, chosen at load time where the
+// The interpolating routines are also built for AVX2, chosen at load time where the
 // processor has it.
 #define MIX_ATTRIBUTES_Plain
-#define MIX_ATTRIBUTES_Linear
+#define MIX_ATTRIBUTES_Linear [[gnu::target_clones("avx2", "default")]]
 #define MIX_ATTRIBUTES_Spline [[gnu::target_clones("avx2", "default")]]
 #define MIX_ATTRIBUTES_FIR [[gnu::target_clones("avx2", "default")]]
 #define MIX_DEFINE(O, I, C, R, F, S)                                                                  \

@@ -199,7 +199,7 @@ TEST(MixerTest, SelectionFollowsTheVoiceState) {
   EXPECT_EQ(SelectMixRoutine(m.Player, mc).Routine, nullptr);
 }
 
-TEST(MixerTest, SplineAndFirMatchTheFormulaForEveryLayout) {
+TEST(MixerTest, InterpolationsMatchTheFormulaForEveryLayout) {
   // Large values make the 32-bit sums wrap, which the result must follow exactly; an odd frame
   // count and unequal sides exercise every path of the routines.
   std::vector<int32_t> values;
@@ -211,11 +211,12 @@ TEST(MixerTest, SplineAndFirMatchTheFormulaForEveryLayout) {
   TVexoXMCubicSpline spline;
   TVexoXMWindowedFIR fir;
   auto wrap = [](int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); };
-  for (uint8_t mode : {2, 3}) {
+  for (uint8_t mode : {1, 2, 3}) {
     for (int32_t channels : {1, 2}) {
       auto sample = MakeSample(values, channels);
       auto reference = [&](int32_t i, uint32_t f, int side) {
         auto d = [&](int32_t k) { return int64_t{sample->Data[channels * k + side]}; };
+        if (mode == 1) return wrap(d(i) + wrap((d(i + 1) - d(i)) * (f >> 16)) / 65536);
         if (mode == 2) {
           const int32_t* c = spline.Row(static_cast<int>(f >> 22));
           int32_t s = 0;
@@ -262,7 +263,7 @@ TEST(MixerTest, PairedFramesKeepTheFilterAndRampOrder) {
   // ramp: the two-frame path must not change what each frame sees.
   auto sample = MakeSample({100, -3000, 7000, 20000, -15000, 400, 9000, -8000, 100, 3, 5, 7, 9, 11, 13, 15,
                             -20, 30, -40, 50, 60, -70, 80, 90, 100, 110, 120, 130, 140, 150});
-  for (uint8_t mode : {2, 3}) {
+  for (uint8_t mode : {1, 2, 3}) {
     auto setUp = [&](VoiceFixture& f) -> TVexoXMChannel& {
       f.Player.InterpolationMode = mode;
       TVexoXMChannel& ch = f.Voice(*sample, 4 * kOne + 99999, kOne / 3 * 2, 100);
