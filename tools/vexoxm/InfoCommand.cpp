@@ -9,6 +9,7 @@
 
 #include "player/SongTimeline.h"
 #include "player/VexoXM.h"
+#include "tools/vexoxm/CommandSupport.h"
 #include "tools/vexoxm/Commands.h"
 
 namespace {
@@ -164,12 +165,11 @@ int InfoCommand(int argc, char** argv) {
     std::fputs("usage: vexoxm info FILE [--json]\n", stderr);
     return 2;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::vector<uint8_t> bytes;
+  if (!ReadModuleFile(path, bytes)) {
     std::fprintf(stderr, "vexoxm info: cannot read %s\n", path);
     return 1;
   }
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   auto module = std::make_unique<TVexoXMModule>(nullptr);
   module->SampleRate = InfoSampleRate;
   module->Clear();

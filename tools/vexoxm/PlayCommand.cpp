@@ -18,6 +18,7 @@
 #include "platform/AudioOutput.h"
 #include "player/SongTimeline.h"
 #include "player/VexoXM.h"
+#include "tools/vexoxm/CommandSupport.h"
 #include "tools/vexoxm/Commands.h"
 
 namespace {
@@ -37,31 +38,6 @@ void PrintPlayHelp(std::FILE* to) {
                "  --loop              keep playing after the song wraps, until Ctrl-C\n"
                "  --silent            use the silent device even when a sound device exists\n"
                "  -h, --help          this text\n");
-}
-
-bool ParseInt(const char* text, long long low, long long high, long long& value) {
-  char* end = nullptr;
-  const long long v = std::strtoll(text, &end, 10);
-  if (end == text || *end != '\0' || v < low || v > high) return false;
-  value = v;
-  return true;
-}
-
-bool ReadModuleFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), {});
-  return !in.bad();
-}
-
-// The song's timeline, worked out on a module of its own: running the song leaves effect
-// memories behind in the channels, and the player's module must start as freshly loaded.
-TVexoXMTimeline SongTimelineOf(const std::vector<uint8_t>& bytes, int32_t sampleRate) {
-  auto module = std::make_unique<TVexoXMModule>(nullptr);
-  module->SampleRate = sampleRate;
-  module->Clear();
-  if (!module->LoadFromMemory(bytes.data(), bytes.size())) return {};
-  return BuildSongTimeline(*module, sampleRate);
 }
 
 }  // namespace

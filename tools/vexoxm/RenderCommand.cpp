@@ -13,6 +13,7 @@
 #include "platform/WavWriter.h"
 #include "player/SongTimeline.h"
 #include "player/VexoXM.h"
+#include "tools/vexoxm/CommandSupport.h"
 #include "tools/vexoxm/Commands.h"
 
 namespace {
@@ -33,31 +34,6 @@ void PrintRenderHelp(std::FILE* to) {
                "                         as far as the timeline of vexoxm info; at most %lld seconds)\n"
                "  -h, --help             this text\n",
                static_cast<long long>(LongestRenderSeconds));
-}
-
-bool ParseInt(const char* text, long long low, long long high, long long& value) {
-  char* end = nullptr;
-  const long long v = std::strtoll(text, &end, 10);
-  if (end == text || *end != '\0' || v < low || v > high) return false;
-  value = v;
-  return true;
-}
-
-bool ReadModuleFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), {});
-  return !in.bad();
-}
-
-// The song's timeline, worked out on a module of its own: running the song leaves effect
-// memories behind in the channels, and the player's module must start as freshly loaded.
-TVexoXMTimeline SongTimelineOf(const std::vector<uint8_t>& bytes, int32_t sampleRate) {
-  auto module = std::make_unique<TVexoXMModule>(nullptr);
-  module->SampleRate = sampleRate;
-  module->Clear();
-  if (!module->LoadFromMemory(bytes.data(), bytes.size())) return {};
-  return BuildSongTimeline(*module, sampleRate);
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+#pragma once
+// What the subcommands share: argument numbers, reading a module file, the song's timeline.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "player/SongTimeline.h"
+
+// A whole decimal number in [low, high]; false (value untouched) otherwise.
+bool ParseInt(const char* text, long long low, long long high, long long& value);
+
+// The file's bytes; false when it cannot be read.
+bool ReadModuleFile(const std::string& path, std::vector<uint8_t>& bytes);
+
+// The song's timeline, worked out on a module of its own: running the song leaves effect
+// memories behind in the channels, and a player's module must start as freshly loaded.
+// Empty when the bytes are no module.
+TVexoXMTimeline SongTimelineOf(const std::vector<uint8_t>& bytes, int32_t sampleRate);
