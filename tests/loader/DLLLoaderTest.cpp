@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -67,17 +68,26 @@ TEST_F(TestDll, ExportsAreRecordedInNameTableOrder) {
     EXPECT_EQ(loader.FindExport(entry.Name), entry.Address) << entry.Name;
 }
 
+// The linker orders import descriptors as it likes (it even depends on where the import
+// libraries were built), so imports are looked up by the library name the image wrote.
+const TDLLImport& ImportOf(const TDLLLoader& loader, const std::string& libraryName) {
+  for (const TDLLImport& entry : loader.Imports)
+    if (entry.LibraryName == libraryName) return entry;
+  ADD_FAILURE() << "no import from " << libraryName;
+  static const TDLLImport none{};
+  return none;
+}
+
 TEST_F(TestDll, ImportsResolveByNameAndOrdinalWithLibraryNamesInAnyCase) {
   ASSERT_EQ(loader.Imports.size(), 3u);
-  EXPECT_EQ(loader.Imports[0].LibraryName, "KERNEL32.dll");
-  EXPECT_NE(loader.Imports[0].LibraryHandle, nullptr);
-  ASSERT_EQ(loader.Imports[0].Entries.size(), 5u);
-  EXPECT_EQ(loader.Imports[0].Entries[0].Name, "CloseHandle");
-  EXPECT_EQ(loader.Imports[0].Entries[0].ByOrdinal, 0);
+  const TDLLImport& byName = ImportOf(loader, "KERNEL32.dll");
+  EXPECT_NE(byName.LibraryHandle, nullptr);
+  ASSERT_EQ(byName.Entries.size(), 5u);
+  EXPECT_EQ(byName.Entries[0].Name, "CloseHandle");
+  EXPECT_EQ(byName.Entries[0].ByOrdinal, 0);
 
-  const TDLLImport& byOrdinal = loader.Imports[2];
-  EXPECT_EQ(byOrdinal.LibraryName, "kernel32.dll");
-  EXPECT_EQ(byOrdinal.LibraryHandle, loader.Imports[0].LibraryHandle);
+  const TDLLImport& byOrdinal = ImportOf(loader, "kernel32.dll");
+  EXPECT_EQ(byOrdinal.LibraryHandle, byName.LibraryHandle);
   ASSERT_EQ(byOrdinal.Entries.size(), 1u);
   EXPECT_EQ(byOrdinal.Entries[0].ByOrdinal, 1);
   EXPECT_EQ(byOrdinal.Entries[0].Ordinal, 3u);
@@ -89,8 +99,7 @@ TEST_F(TestDll, ImportsResolveByNameAndOrdinalWithLibraryNamesInAnyCase) {
 }
 
 TEST_F(TestDll, UnknownLibraryLeavesNullSlots) {
-  const TDLLImport& missing = loader.Imports[1];
-  EXPECT_EQ(missing.LibraryName, "nosuchlibrary.dll");
+  const TDLLImport& missing = ImportOf(loader, "nosuchlibrary.dll");
   EXPECT_EQ(missing.LibraryHandle, nullptr);
   ASSERT_EQ(missing.Entries.size(), 1u);
   EXPECT_EQ(missing.Entries[0].Name, "NoSuchFunction");
@@ -104,12 +113,15 @@ TEST_F(TestDll, ForwardedExportsResolveInTheNamedLibrary) {
             reinterpret_cast<void*>(&kernel32::SetLastError));  // "KERNEL32.#5"
   EXPECT_EQ(loader.FindExport("ForwardedToNowhere"), nullptr);
 
-  // Every library is recorded once, under the name exactly as the image wrote it.
+  // Every library is recorded once, under the name exactly as the image wrote it: first the
+  // imports' (in descriptor order), then the forwarders' (in export name order).
   std::vector<std::string> libraries;
   for (const TExternalLibrary& library : loader.ExternalLibraries)
     libraries.push_back(library.LibraryName);
-  EXPECT_EQ(libraries, (std::vector<std::string>{"KERNEL32.dll", "nosuchlibrary.dll",
-                                                 "kernel32.dll", "KERNEL32", "nosuchlibrary"}));
+  ASSERT_EQ(libraries.size(), 5u);
+  std::sort(libraries.begin(), libraries.begin() + 3);
+  EXPECT_EQ(libraries, (std::vector<std::string>{"KERNEL32.dll", "kernel32.dll", "nosuchlibrary.dll",
+                                                 "KERNEL32", "nosuchlibrary"}));
   EXPECT_NE(loader.GetExternalLibraryHandle("KERNEL32"), nullptr);
   EXPECT_EQ(loader.GetExternalLibraryHandle("nosuchlibrary"), nullptr);
   EXPECT_EQ(loader.FindExternalLibrary("Kernel32.dll"), -1);
