@@ -2,13 +2,16 @@
 //   HELPER_MODE=report   writes "argc|argv[0]|cwd" to HELPER_OUT and exits
 //   HELPER_MODE=window   creates the window HELPER_CLASS, writes "ready" to HELPER_OUT, then
 //                        appends "message wParam lParam" lines for every record until WM_CLOSE
+//   HELPER_MODE=message  shows HELPER_TEXT in a message box, with stderr going to HELPER_OUT
 //   HELPER_MODE=sleep    sleeps until killed
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
+#include "platform/MessageBox.h"
 #include "platform/WindowMessages.h"
 
 int main(int argc, char** argv) {
@@ -37,6 +40,12 @@ int main(int argc, char** argv) {
       usleep(5000);
     }
     return 5;
+  }
+  if (m == "message" && out != nullptr) {
+    if (std::freopen(out, "w", stderr) == nullptr) return 3;
+    const char* text = std::getenv("HELPER_TEXT");
+    platform::MessageBoxA(text != nullptr ? text : "");
+    return 0;
   }
   if (m == "sleep") {
     for (;;) pause();

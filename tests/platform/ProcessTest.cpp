@@ -131,4 +131,20 @@ TEST_F(ProcessTest, KilledWindowLeavesStaleSocketThatCountsAsNone) {
   EXPECT_EQ(got->WParam, 40002u);
 }
 
+TEST_F(ProcessTest, MessageBoxWithoutDisplayWritesTheTextToStderr) {
+  const char* display = std::getenv("DISPLAY");
+  const std::string savedDisplay = display != nullptr ? display : "";
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  setenv("HELPER_MODE", "message", 1);
+  setenv("HELPER_TEXT", "Oh my god, please kill c64.dat from task manager first!", 1);
+  platform::Process process;
+  const bool started = process.Start(HELPER_PATH);
+  if (!savedDisplay.empty()) setenv("DISPLAY", savedDisplay.c_str(), 1);
+  unsetenv("HELPER_TEXT");
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(process.Wait(5000)) << "no display: nothing may wait for a click";
+  EXPECT_EQ(ReadAll(out_), "Error: Oh my god, please kill c64.dat from task manager first!\n");
+}
+
 }  // namespace
