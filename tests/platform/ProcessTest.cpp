@@ -49,6 +49,16 @@ class ProcessTest : public WindowDirFixture {
     fs::remove_all(work_);
     WindowDirFixture::TearDown();
   }
+  // Starts the helper as the window "Frodo" and finds it once it is up.
+  void StartHelperWindow(platform::Process& process, platform::HWND& window) {
+    setenv("HELPER_MODE", "window", 1);
+    setenv("HELPER_CLASS", "Frodo", 1);
+    ASSERT_TRUE(process.Start(HELPER_PATH));
+    ASSERT_TRUE(WaitForText(out_, "ready"));
+    window = platform::FindWindowA("Frodo");
+    ASSERT_NE(window, nullptr);
+  }
+
   std::string work_, out_;
 };
 
@@ -91,13 +101,9 @@ TEST_F(ProcessTest, TerminateKillsAndReaps) {
 }
 
 TEST_F(ProcessTest, HelperWindowReceivesWhatWePost) {
-  setenv("HELPER_MODE", "window", 1);
-  setenv("HELPER_CLASS", "Frodo", 1);
   platform::Process process;
-  ASSERT_TRUE(process.Start(HELPER_PATH));
-  ASSERT_TRUE(WaitForText(out_, "ready"));
-  platform::HWND window = platform::FindWindowA("Frodo");
-  ASSERT_NE(window, nullptr);
+  platform::HWND window = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartHelperWindow(process, window));
   EXPECT_TRUE(platform::PostMessageA(window, platform::WM_COMMAND, 40004, 0));
   EXPECT_TRUE(platform::PostMessageA(window, platform::WM_KEYDOWN, 0x20, 0x00390001));
   EXPECT_TRUE(platform::PostMessageA(window, platform::WM_CLOSE, 0, 0));
@@ -108,13 +114,9 @@ TEST_F(ProcessTest, HelperWindowReceivesWhatWePost) {
 }
 
 TEST_F(ProcessTest, KilledWindowLeavesStaleSocketThatCountsAsNone) {
-  setenv("HELPER_MODE", "window", 1);
-  setenv("HELPER_CLASS", "Frodo", 1);
   platform::Process process;
-  ASSERT_TRUE(process.Start(HELPER_PATH));
-  ASSERT_TRUE(WaitForText(out_, "ready"));
-  platform::HWND window = platform::FindWindowA("Frodo");
-  ASSERT_NE(window, nullptr);
+  platform::HWND window = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartHelperWindow(process, window));
   process.Terminate();
 
   const std::string socketPath = platform::WindowDirectory() + "Frodo";
