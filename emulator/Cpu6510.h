@@ -178,9 +178,7 @@ class Cpu6510 {
   void SetNZ(uint8_t value) {
     P = static_cast<uint8_t>((P & ~(FlagN | FlagZ)) | (value & FlagN) | (value ? 0 : FlagZ));
   }
-  void SetFlag(uint8_t flag, bool on) {
-    P = static_cast<uint8_t>(on ? (P | flag) : (P & ~flag));
-  }
+  void SetFlag(uint8_t flag, bool on) { P = static_cast<uint8_t>(on ? (P | flag) : (P & ~flag)); }
 
   void Lda(uint8_t v) { SetNZ(A = v); }
   void Ldx(uint8_t v) { SetNZ(X = v); }
@@ -197,8 +195,7 @@ class Cpu6510 {
   void Cpx(uint8_t v) { Compare(X, v); }
   void Cpy(uint8_t v) { Compare(Y, v); }
   void Bit(uint8_t v) {
-    P = static_cast<uint8_t>((P & ~(FlagN | FlagV | FlagZ)) | (v & (FlagN | FlagV)) |
-                             ((A & v) ? 0 : FlagZ));
+    P = static_cast<uint8_t>((P & ~(FlagN | FlagV | FlagZ)) | (v & (FlagN | FlagV)) | ((A & v) ? 0 : FlagZ));
   }
   void Las(uint8_t v) { SetNZ(A = X = S = static_cast<uint8_t>(v & S)); }
 

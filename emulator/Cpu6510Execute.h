@@ -14,33 +14,33 @@ namespace emulator {
   case op:                  \
     OP(Read(Fetch()));      \
     break;
-#define CPU_READ_ZPX(op, OP)       \
-  case op:                         \
-    OP(Read(AddrZpIndexed(X)));    \
+#define CPU_READ_ZPX(op, OP)    \
+  case op:                      \
+    OP(Read(AddrZpIndexed(X))); \
     break;
-#define CPU_READ_ZPY(op, OP)       \
-  case op:                         \
-    OP(Read(AddrZpIndexed(Y)));    \
+#define CPU_READ_ZPY(op, OP)    \
+  case op:                      \
+    OP(Read(AddrZpIndexed(Y))); \
     break;
 #define CPU_READ_ABS(op, OP) \
   case op:                   \
     OP(Read(FetchWord()));   \
     break;
-#define CPU_READ_ABX(op, OP)              \
-  case op:                                \
-    OP(Read(AddrAbsIndexed(X, false)));   \
-    break;
-#define CPU_READ_ABY(op, OP)              \
-  case op:                                \
-    OP(Read(AddrAbsIndexed(Y, false)));   \
-    break;
-#define CPU_READ_IZX(op, OP)     \
-  case op:                       \
-    OP(Read(AddrIndirectX()));   \
-    break;
-#define CPU_READ_IZY(op, OP)            \
+#define CPU_READ_ABX(op, OP)            \
   case op:                              \
-    OP(Read(AddrIndirectY(false)));     \
+    OP(Read(AddrAbsIndexed(X, false))); \
+    break;
+#define CPU_READ_ABY(op, OP)            \
+  case op:                              \
+    OP(Read(AddrAbsIndexed(Y, false))); \
+    break;
+#define CPU_READ_IZX(op, OP)   \
+  case op:                     \
+    OP(Read(AddrIndirectX())); \
+    break;
+#define CPU_READ_IZY(op, OP)        \
+  case op:                          \
+    OP(Read(AddrIndirectY(false))); \
     break;
 #define CPU_READ_GROUP(imm, zp, zpx, abs, abx, aby, izx, izy, OP) \
   CPU_READ_IMM(imm, OP)                                           \
@@ -59,14 +59,14 @@ namespace emulator {
     break;
 
 // Read-modify-write in memory.
-#define CPU_MODIFY(op, ADDRESS, OP)                            \
-  case op:                                                     \
-    Modify(ADDRESS, [this](uint8_t v) { return OP(v); });      \
+#define CPU_MODIFY(op, ADDRESS, OP)                       \
+  case op:                                                \
+    Modify(ADDRESS, [this](uint8_t v) { return OP(v); }); \
     break;
-#define CPU_MODIFY_GROUP(zp, zpx, abs, abx, OP)         \
-  CPU_MODIFY(zp, Fetch(), OP)                           \
-  CPU_MODIFY(zpx, AddrZpIndexed(X), OP)                 \
-  CPU_MODIFY(abs, FetchWord(), OP)                      \
+#define CPU_MODIFY_GROUP(zp, zpx, abs, abx, OP) \
+  CPU_MODIFY(zp, Fetch(), OP)                   \
+  CPU_MODIFY(zpx, AddrZpIndexed(X), OP)         \
+  CPU_MODIFY(abs, FetchWord(), OP)              \
   CPU_MODIFY(abx, AddrAbsIndexed(X, true), OP)
 // The undocumented combined ones add three more modes, all with fixed timing.
 #define CPU_MODIFY_GROUP7(zp, zpx, abs, abx, aby, izx, izy, OP) \
@@ -230,67 +230,99 @@ void Cpu6510<Bus>::Execute(uint8_t opcode) {
       break;
 
     // ---- branches ----
-    case 0x10: Branch(!(P & FlagN)); break;  // BPL
-    case 0x30: Branch(P & FlagN); break;     // BMI
-    case 0x50: Branch(!(P & FlagV)); break;  // BVC
-    case 0x70: Branch(P & FlagV); break;     // BVS
-    case 0x90: Branch(!(P & FlagC)); break;  // BCC
-    case 0xB0: Branch(P & FlagC); break;     // BCS
-    case 0xD0: Branch(!(P & FlagZ)); break;  // BNE
-    case 0xF0: Branch(P & FlagZ); break;     // BEQ
+    case 0x10:
+      Branch(!(P & FlagN));
+      break;  // BPL
+    case 0x30:
+      Branch(P & FlagN);
+      break;  // BMI
+    case 0x50:
+      Branch(!(P & FlagV));
+      break;  // BVC
+    case 0x70:
+      Branch(P & FlagV);
+      break;  // BVS
+    case 0x90:
+      Branch(!(P & FlagC));
+      break;  // BCC
+    case 0xB0:
+      Branch(P & FlagC);
+      break;  // BCS
+    case 0xD0:
+      Branch(!(P & FlagZ));
+      break;  // BNE
+    case 0xF0:
+      Branch(P & FlagZ);
+      break;  // BEQ
 
-    // ---- no operation: official and the undocumented variants (they still read) ----
-    CPU_IMPLIED(0xEA, (void)0)
-    CPU_IMPLIED(0x1A, (void)0)
-    CPU_IMPLIED(0x3A, (void)0)
-    CPU_IMPLIED(0x5A, (void)0)
-    CPU_IMPLIED(0x7A, (void)0)
-    CPU_IMPLIED(0xDA, (void)0)
-    CPU_IMPLIED(0xFA, (void)0)
-    case 0x80: case 0x82: case 0x89: case 0xC2: case 0xE2:
+      // ---- no operation: official and the undocumented variants (they still read) ----
+      CPU_IMPLIED(0xEA, (void)0)
+      CPU_IMPLIED(0x1A, (void)0)
+      CPU_IMPLIED(0x3A, (void)0)
+      CPU_IMPLIED(0x5A, (void)0)
+      CPU_IMPLIED(0x7A, (void)0)
+      CPU_IMPLIED(0xDA, (void)0)
+      CPU_IMPLIED(0xFA, (void)0)
+    case 0x80:
+    case 0x82:
+    case 0x89:
+    case 0xC2:
+    case 0xE2:
       Fetch();
       break;
-    case 0x04: case 0x44: case 0x64:
+    case 0x04:
+    case 0x44:
+    case 0x64:
       Read(Fetch());
       break;
-    case 0x14: case 0x34: case 0x54: case 0x74: case 0xD4: case 0xF4:
+    case 0x14:
+    case 0x34:
+    case 0x54:
+    case 0x74:
+    case 0xD4:
+    case 0xF4:
       Read(AddrZpIndexed(X));
       break;
     case 0x0C:
       Read(FetchWord());
       break;
-    case 0x1C: case 0x3C: case 0x5C: case 0x7C: case 0xDC: case 0xFC:
+    case 0x1C:
+    case 0x3C:
+    case 0x5C:
+    case 0x7C:
+    case 0xDC:
+    case 0xFC:
       Read(AddrAbsIndexed(X, false));
       break;
 
-    // ---- undocumented, stable ----
-    CPU_MODIFY_GROUP7(0x07, 0x17, 0x0F, 0x1F, 0x1B, 0x03, 0x13, Slo)
-    CPU_MODIFY_GROUP7(0x27, 0x37, 0x2F, 0x3F, 0x3B, 0x23, 0x33, Rla)
-    CPU_MODIFY_GROUP7(0x47, 0x57, 0x4F, 0x5F, 0x5B, 0x43, 0x53, Sre)
-    CPU_MODIFY_GROUP7(0x67, 0x77, 0x6F, 0x7F, 0x7B, 0x63, 0x73, Rra)
-    CPU_MODIFY_GROUP7(0xC7, 0xD7, 0xCF, 0xDF, 0xDB, 0xC3, 0xD3, Dcp)
-    CPU_MODIFY_GROUP7(0xE7, 0xF7, 0xEF, 0xFF, 0xFB, 0xE3, 0xF3, Isc)
-    CPU_STORE(0x87, Fetch(), A & X)  // SAX
-    CPU_STORE(0x97, AddrZpIndexed(Y), A & X)
-    CPU_STORE(0x8F, FetchWord(), A & X)
-    CPU_STORE(0x83, AddrIndirectX(), A & X)
-    CPU_READ_ZP(0xA7, Lax)
-    CPU_READ_ZPY(0xB7, Lax)
-    CPU_READ_ABS(0xAF, Lax)
-    CPU_READ_ABY(0xBF, Lax)
-    CPU_READ_IZX(0xA3, Lax)
-    CPU_READ_IZY(0xB3, Lax)
-    CPU_READ_IMM(0x0B, Anc)
-    CPU_READ_IMM(0x2B, Anc)
-    CPU_READ_IMM(0x4B, Alr)
-    CPU_READ_IMM(0x6B, Arr)
-    CPU_READ_IMM(0xCB, Sbx)
-    CPU_READ_IMM(0xEB, Sbc)
-    CPU_READ_ABY(0xBB, Las)
+      // ---- undocumented, stable ----
+      CPU_MODIFY_GROUP7(0x07, 0x17, 0x0F, 0x1F, 0x1B, 0x03, 0x13, Slo)
+      CPU_MODIFY_GROUP7(0x27, 0x37, 0x2F, 0x3F, 0x3B, 0x23, 0x33, Rla)
+      CPU_MODIFY_GROUP7(0x47, 0x57, 0x4F, 0x5F, 0x5B, 0x43, 0x53, Sre)
+      CPU_MODIFY_GROUP7(0x67, 0x77, 0x6F, 0x7F, 0x7B, 0x63, 0x73, Rra)
+      CPU_MODIFY_GROUP7(0xC7, 0xD7, 0xCF, 0xDF, 0xDB, 0xC3, 0xD3, Dcp)
+      CPU_MODIFY_GROUP7(0xE7, 0xF7, 0xEF, 0xFF, 0xFB, 0xE3, 0xF3, Isc)
+      CPU_STORE(0x87, Fetch(), A & X)  // SAX
+      CPU_STORE(0x97, AddrZpIndexed(Y), A & X)
+      CPU_STORE(0x8F, FetchWord(), A & X)
+      CPU_STORE(0x83, AddrIndirectX(), A & X)
+      CPU_READ_ZP(0xA7, Lax)
+      CPU_READ_ZPY(0xB7, Lax)
+      CPU_READ_ABS(0xAF, Lax)
+      CPU_READ_ABY(0xBF, Lax)
+      CPU_READ_IZX(0xA3, Lax)
+      CPU_READ_IZY(0xB3, Lax)
+      CPU_READ_IMM(0x0B, Anc)
+      CPU_READ_IMM(0x2B, Anc)
+      CPU_READ_IMM(0x4B, Alr)
+      CPU_READ_IMM(0x6B, Arr)
+      CPU_READ_IMM(0xCB, Sbx)
+      CPU_READ_IMM(0xEB, Sbc)
+      CPU_READ_ABY(0xBB, Las)
 
-    // ---- undocumented, unstable on the chip: the common behaviour ----
-    CPU_READ_IMM(0x8B, Ane)
-    CPU_READ_IMM(0xAB, Lxa)
+      // ---- undocumented, unstable on the chip: the common behaviour ----
+      CPU_READ_IMM(0x8B, Ane)
+      CPU_READ_IMM(0xAB, Lxa)
     case 0x93:  // SHA (ind),Y
       StoreHighAnd(IndirectYBase(), Y, A & X);
       break;
@@ -309,8 +341,18 @@ void Cpu6510<Bus>::Execute(uint8_t opcode) {
       break;
 
     // ---- JAM ----
-    case 0x02: case 0x12: case 0x22: case 0x32: case 0x42: case 0x52:
-    case 0x62: case 0x72: case 0x92: case 0xB2: case 0xD2: case 0xF2:
+    case 0x02:
+    case 0x12:
+    case 0x22:
+    case 0x32:
+    case 0x42:
+    case 0x52:
+    case 0x62:
+    case 0x72:
+    case 0x92:
+    case 0xB2:
+    case 0xD2:
+    case 0xF2:
       Jam();
       break;
   }

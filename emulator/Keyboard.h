@@ -12,15 +12,15 @@ namespace emulator {
 
 // A matrix position: column (port A bit) * 8 + row (port B bit).
 struct C64Key {
-    uint8_t Column = 0;
-    uint8_t Row = 0;
-    bool operator==(const C64Key&) const = default;
+  uint8_t Column = 0;
+  uint8_t Row = 0;
+  bool operator==(const C64Key&) const = default;
 };
 
 // A key with the shift it needs, for typing text.
 struct KeyStroke {
-    C64Key Key;
-    bool Shift = false;
+  C64Key Key;
+  bool Shift = false;
 };
 
 // Looks a key up by its name, without regard to case. "RESTORE" is not a matrix key.
@@ -32,23 +32,23 @@ std::optional<KeyStroke> KeyForCharacter(char c);
 inline constexpr C64Key LeftShiftKey{1, 7};
 
 class KeyboardMatrix : public CiaPortLines {
-public:
-    void Press(C64Key key) { Pressed[key.Column & 7] |= static_cast<uint8_t>(1 << (key.Row & 7)); }
-    void Release(C64Key key) { Pressed[key.Column & 7] &= static_cast<uint8_t>(~(1 << (key.Row & 7))); }
-    void ReleaseAll();
-    bool IsPressed(C64Key key) const { return Pressed[key.Column & 7] & (1 << (key.Row & 7)); }
+ public:
+  void Press(C64Key key) { Pressed[key.Column & 7] |= static_cast<uint8_t>(1 << (key.Row & 7)); }
+  void Release(C64Key key) { Pressed[key.Column & 7] &= static_cast<uint8_t>(~(1 << (key.Row & 7))); }
+  void ReleaseAll();
+  bool IsPressed(C64Key key) const { return Pressed[key.Column & 7] & (1 << (key.Row & 7)); }
 
-    // Joystick lines (bit clear = closed): port 1 on port B, port 2 on port A. Idle: all open.
-    uint8_t Joystick1 = 0xFF;
-    uint8_t Joystick2 = 0xFF;
+  // Joystick lines (bit clear = closed): port 1 on port B, port 2 on port A. Idle: all open.
+  uint8_t Joystick1 = 0xFF;
+  uint8_t Joystick2 = 0xFF;
 
-    // A pressed key connects its column and row: a column driven low pulls the row low
-    // and, scanned the other way, a row driven low pulls the column low.
-    uint8_t PortA(uint8_t ownA, uint8_t ownB) override;
-    uint8_t PortB(uint8_t ownA, uint8_t ownB) override;
+  // A pressed key connects its column and row: a column driven low pulls the row low
+  // and, scanned the other way, a row driven low pulls the column low.
+  uint8_t PortA(uint8_t ownA, uint8_t ownB) override;
+  uint8_t PortB(uint8_t ownA, uint8_t ownB) override;
 
-private:
-    uint8_t Pressed[8] = {};  // per column, a bit per row
+ private:
+  uint8_t Pressed[8] = {};  // per column, a bit per row
 };
 
 }  // namespace emulator

@@ -11,48 +11,48 @@
 namespace emulator {
 
 struct RomImages {
-    std::span<const uint8_t> Basic;      // 8192 bytes at $A000
-    std::span<const uint8_t> Kernal;     // 8192 bytes at $E000
-    std::span<const uint8_t> Character;  // 4096 bytes at $D000 and in VIC banks 0 and 2
+  std::span<const uint8_t> Basic;      // 8192 bytes at $A000
+  std::span<const uint8_t> Kernal;     // 8192 bytes at $E000
+  std::span<const uint8_t> Character;  // 4096 bytes at $D000 and in VIC banks 0 and 2
 };
 
 class C64Memory {
-public:
-    static constexpr size_t BasicSize = 8192, KernalSize = 8192, CharacterSize = 4096;
+ public:
+  static constexpr size_t BasicSize = 8192, KernalSize = 8192, CharacterSize = 4096;
 
-    C64Memory();
-    // Copies the ROMs; a wrong size leaves them unchanged and gives a message.
-    bool SetRoms(const RomImages& roms, std::string* error);
-    // Power-on state of the port: all lines inputs, so everything pulled high.
-    void ResetPort();
+  C64Memory();
+  // Copies the ROMs; a wrong size leaves them unchanged and gives a message.
+  bool SetRoms(const RomImages& roms, std::string* error);
+  // Power-on state of the port: all lines inputs, so everything pulled high.
+  void ResetPort();
 
-    // The CPU's view: a page pointer, or null where I/O answers.
-    const uint8_t* ReadPage(uint16_t address) const { return ReadPages[address >> 8]; }
-    uint8_t* WritePage(uint16_t address) const { return WritePages[address >> 8]; }
+  // The CPU's view: a page pointer, or null where I/O answers.
+  const uint8_t* ReadPage(uint16_t address) const { return ReadPages[address >> 8]; }
+  uint8_t* WritePage(uint16_t address) const { return WritePages[address >> 8]; }
 
-    uint8_t ReadPort(uint16_t address) const;
-    void WritePort(uint16_t address, uint8_t value);
-    // The levels of LORAM, HIRAM, CHAREN (inputs read high).
-    uint8_t BankLines() const { return static_cast<uint8_t>((PortData | ~PortDdr) & 7); }
+  uint8_t ReadPort(uint16_t address) const;
+  void WritePort(uint16_t address, uint8_t value);
+  // The levels of LORAM, HIRAM, CHAREN (inputs read high).
+  uint8_t BankLines() const { return static_cast<uint8_t>((PortData | ~PortDdr) & 7); }
 
-    // The VIC's 16 KiB view for bank 0-3 (bank 0 = $0000).
-    void SetVicBank(int bank);
-    const uint8_t* const* VicPages() const { return VicPageTable.data(); }
+  // The VIC's 16 KiB view for bank 0-3 (bank 0 = $0000).
+  void SetVicBank(int bank);
+  const uint8_t* const* VicPages() const { return VicPageTable.data(); }
 
-    std::array<uint8_t, 0x10000> Ram{};
-    std::array<uint8_t, 1024> ColourRam{};
+  std::array<uint8_t, 0x10000> Ram{};
+  std::array<uint8_t, 1024> ColourRam{};
 
-private:
-    void UpdateCpuPages();
+ private:
+  void UpdateCpuPages();
 
-    std::array<uint8_t, BasicSize> Basic{};
-    std::array<uint8_t, KernalSize> Kernal{};
-    std::array<uint8_t, CharacterSize> Character{};
-    uint8_t PortDdr = 0, PortData = 0;
-    std::array<const uint8_t*, 256> ReadPages{};
-    std::array<uint8_t*, 256> WritePages{};
-    std::array<const uint8_t*, 64> VicPageTable{};
-    int VicBank = 0;
+  std::array<uint8_t, BasicSize> Basic{};
+  std::array<uint8_t, KernalSize> Kernal{};
+  std::array<uint8_t, CharacterSize> Character{};
+  uint8_t PortDdr = 0, PortData = 0;
+  std::array<const uint8_t*, 256> ReadPages{};
+  std::array<uint8_t*, 256> WritePages{};
+  std::array<const uint8_t*, 64> VicPageTable{};
+  int VicBank = 0;
 };
 
 }  // namespace emulator

@@ -64,10 +64,14 @@ RawResult RunRawFile(const std::string& path, const RawRunOptions& options) {
 
 const char* RawOutcomeName(RawOutcome outcome) {
   switch (outcome) {
-    case RawOutcome::Trapped: return "trapped";
-    case RawOutcome::Jammed: return "jammed";
-    case RawOutcome::CycleLimit: return "cycle limit";
-    case RawOutcome::BadInput: return "bad input";
+    case RawOutcome::Trapped:
+      return "trapped";
+    case RawOutcome::Jammed:
+      return "jammed";
+    case RawOutcome::CycleLimit:
+      return "cycle limit";
+    case RawOutcome::BadInput:
+      return "bad input";
   }
   return "?";
 }

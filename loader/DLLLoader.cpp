@@ -24,11 +24,10 @@ uint32_t Protection(uint32_t characteristics) {
   static const uint32_t table[2][2][2] = {
       // [execute][read][write]
       {{vm::PageNoAccess, vm::PageWriteCopy}, {vm::PageReadOnly, vm::PageReadWrite}},
-      {{vm::PageExecute, vm::PageExecuteWriteCopy},
-       {vm::PageExecuteRead, vm::PageExecuteReadWrite}}};
-  uint32_t protection = table[(characteristics & pe::SectionMemExecute) != 0]
-                             [(characteristics & pe::SectionMemRead) != 0]
-                             [(characteristics & pe::SectionMemWrite) != 0];
+      {{vm::PageExecute, vm::PageExecuteWriteCopy}, {vm::PageExecuteRead, vm::PageExecuteReadWrite}}};
+  uint32_t protection =
+      table[(characteristics & pe::SectionMemExecute) != 0][(characteristics & pe::SectionMemRead) != 0]
+           [(characteristics & pe::SectionMemWrite) != 0];
   if (characteristics & pe::SectionMemNotCached) protection |= vm::PageNoCache;
   return protection;
 }
@@ -68,8 +67,7 @@ uint8_t* TDLLLoader::ConvertRange(uint64_t RVA, uint64_t Length) const {
   for (const TSection& section : Sections) {
     if (section.RVA <= RVA && RVA < uint64_t(section.RVA) + section.Size) {
       if (Length > uint64_t(section.RVA) + section.Size - RVA) return nullptr;
-      if (sectionsProtected_ &&
-          (section.Characteristics & (pe::SectionMemRead | pe::SectionMemWrite)) == 0)
+      if (sectionsProtected_ && (section.Characteristics & (pe::SectionMemRead | pe::SectionMemWrite)) == 0)
         return nullptr;
       return static_cast<uint8_t*>(section.Base) + (RVA - section.RVA);
     }
@@ -148,8 +146,7 @@ bool TDLLLoader::ReadImageHeaders(TMemoryStream& stream) {
   if (stream.Read(&dosHeader, sizeof dosHeader) != sizeof dosHeader) return false;
   if (dosHeader.e_magic != pe::DosSignature) return false;
   if (stream.Seek(dosHeader.e_lfanew) != dosHeader.e_lfanew) return false;
-  if (stream.Read(&headers_->Signature, 4) != 4 || headers_->Signature != pe::NtSignature)
-    return false;
+  if (stream.Read(&headers_->Signature, 4) != 4 || headers_->Signature != pe::NtSignature) return false;
   pe::TImageFileHeader& fileHeader = headers_->FileHeader;
   if (stream.Read(&fileHeader, sizeof fileHeader) != sizeof fileHeader) return false;
   if (fileHeader.Machine != pe::MachineAmd64) return false;
@@ -205,10 +202,8 @@ bool TDLLLoader::MapSections(TMemoryStream& stream) {
 }
 
 bool TDLLLoader::ProcessRelocations() {
-  const pe::TImageDataDirectory& directory =
-      Directory(headers_->OptionalHeader, pe::DirectoryBaseRelocation);
-  if (directory.VirtualAddress == 0 || ConvertPointer(directory.VirtualAddress) == nullptr)
-    return true;
+  const pe::TImageDataDirectory& directory = Directory(headers_->OptionalHeader, pe::DirectoryBaseRelocation);
+  if (directory.VirtualAddress == 0 || ConvertPointer(directory.VirtualAddress) == nullptr) return true;
   uint64_t consumed = 0;
   while (consumed < directory.Size) {
     uint64_t blockRVA = uint64_t(directory.VirtualAddress) + consumed;
@@ -264,10 +259,8 @@ bool TDLLLoader::ProcessRelocations() {
 }
 
 bool TDLLLoader::ProcessImports() {
-  const pe::TImageDataDirectory& directory =
-      Directory(headers_->OptionalHeader, pe::DirectoryImport);
-  if (directory.VirtualAddress == 0 || ConvertPointer(directory.VirtualAddress) == nullptr)
-    return true;
+  const pe::TImageDataDirectory& directory = Directory(headers_->OptionalHeader, pe::DirectoryImport);
+  if (directory.VirtualAddress == 0 || ConvertPointer(directory.VirtualAddress) == nullptr) return true;
   Imports.clear();
   for (uint64_t descriptorRVA = directory.VirtualAddress;; descriptorRVA += 20) {
     pe::TImageImportDescriptor descriptor;
@@ -320,11 +313,10 @@ void TDLLLoader::ProtectSections() {
   for (const TSection& section : Sections) {
     if (section.Size == 0) continue;
     edges.push_back({section.RVA / pageSize, +1, section.Characteristics});
-    edges.push_back({(uint64_t(section.RVA) + section.Size + pageSize - 1) / pageSize, -1,
-                     section.Characteristics});
+    edges.push_back(
+        {(uint64_t(section.RVA) + section.Size + pageSize - 1) / pageSize, -1, section.Characteristics});
   }
-  std::sort(edges.begin(), edges.end(),
-            [](const TEdge& a, const TEdge& b) { return a.Page < b.Page; });
+  std::sort(edges.begin(), edges.end(), [](const TEdge& a, const TEdge& b) { return a.Page < b.Page; });
   const uint32_t flags[] = {pe::SectionMemExecute, pe::SectionMemRead, pe::SectionMemWrite,
                             pe::SectionMemNotCached};
   int counts[4] = {};
@@ -367,8 +359,7 @@ bool TDLLLoader::CallEntryPoint(uint32_t Reason) {
 }
 
 bool TDLLLoader::ParseExports() {
-  const pe::TImageDataDirectory& directory =
-      Directory(headers_->OptionalHeader, pe::DirectoryExport);
+  const pe::TImageDataDirectory& directory = Directory(headers_->OptionalHeader, pe::DirectoryExport);
   if (directory.VirtualAddress == 0) return true;
   ExportTree = std::make_unique<TExportTree>();
   if (ConvertPointer(directory.VirtualAddress) == nullptr) return true;
@@ -382,8 +373,7 @@ bool TDLLLoader::ParseExports() {
     TDLLFunctionExport& entry = Exports[i];
     uint32_t nameRVA, functionRVA;
     uint16_t index;
-    if (!ReadValue(uint64_t(exports.AddressOfNames) + 4 * i, nameRVA) ||
-        !ReadString(nameRVA, entry.Name) ||
+    if (!ReadValue(uint64_t(exports.AddressOfNames) + 4 * i, nameRVA) || !ReadString(nameRVA, entry.Name) ||
         !ReadValue(uint64_t(exports.AddressOfNameOrdinals) + 2 * i, index) ||
         !ReadValue(uint64_t(exports.AddressOfFunctions) + 4 * uint64_t(index), functionRVA))
       return false;
@@ -399,9 +389,8 @@ bool TDLLLoader::ParseExports() {
       HMODULE library = GetExternalLibraryHandle(libraryName);
       uint16_t ordinal;
       if (!function.empty() && function[0] == '#')
-        entry.Address = ParseOrdinal(function.substr(1), ordinal)
-                            ? builtin::GetProcAddress(library, ordinal)
-                            : nullptr;
+        entry.Address =
+            ParseOrdinal(function.substr(1), ordinal) ? builtin::GetProcAddress(library, ordinal) : nullptr;
       else
         entry.Address = builtin::GetProcAddress(library, function);
     } else {

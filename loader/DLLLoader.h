@@ -21,9 +21,9 @@ using HMODULE = builtin::HMODULE;
 using TDLLEntryProc = int32_t(WINAPI_CALL*)(void* instance, uint32_t reason, void* reserved);
 
 struct TSection {
-  void* Base;               // the section's committed memory
+  void* Base;  // the section's committed memory
   uint32_t RVA;
-  uint32_t Size;            // committed bytes: the larger of raw and virtual size
+  uint32_t Size;  // committed bytes: the larger of raw and virtual size
   uint32_t Characteristics;
 };
 
@@ -33,9 +33,9 @@ struct TExternalLibrary {
 };
 
 struct TDLLFunctionImport {
-  uint8_t ByOrdinal;        // 1 by ordinal, 0 by name
-  std::string Name;         // empty for an ordinal import
-  uint32_t Ordinal;         // 0 for a name import
+  uint8_t ByOrdinal;  // 1 by ordinal, 0 by name
+  std::string Name;   // empty for an ordinal import
+  uint32_t Ordinal;   // 0 for a name import
 };
 
 struct TDLLImport {
@@ -46,8 +46,8 @@ struct TDLLImport {
 
 struct TDLLFunctionExport {
   std::string Name;
-  uint32_t Index;           // position in the function address table (ordinal - base)
-  void* Address;            // null when unresolved
+  uint32_t Index;  // position in the function address table (ordinal - base)
+  void* Address;   // null when unresolved
 };
 
 using TSections = std::vector<TSection>;

@@ -34,12 +34,15 @@ TObjects& Objects() {
 DWORD ErrorFromErrno(int error) {
   switch (error) {
     case EACCES:
-    case EPERM: return ERROR_ACCESS_DENIED;
+    case EPERM:
+      return ERROR_ACCESS_DENIED;
     case ENOMEM:
     case ENOSPC:
     case EMFILE:
-    case ENFILE: return ERROR_NOT_ENOUGH_MEMORY;
-    default: return ERROR_INVALID_PARAMETER;
+    case ENFILE:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    default:
+      return ERROR_INVALID_PARAMETER;
   }
 }
 
@@ -53,7 +56,8 @@ Result Fail(DWORD error, Result result) {
 
 WINAPI_CALL HANDLE CreateFileMappingA(HANDLE file, void*, DWORD protect, DWORD maximumSizeHigh,
                                       DWORD maximumSizeLow, const char* name) {
-  if (reinterpret_cast<intptr_t>(file) != INVALID_HANDLE_VALUE) return Fail<HANDLE>(ERROR_INVALID_HANDLE, nullptr);
+  if (reinterpret_cast<intptr_t>(file) != INVALID_HANDLE_VALUE)
+    return Fail<HANDLE>(ERROR_INVALID_HANDLE, nullptr);
   if ((protect & 0xFF) != PAGE_READWRITE && (protect & 0xFF) != PAGE_READONLY)
     return Fail<HANDLE>(ERROR_INVALID_PARAMETER, nullptr);
   uint64_t size = uint64_t(maximumSizeHigh) << 32 | maximumSizeLow;
@@ -70,8 +74,8 @@ WINAPI_CALL HANDLE CreateFileMappingA(HANDLE file, void*, DWORD protect, DWORD m
   return reinterpret_cast<HANDLE>(handle);
 }
 
-WINAPI_CALL void* MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD offsetHigh,
-                                DWORD offsetLow, size_t bytes) {
+WINAPI_CALL void* MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD offsetHigh, DWORD offsetLow,
+                                size_t bytes) {
   TObjects& objects = Objects();
   std::lock_guard<std::mutex> guard(objects.Mutex);
   auto found = objects.Mappings.find(reinterpret_cast<uintptr_t>(mapping));
@@ -112,8 +116,12 @@ WINAPI_CALL BOOL CloseHandle(HANDLE object) {
   return 1;
 }
 
-WINAPI_CALL DWORD GetLastError() { return lastError; }
+WINAPI_CALL DWORD GetLastError() {
+  return lastError;
+}
 
-WINAPI_CALL void SetLastError(DWORD error) { lastError = error; }
+WINAPI_CALL void SetLastError(DWORD error) {
+  lastError = error;
+}
 
 }  // namespace kernel32

@@ -12,12 +12,11 @@ using namespace winapi;
 
 // Only mappings backed by no file (file = INVALID_HANDLE_VALUE) with a name. Sets the last
 // error to ERROR_ALREADY_EXISTS when the block was already open somewhere, else to 0.
-WINAPI_CALL HANDLE CreateFileMappingA(HANDLE file, void* attributes, DWORD protect,
-                                      DWORD maximumSizeHigh, DWORD maximumSizeLow,
-                                      const char* name);
+WINAPI_CALL HANDLE CreateFileMappingA(HANDLE file, void* attributes, DWORD protect, DWORD maximumSizeHigh,
+                                      DWORD maximumSizeLow, const char* name);
 // bytes 0 maps from the offset to the end of the mapping.
-WINAPI_CALL void* MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD offsetHigh,
-                                DWORD offsetLow, size_t bytes);
+WINAPI_CALL void* MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD offsetHigh, DWORD offsetLow,
+                                size_t bytes);
 WINAPI_CALL BOOL UnmapViewOfFile(const void* address);
 WINAPI_CALL BOOL CloseHandle(HANDLE object);
 WINAPI_CALL DWORD GetLastError();

@@ -5,8 +5,8 @@
 
 namespace pe {
 
-constexpr uint16_t DosSignature = 0x5A4D;      // "MZ"
-constexpr uint32_t NtSignature = 0x00004550;   // "PE\0\0"
+constexpr uint16_t DosSignature = 0x5A4D;     // "MZ"
+constexpr uint32_t NtSignature = 0x00004550;  // "PE\0\0"
 constexpr uint16_t MachineAmd64 = 0x8664;
 
 struct TImageDosHeader {

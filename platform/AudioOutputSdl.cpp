@@ -4,8 +4,8 @@
 // thread; only Reset and closing lock the device.
 #include <SDL.h>
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "platform/AudioOutput.h"

@@ -23,7 +23,8 @@ class SilentAudioOutput final : public AudioOutput {
     // the new one behind the last queued.
     int kept = 0;
     for (int i = 0; i < count_; ++i)
-      if (queue_[i]->Queued.load(std::memory_order_acquire) && !IsDone(*queue_[i])) queue_[kept++] = queue_[i];
+      if (queue_[i]->Queued.load(std::memory_order_acquire) && !IsDone(*queue_[i]))
+        queue_[kept++] = queue_[i];
     count_ = kept;
     if (count_ == Capacity) return AudioResult::Failed;
     const int64_t now = NowNs();

@@ -47,7 +47,8 @@ bool SameObject(const struct stat& a, const struct stat& b) {
 
 // Removes the name when it still names our object (and not one made after ours went).
 void RemoveName(int fd, const std::string& objectName) {
-  struct stat ours {}, named {};
+  struct stat ours {
+  }, named{};
   if (fstat(fd, &ours) != 0 || ours.st_nlink == 0) return;
   int other = shm_open(objectName.c_str(), O_RDONLY, 0);
   if (other < 0) return;
@@ -129,14 +130,15 @@ FileMapping::~FileMapping() {
 }
 
 void* FileMapping::MapView(uint64_t offset, uint64_t bytes, bool writable) {
-  if (bytes == 0 || offset % uint64_t(sysconf(_SC_PAGESIZE)) != 0 || offset > size_ ||
-      bytes > size_ - offset)
+  if (bytes == 0 || offset % uint64_t(sysconf(_SC_PAGESIZE)) != 0 || offset > size_ || bytes > size_ - offset)
     return nullptr;
-  void* address = mmap(nullptr, bytes, writable ? PROT_READ | PROT_WRITE : PROT_READ,
-                       MAP_SHARED, fd_, off_t(offset));
+  void* address =
+      mmap(nullptr, bytes, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd_, off_t(offset));
   return address == MAP_FAILED ? nullptr : address;
 }
 
-void FileMapping::UnmapView(void* address, uint64_t bytes) { munmap(address, bytes); }
+void FileMapping::UnmapView(void* address, uint64_t bytes) {
+  munmap(address, bytes);
+}
 
 }  // namespace platform

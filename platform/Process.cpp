@@ -11,7 +11,9 @@ extern char** environ;
 
 namespace platform {
 
-Process::Process(Process&& other) noexcept : pid_(other.pid_), status_(other.status_) { other.pid_ = -1; }
+Process::Process(Process&& other) noexcept : pid_(other.pid_), status_(other.status_) {
+  other.pid_ = -1;
+}
 
 Process& Process::operator=(Process&& other) noexcept {
   if (this != &other) {
@@ -23,7 +25,9 @@ Process& Process::operator=(Process&& other) noexcept {
   return *this;
 }
 
-Process::~Process() { Terminate(); }
+Process::~Process() {
+  Terminate();
+}
 
 bool Process::Start(const std::string& path) {
   Terminate();
@@ -59,8 +63,7 @@ void Process::Terminate() {
   if (pid_ < 0) return;
   kill(pid_, SIGKILL);
   int status = 0;
-  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
   status_ = status;
   pid_ = -1;
 }

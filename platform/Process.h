@@ -17,9 +17,9 @@ class Process {
 
   // Starts the program at `path` (one argument, spaces and all). False when it cannot start.
   bool Start(const std::string& path);
-  bool Running();             // still alive (reaps it when it has ended)
-  void Terminate();           // SIGKILL and reap; nothing when none runs
-  bool Wait(int timeoutMs);   // true when the child ended within the time
+  bool Running();                             // still alive (reaps it when it has ended)
+  void Terminate();                           // SIGKILL and reap; nothing when none runs
+  bool Wait(int timeoutMs);                   // true when the child ended within the time
   int ExitStatus() const { return status_; }  // raw wait status once reaped
   pid_t Pid() const { return pid_; }
 

@@ -19,7 +19,9 @@ int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
   return 0;
 }
 
-void RemoveAtExit() { RemoveTempPath(); }
+void RemoveAtExit() {
+  RemoveTempPath();
+}
 
 }  // namespace
 

@@ -8,20 +8,31 @@
 namespace platform::VirtualMemory {
 namespace {
 
-uintptr_t PageDown(uintptr_t value) { return value & ~(uintptr_t(PageSize()) - 1); }
-uintptr_t PageUp(uintptr_t value) { return PageDown(value + PageSize() - 1); }
+uintptr_t PageDown(uintptr_t value) {
+  return value & ~(uintptr_t(PageSize()) - 1);
+}
+uintptr_t PageUp(uintptr_t value) {
+  return PageDown(value + PageSize() - 1);
+}
 
 int PosixProtection(uint32_t pageProtection) {
   switch (pageProtection & 0xFF) {
-    case PageReadOnly: return PROT_READ;
+    case PageReadOnly:
+      return PROT_READ;
     case PageReadWrite:
-    case PageWriteCopy: return PROT_READ | PROT_WRITE;  // our mappings are private anyway
-    case PageExecute: return PROT_EXEC;
-    case PageExecuteRead: return PROT_READ | PROT_EXEC;
+    case PageWriteCopy:
+      return PROT_READ | PROT_WRITE;  // our mappings are private anyway
+    case PageExecute:
+      return PROT_EXEC;
+    case PageExecuteRead:
+      return PROT_READ | PROT_EXEC;
     case PageExecuteReadWrite:
-    case PageExecuteWriteCopy: return PROT_READ | PROT_WRITE | PROT_EXEC;
-    case PageNoAccess: return PROT_NONE;
-    default: return -1;
+    case PageExecuteWriteCopy:
+      return PROT_READ | PROT_WRITE | PROT_EXEC;
+    case PageNoAccess:
+      return PROT_NONE;
+    default:
+      return -1;
   }
 }
 
@@ -34,8 +45,7 @@ size_t PageSize() {
 
 void* Reserve(size_t size) {
   if (size == 0) return nullptr;
-  void* address = mmap(nullptr, PageUp(size), PROT_NONE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  void* address = mmap(nullptr, PageUp(size), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   return address == MAP_FAILED ? nullptr : address;
 }
 
@@ -43,8 +53,7 @@ bool Commit(void* address, size_t size) {
   if (size == 0) return true;
   uintptr_t begin = uintptr_t(address), end = begin + size;
   uintptr_t first = PageDown(begin), last = PageUp(end);
-  if (mprotect(reinterpret_cast<void*>(first), last - first, PROT_READ | PROT_WRITE) != 0)
-    return false;
+  if (mprotect(reinterpret_cast<void*>(first), last - first, PROT_READ | PROT_WRITE) != 0) return false;
   // Whole pages inside the range come back as fresh zero pages; the partial ones at its
   // ends are cleared by hand.
   uintptr_t wholeBegin = PageUp(begin), wholeEnd = PageDown(end);

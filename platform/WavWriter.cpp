@@ -30,7 +30,9 @@ void BuildHeader(uint8_t (&h)[44], int32_t sampleRate, int32_t channels, uint32_
 
 }  // namespace
 
-WavWriter::~WavWriter() { Close(); }
+WavWriter::~WavWriter() {
+  Close();
+}
 
 bool WavWriter::Open(const std::string& path, int32_t sampleRate, int32_t channels) {
   Close();

@@ -46,7 +46,7 @@ bool MakeAddress(const std::string& path, sockaddr_un& address) {
 // A directory of ours: a real directory (not a link), owned by us, reachable by no one else.
 bool PrivateDirectory(const std::string& path) {
   if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  struct stat info{};
+  struct stat info {};
   if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) return false;
   if ((info.st_mode & 077) != 0 && chmod(path.c_str(), 0700) != 0) return false;
   return true;
@@ -54,7 +54,7 @@ bool PrivateDirectory(const std::string& path) {
 
 // True when a process listens on the socket at `path`.
 bool Listening(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   if (lstat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) return false;
   sockaddr_un address;
   if (!MakeAddress(path, address)) return false;
@@ -84,7 +84,9 @@ std::string WindowDirectory() {
   return PrivateDirectory(dir) ? dir + "/" : "";
 }
 
-WindowEndpoint::~WindowEndpoint() { Close(); }
+WindowEndpoint::~WindowEndpoint() {
+  Close();
+}
 
 bool WindowEndpoint::Create(const std::string& className) {
   Close();
@@ -171,9 +173,9 @@ bool PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!MakeAddress(window->Path, address)) return false;
   const Record record{RecordMagic, message, wParam, lParam};
   const int fd = SenderSocket();
-  return fd >= 0 && sendto(fd, &record, sizeof record, MSG_DONTWAIT | MSG_NOSIGNAL,
-                           reinterpret_cast<sockaddr*>(&address), sizeof address) ==
-                        static_cast<ssize_t>(sizeof record);
+  return fd >= 0 &&
+         sendto(fd, &record, sizeof record, MSG_DONTWAIT | MSG_NOSIGNAL,
+                reinterpret_cast<sockaddr*>(&address), sizeof address) == static_cast<ssize_t>(sizeof record);
 }
 
 }  // namespace platform

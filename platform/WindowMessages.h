@@ -16,7 +16,7 @@ struct WindowMessage {
   LPARAM LParam = 0;
 };
 
-struct WindowRef;           // opaque
+struct WindowRef;               // opaque
 using HWND = const WindowRef*;  // null: no window
 
 // The receiving side of a window class.

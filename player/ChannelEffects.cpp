@@ -6,12 +6,33 @@
 namespace {
 
 enum Effect : int32_t {
-  Arpeggio = 0, PortamentoUp = 1, PortamentoDown = 2, TonePortamento = 3, Vibrato = 4,
-  TonePortamentoVolumeSlide = 5, VibratoVolumeSlide = 6, Tremolo = 7, SetPanning = 8,
-  SampleOffset = 9, VolumeSlide = 10, PositionJump = 11, SetVolume = 12, PatternBreak = 13,
-  Extended = 14, SetSpeedTempo = 15, SetGlobalVolume = 16, GlobalVolumeSlide = 17, KeyOffEffect = 20,
-  EnvelopePosition = 21, PanningSlide = 25, FilterResonanceEffect = 26, MultiRetrigEffect = 27,
-  Tremor = 29, ExtraFine = 33, Macro = 35, SmoothMacro = 37,
+  Arpeggio = 0,
+  PortamentoUp = 1,
+  PortamentoDown = 2,
+  TonePortamento = 3,
+  Vibrato = 4,
+  TonePortamentoVolumeSlide = 5,
+  VibratoVolumeSlide = 6,
+  Tremolo = 7,
+  SetPanning = 8,
+  SampleOffset = 9,
+  VolumeSlide = 10,
+  PositionJump = 11,
+  SetVolume = 12,
+  PatternBreak = 13,
+  Extended = 14,
+  SetSpeedTempo = 15,
+  SetGlobalVolume = 16,
+  GlobalVolumeSlide = 17,
+  KeyOffEffect = 20,
+  EnvelopePosition = 21,
+  PanningSlide = 25,
+  FilterResonanceEffect = 26,
+  MultiRetrigEffect = 27,
+  Tremor = 29,
+  ExtraFine = 33,
+  Macro = 35,
+  SmoothMacro = 37,
 };
 
 constexpr double Pi = 3.14159265358979323846;
@@ -19,10 +40,14 @@ constexpr double Pi = 3.14159265358979323846;
 // Vibrato and tremolo waveforms at position q (0..63); w selects the shape (w mod 4).
 int32_t WaveformValue(TVexoXMModule& module, int32_t q, int32_t w) {
   switch (w % 4) {
-    case 0: return static_cast<int32_t>(std::sin(q * 2.0 * Pi / 64.0) * 256.0);
-    case 1: return 255 - 4 * q;
-    case 2: return q < 32 ? 255 : -255;
-    default: return module.NextRandom();
+    case 0:
+      return static_cast<int32_t>(std::sin(q * 2.0 * Pi / 64.0) * 256.0);
+    case 1:
+      return 255 - 4 * q;
+    case 2:
+      return q < 32 ? 255 : -255;
+    default:
+      return module.NextRandom();
   }
 }
 
@@ -52,7 +77,8 @@ void TVexoXMChannel::TriggerNote() {
     }
   }
   if (Instrument != nullptr && Cell.Note >= 1 && Cell.Note <= 96) {
-    if (!(portamento && Sample != nullptr)) Sample = Instrument->Samples[Instrument->SampleMap[Cell.Note - 1]].get();
+    if (!(portamento && Sample != nullptr))
+      Sample = Instrument->Samples[Instrument->SampleMap[Cell.Note - 1]].get();
     if (Sample != nullptr) {
       CurrentNote = Sample->RelativeNote + Cell.Note - 1;
       Finetune = Sample->Finetune;
@@ -85,7 +111,8 @@ void TVexoXMChannel::TriggerNote() {
 }
 
 void TVexoXMChannel::ProcessRow() {
-  const bool noteDelay = Cell.Effect == Extended && (Cell.EffectParameter >> 4) == 0xD && (Cell.EffectParameter & 15) != 0;
+  const bool noteDelay =
+      Cell.Effect == Extended && (Cell.EffectParameter >> 4) == 0xD && (Cell.EffectParameter & 15) != 0;
   if (!noteDelay) TriggerNote();
   PeriodDelta = 0;
   VolumeDelta = 0;
@@ -103,24 +130,37 @@ void TVexoXMChannel::ProcessTickEffects() {
 void TVexoXMChannel::VolumeColumnFirstTick() {
   const int32_t v = Cell.Volume;
   const int32_t y = v & 15;
-  if (v >= 0x10 && v <= 0x50) Volume = v - 16;
-  else if (v >= 0x80 && v <= 0x8F) Volume -= y;
-  else if (v >= 0x90 && v <= 0x9F) Volume += y;
-  else if (v >= 0xA0 && v <= 0xAF) VibratoSpeed = y;
-  else if (v >= 0xB0 && v <= 0xBF) VibratoDepth = y;
-  else if (v >= 0xC0 && v <= 0xCF) Panning = y * 16;
-  else if (v >= 0xF0 && v <= 0xFF) TonePortamentoSpeed = y;
+  if (v >= 0x10 && v <= 0x50)
+    Volume = v - 16;
+  else if (v >= 0x80 && v <= 0x8F)
+    Volume -= y;
+  else if (v >= 0x90 && v <= 0x9F)
+    Volume += y;
+  else if (v >= 0xA0 && v <= 0xAF)
+    VibratoSpeed = y;
+  else if (v >= 0xB0 && v <= 0xBF)
+    VibratoDepth = y;
+  else if (v >= 0xC0 && v <= 0xCF)
+    Panning = y * 16;
+  else if (v >= 0xF0 && v <= 0xFF)
+    TonePortamentoSpeed = y;
 }
 
 void TVexoXMChannel::VolumeColumnLaterTick() {
   const int32_t v = Cell.Volume;
   const int32_t y = v & 15;
-  if (v >= 0x60 && v <= 0x6F) Volume -= y;
-  else if (v >= 0x70 && v <= 0x7F) Volume += y;
-  else if (v >= 0xB0 && v <= 0xBF) VibratoStep();
-  else if (v >= 0xD0 && v <= 0xDF) Panning -= y;
-  else if (v >= 0xE0 && v <= 0xEF) Panning += y;
-  else if (v >= 0xF0 && v <= 0xFF) TonePortamentoStep();
+  if (v >= 0x60 && v <= 0x6F)
+    Volume -= y;
+  else if (v >= 0x70 && v <= 0x7F)
+    Volume += y;
+  else if (v >= 0xB0 && v <= 0xBF)
+    VibratoStep();
+  else if (v >= 0xD0 && v <= 0xDF)
+    Panning -= y;
+  else if (v >= 0xE0 && v <= 0xEF)
+    Panning += y;
+  else if (v >= 0xF0 && v <= 0xFF)
+    TonePortamentoStep();
 }
 
 void TVexoXMChannel::EffectFirstTick() {
@@ -141,9 +181,15 @@ void TVexoXMChannel::EffectFirstTick() {
         }
       }
       break;
-    case PortamentoUp: if (p) PortamentoUpSpeed = p; break;
-    case PortamentoDown: if (p) PortamentoDownSpeed = p; break;
-    case TonePortamento: if (p) TonePortamentoSpeed = p; break;
+    case PortamentoUp:
+      if (p) PortamentoUpSpeed = p;
+      break;
+    case PortamentoDown:
+      if (p) PortamentoDownSpeed = p;
+      break;
+    case TonePortamento:
+      if (p) TonePortamentoSpeed = p;
+      break;
     case Vibrato:
       if (p) {
         VibratoSpeed = x;
@@ -151,7 +197,9 @@ void TVexoXMChannel::EffectFirstTick() {
       }
       VibratoStep();
       break;
-    case TonePortamentoVolumeSlide: if (p) VolumeSlideSpeed = x - y; break;
+    case TonePortamentoVolumeSlide:
+      if (p) VolumeSlideSpeed = x - y;
+      break;
     case VibratoVolumeSlide:
       if (p) VolumeSlideSpeed = x - y;
       VibratoStep();
@@ -162,33 +210,53 @@ void TVexoXMChannel::EffectFirstTick() {
         TremoloDepth = y;
       }
       break;
-    case SetPanning: Panning = p; break;
-    case SampleOffset: Position = static_cast<int64_t>(p * 256) << 32; break;
-    case VolumeSlide: if (p) VolumeSlideSpeed = x - y; break;
+    case SetPanning:
+      Panning = p;
+      break;
+    case SampleOffset:
+      Position = static_cast<int64_t>(p * 256) << 32;
+      break;
+    case VolumeSlide:
+      if (p) VolumeSlideSpeed = x - y;
+      break;
     case PositionJump:
       module.JumpOrder = p;
       if (!module.JumpPending) module.JumpRow = 0;
       module.JumpPending = 1;
       break;
-    case SetVolume: Volume = p; break;
+    case SetVolume:
+      Volume = p;
+      break;
     case PatternBreak:
       if (!module.JumpPending) module.JumpOrder = module.CurrentOrder + 1;
       module.JumpRow = p;
       module.JumpPending = 1;
       break;
-    case Extended: ExtendedFirstTick(); break;
-    case SetSpeedTempo:
-      if (p <= 32) module.Speed = static_cast<uint8_t>(p);
-      else module.Tempo = static_cast<uint8_t>(p);
+    case Extended:
+      ExtendedFirstTick();
       break;
-    case SetGlobalVolume: module.GlobalVolume = p; break;
-    case GlobalVolumeSlide: if (p) GlobalVolumeSlideSpeed = x - y; break;
-    case KeyOffEffect: KeyRelease(*this); break;
+    case SetSpeedTempo:
+      if (p <= 32)
+        module.Speed = static_cast<uint8_t>(p);
+      else
+        module.Tempo = static_cast<uint8_t>(p);
+      break;
+    case SetGlobalVolume:
+      module.GlobalVolume = p;
+      break;
+    case GlobalVolumeSlide:
+      if (p) GlobalVolumeSlideSpeed = x - y;
+      break;
+    case KeyOffEffect:
+      KeyRelease(*this);
+      break;
     case EnvelopePosition:
       VolumeEnvelope.SetPosition(p);
       PanningEnvelope.SetPosition(p);
       break;
-    case PanningSlide: if (p) PanningSlideSpeed = x - y; break;
+    case PanningSlide:
+      if (p) PanningSlideSpeed = x - y;
+      break;
     case FilterResonanceEffect:
       FilterResonance = p;
       UpdateFilter(!FilterEnabled);
@@ -206,21 +274,36 @@ void TVexoXMChannel::EffectFirstTick() {
       }
       TremorStep();
       break;
-    case ExtraFine: ExtraFineFirstTick(); break;
+    case ExtraFine:
+      ExtraFineFirstTick();
+      break;
     case Macro:
-    case SmoothMacro: RunMacroEffect(); break;
-    default: break;
+    case SmoothMacro:
+      RunMacroEffect();
+      break;
+    default:
+      break;
   }
 }
 
 void TVexoXMChannel::EffectLaterTick() {
   const int32_t p = Cell.EffectParameter;
   switch (Cell.Effect) {
-    case Arpeggio: if (p) ArpeggioStep(); break;
-    case PortamentoUp: Period -= 4 * PortamentoUpSpeed; break;
-    case PortamentoDown: Period += 4 * PortamentoDownSpeed; break;
-    case TonePortamento: TonePortamentoStep(); break;
-    case Vibrato: VibratoStep(); break;
+    case Arpeggio:
+      if (p) ArpeggioStep();
+      break;
+    case PortamentoUp:
+      Period -= 4 * PortamentoUpSpeed;
+      break;
+    case PortamentoDown:
+      Period += 4 * PortamentoDownSpeed;
+      break;
+    case TonePortamento:
+      TonePortamentoStep();
+      break;
+    case Vibrato:
+      VibratoStep();
+      break;
     case TonePortamentoVolumeSlide:
       TonePortamentoStep();
       VolumeSlideStep();
@@ -229,16 +312,33 @@ void TVexoXMChannel::EffectLaterTick() {
       VibratoStep();
       VolumeSlideStep();
       break;
-    case Tremolo: TremoloStep(); break;
-    case VolumeSlide: VolumeSlideStep(); break;
-    case Extended: ExtendedLaterTick(); break;
-    case GlobalVolumeSlide: Module->GlobalVolume += GlobalVolumeSlideSpeed; break;
-    case PanningSlide: Panning += PanningSlideSpeed; break;
-    case MultiRetrigEffect: MultiRetrig(); break;
-    case Tremor: TremorStep(); break;
+    case Tremolo:
+      TremoloStep();
+      break;
+    case VolumeSlide:
+      VolumeSlideStep();
+      break;
+    case Extended:
+      ExtendedLaterTick();
+      break;
+    case GlobalVolumeSlide:
+      Module->GlobalVolume += GlobalVolumeSlideSpeed;
+      break;
+    case PanningSlide:
+      Panning += PanningSlideSpeed;
+      break;
+    case MultiRetrigEffect:
+      MultiRetrig();
+      break;
+    case Tremor:
+      TremorStep();
+      break;
     case Macro:
-    case SmoothMacro: RunMacroEffect(); break;
-    default: break;
+    case SmoothMacro:
+      RunMacroEffect();
+      break;
+    default:
+      break;
   }
 }
 
@@ -255,8 +355,12 @@ void TVexoXMChannel::ExtendedFirstTick() {
       if (y) FinePortamentoDownSpeed = y;
       Period += 4 * FinePortamentoDownSpeed;
       break;
-    case 0x3: Glissando = y != 0; break;
-    case 0x4: VibratoWaveform = y % 8; break;
+    case 0x3:
+      Glissando = y != 0;
+      break;
+    case 0x4:
+      VibratoWaveform = y % 8;
+      break;
     case 0x5:
       Period = module.NoteToPeriod(module.PeriodToNote(Period, Finetune), y);
       Finetune = y;
@@ -282,7 +386,9 @@ void TVexoXMChannel::ExtendedFirstTick() {
         }
       }
       break;
-    case 0x7: TremoloWaveform = y % 8; break;
+    case 0x7:
+      TremoloWaveform = y % 8;
+      break;
     case 0xA:
       if (y) FineVolumeUpSpeed = y;
       Volume += FineVolumeUpSpeed;
@@ -291,8 +397,11 @@ void TVexoXMChannel::ExtendedFirstTick() {
       if (y) FineVolumeDownSpeed = y;
       Volume -= FineVolumeDownSpeed;
       break;
-    case 0xF: ActiveMacro = y; break;
-    default: break;  // E0, E8, E9/EC/ED (later ticks), EE (pattern delay, not supported)
+    case 0xF:
+      ActiveMacro = y;
+      break;
+    default:
+      break;  // E0, E8, E9/EC/ED (later ticks), EE (pattern delay, not supported)
   }
 }
 
@@ -310,7 +419,8 @@ void TVexoXMChannel::ExtendedLaterTick() {
     case 0xD:
       if (y && tick == y) TriggerNote();
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -328,16 +438,30 @@ void TVexoXMChannel::ExtraFineFirstTick() {
       break;
     case 0x9:
       switch (y) {
-        case 0: Surround = 1; break;
-        case 1: Surround = 0; break;
-        case 12: ResetFilterOnNote = 0; break;
-        case 13: ResetFilterOnNote = 1; break;
-        case 14: Backward = 0; break;
-        case 15: Backward = 1; break;
-        default: break;
+        case 0:
+          Surround = 1;
+          break;
+        case 1:
+          Surround = 0;
+          break;
+        case 12:
+          ResetFilterOnNote = 0;
+          break;
+        case 13:
+          ResetFilterOnNote = 1;
+          break;
+        case 14:
+          Backward = 0;
+          break;
+        case 15:
+          Backward = 1;
+          break;
+        default:
+          break;
       }
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -346,25 +470,56 @@ void TVexoXMChannel::MultiRetrig() {
   if (RetrigInterval == 0 || tick % RetrigInterval != 0) return;
   TriggerNote();
   switch (RetrigVolumeMode) {
-    case 1: Volume -= 1; break;
-    case 2: Volume -= 2; break;
-    case 3: Volume -= 4; break;
-    case 4: Volume -= 8; break;
-    case 5: Volume -= 16; break;
-    case 6: Volume = Volume * 2 / 3; break;
-    case 7: Volume = Volume / 2; break;
-    case 9: Volume += 1; break;
-    case 10: Volume += 2; break;
-    case 11: Volume += 4; break;
-    case 12: Volume += 8; break;
-    case 13: Volume += 16; break;
-    case 14: Volume = Volume * 3 / 2; break;
-    case 15: Volume = Volume * 2; break;
-    default: break;  // 0 and 8: no change
+    case 1:
+      Volume -= 1;
+      break;
+    case 2:
+      Volume -= 2;
+      break;
+    case 3:
+      Volume -= 4;
+      break;
+    case 4:
+      Volume -= 8;
+      break;
+    case 5:
+      Volume -= 16;
+      break;
+    case 6:
+      Volume = Volume * 2 / 3;
+      break;
+    case 7:
+      Volume = Volume / 2;
+      break;
+    case 9:
+      Volume += 1;
+      break;
+    case 10:
+      Volume += 2;
+      break;
+    case 11:
+      Volume += 4;
+      break;
+    case 12:
+      Volume += 8;
+      break;
+    case 13:
+      Volume += 16;
+      break;
+    case 14:
+      Volume = Volume * 3 / 2;
+      break;
+    case 15:
+      Volume = Volume * 2;
+      break;
+    default:
+      break;  // 0 and 8: no change
   }
 }
 
-void TVexoXMChannel::ArpeggioStep() { PeriodDelta += ArpeggioDelta[Module->TickCounter % 3]; }
+void TVexoXMChannel::ArpeggioStep() {
+  PeriodDelta += ArpeggioDelta[Module->TickCounter % 3];
+}
 
 void TVexoXMChannel::VibratoStep() {
   const int32_t s = WaveformValue(*Module, VibratoPosition, VibratoWaveform);
@@ -403,4 +558,6 @@ void TVexoXMChannel::TonePortamentoStep() {
   }
 }
 
-void TVexoXMChannel::VolumeSlideStep() { Volume += VolumeSlideSpeed; }
+void TVexoXMChannel::VolumeSlideStep() {
+  Volume += VolumeSlideSpeed;
+}

@@ -26,8 +26,9 @@ int32_t TVexoXMEnvelopeHandler::Step() {
   const TVexoXMEnvelopePoint& a = envelope.Points[Point];
   const TVexoXMEnvelopePoint& b = envelope.Points[Point + 1];
   int32_t value = a.Value;
-  if (b.Tick != a.Tick) value = a.Value + static_cast<int32_t>(static_cast<int64_t>(Tick - a.Tick) * (b.Value - a.Value) /
-                                            (b.Tick - a.Tick));
+  if (b.Tick != a.Tick)
+    value = a.Value + static_cast<int32_t>(static_cast<int64_t>(Tick - a.Tick) * (b.Value - a.Value) /
+                                           (b.Tick - a.Tick));
   const bool heldAtSustain = envelope.Sustain && KeyOn && envelope.SustainPoint == Point;
   if (!heldAtSustain) Tick += 1;
   if (Tick == b.Tick) {

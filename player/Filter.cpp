@@ -5,7 +5,9 @@
 
 namespace {
 
-int32_t Clamp(int32_t value, int32_t low, int32_t high) { return value < low ? low : (value > high ? high : value); }
+int32_t Clamp(int32_t value, int32_t low, int32_t high) {
+  return value < low ? low : (value > high ? high : value);
+}
 
 // Nearest integer, halves to even; NaN and values beyond int32 cannot occur with a real
 // sample rate, but must not fault when there is none.

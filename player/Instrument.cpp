@@ -9,9 +9,13 @@ void TVexoXMEnvelope::Clear() {
   NumPoints = LoopStart = LoopEnd = SustainPoint = 0;
 }
 
-TVexoXMInstrument::TVexoXMInstrument() { Clear(); }
+TVexoXMInstrument::TVexoXMInstrument() {
+  Clear();
+}
 
-TVexoXMInstrument::~TVexoXMInstrument() { Clear(); }
+TVexoXMInstrument::~TVexoXMInstrument() {
+  Clear();
+}
 
 void TVexoXMInstrument::Clear() {
   for (auto& sample : Samples) sample.reset();

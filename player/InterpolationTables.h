@@ -6,7 +6,7 @@
 
 // 1024 rows of 4 coefficients for sample frames i-1 .. i+2; 16384 = 1.0.
 class TVexoXMCubicSpline {
-public:
+ public:
   static constexpr int Rows = 1024;
   static constexpr int Taps = 4;
 
@@ -22,7 +22,7 @@ public:
 // half a frame later than the fraction: row 0 lies between frames i and i+1, row 2048 is frame
 // i+1 alone.
 class TVexoXMWindowedFIR {
-public:
+ public:
   static constexpr int Rows = 4096;
   static constexpr int Taps = 8;
 

@@ -7,14 +7,17 @@
 
 namespace {
 
-constexpr int32_t AmigaPeriods[60] = {
-    1712, 1616, 1524, 1440, 1356, 1280, 1208, 1140, 1076, 1016, 960, 906, 856, 808, 762, 720, 678, 640, 604, 570,
-    538,  508,  480,  453,  428,  404,  381,  360,  339,  320,  302, 285, 269, 254, 240, 226, 214, 202, 190, 180,
-    170,  160,  151,  143,  135,  127,  120,  113,  107,  101,  95,  90,  85,  80,  75,  71,  67,  63,  60,  56};
+constexpr int32_t AmigaPeriods[60] = {1712, 1616, 1524, 1440, 1356, 1280, 1208, 1140, 1076, 1016, 960, 906,
+                                      856,  808,  762,  720,  678,  640,  604,  570,  538,  508,  480, 453,
+                                      428,  404,  381,  360,  339,  320,  302,  285,  269,  254,  240, 226,
+                                      214,  202,  190,  180,  170,  160,  151,  143,  135,  127,  120, 113,
+                                      107,  101,  95,   90,   85,   80,   75,   71,   67,   63,   60,  56};
 
 constexpr int32_t NoChannels = -1;  // not a signature: the 15-sample layout
 
-int32_t Digit(uint8_t c) { return static_cast<int32_t>(c) - '0'; }
+int32_t Digit(uint8_t c) {
+  return static_cast<int32_t>(c) - '0';
+}
 
 int32_t ChannelsFromSignature(const uint8_t* s) {
   auto is = [&](const char* text) { return std::memcmp(s, text, 4) == 0; };
@@ -26,7 +29,8 @@ int32_t ChannelsFromSignature(const uint8_t* s) {
     return x >= 1 && x <= 8 ? x : NoChannels;
   }
   if (std::memcmp(s + 1, "CHN", 3) == 0) return Digit(s[0]);
-  if (std::memcmp(s + 2, "CN", 2) == 0 || std::memcmp(s + 2, "CH", 2) == 0) return 10 * Digit(s[0]) + Digit(s[1]);
+  if (std::memcmp(s + 2, "CN", 2) == 0 || std::memcmp(s + 2, "CH", 2) == 0)
+    return 10 * Digit(s[0]) + Digit(s[1]);
   if (s[0] == 'E' && s[1] == 'X') return 10 * Digit(s[2]) + Digit(s[3]);
   return NoChannels;
 }
@@ -105,12 +109,15 @@ bool TVexoXMModule::ReadMod(const uint8_t* data, size_t size) {
   for (int32_t i = 0; i < 128; ++i)
     if (Orders[i] <= 127 && Orders[i] + 1 > used) used = Orders[i] + 1;
   const int64_t blockSize = static_cast<int64_t>(size);
-  if (channels == 4 && static_cast<int64_t>(used) * 2048 + headerSize + sampleBytes == blockSize) channels = 8;
+  if (channels == 4 && static_cast<int64_t>(used) * 2048 + headerSize + sampleBytes == blockSize)
+    channels = 8;
 
-  uint32_t byPatternSize = static_cast<uint32_t>(blockSize - headerSize - sampleBytes) / static_cast<uint32_t>(channels * 256);
+  uint32_t byPatternSize =
+      static_cast<uint32_t>(blockSize - headerSize - sampleBytes) / static_cast<uint32_t>(channels * 256);
   if (oldLayout || (byPatternSize > 64 && used <= 64)) byPatternSize = static_cast<uint32_t>(used);
   int32_t patternCount = used;
-  if (byPatternSize < static_cast<uint32_t>(used) && used > 64 && std::memcmp(signature, "M!K!", 4) != 0 && !oldLayout)
+  if (byPatternSize < static_cast<uint32_t>(used) && used > 64 && std::memcmp(signature, "M!K!", 4) != 0 &&
+      !oldLayout)
     patternCount = static_cast<int32_t>(byPatternSize);
   if (static_cast<int64_t>(patternCount) * channels * 256 + headerSize + sampleBytes != blockSize) {
     Clear();

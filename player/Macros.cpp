@@ -13,7 +13,9 @@ int32_t HexDigit(char c) {
   return -1;
 }
 
-bool IsF(char c) { return c == 'F' || c == 'f'; }
+bool IsF(char c) {
+  return c == 'F' || c == 'f';
+}
 
 }  // namespace
 
@@ -60,7 +62,8 @@ void TVexoXMChannel::ExecuteMacro(const char* macro, int32_t value, bool smooth)
         UpdateFilter(!FilterEnabled);
       }
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

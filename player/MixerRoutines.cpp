@@ -10,9 +10,15 @@ namespace {
 enum Interpolation { Plain = 0, Linear = 1, Spline = 2, FIR = 3 };
 enum FilterKind { NoFilter = 0, LowPass = 1, HighPass = 2 };
 
-inline int32_t Add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-inline int32_t Sub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
-inline int32_t Mul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
+inline int32_t Add(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline int32_t Sub(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+inline int32_t Mul(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
 
 // Vectors of 32-bit lanes. The products and sums are taken on unsigned lanes, so they wrap
 // like the scalar 32-bit arithmetic; since wrapping addition is associative the lanes may be
@@ -49,14 +55,16 @@ template <int Stride>
     w = __builtin_shufflevector(za, zb, 0, 1, 4, 5) + __builtin_shufflevector(za, zb, 2, 3, 6, 7);
   }
   const V4 halves = reinterpret_cast<V4>(w) / 2;
-  const U4 sums = reinterpret_cast<U4>(halves) + reinterpret_cast<U4>(__builtin_shufflevector(halves, halves, 2, 3, 0, 1));
+  const U4 sums = reinterpret_cast<U4>(halves) +
+                  reinterpret_cast<U4>(__builtin_shufflevector(halves, halves, 2, 3, 0, 1));
   return reinterpret_cast<V4>(sums) / 32768;
 }
 
 // The eight-tap FIR of a one-channel sample at two positions at once (two consecutive output
 // frames): lane 0 holds x of the first, lane 1 of the second. Interleaving the two frames'
 // products keeps every reduction step inside one 128-bit half.
-[[gnu::always_inline]] inline V4 FirPair(const int32_t* data, uint64_t first, uint64_t second, const int32_t* table) {
+[[gnu::always_inline]] inline V4 FirPair(const int32_t* data, uint64_t first, uint64_t second,
+                                         const int32_t* table) {
   U8 a, b, ca, cb;
   __builtin_memcpy(&a, data + static_cast<intptr_t>(static_cast<int32_t>(first >> 32)) - 3, sizeof a);
   __builtin_memcpy(&b, data + static_cast<intptr_t>(static_cast<int32_t>(second >> 32)) - 3, sizeof b);
@@ -65,14 +73,16 @@ template <int Stride>
   const U8 pa = a * ca, pb = b * cb;
   const U8 w = __builtin_shufflevector(pa, pb, 0, 8, 1, 9, 4, 12, 5, 13) +
                __builtin_shufflevector(pa, pb, 2, 10, 3, 11, 6, 14, 7, 15);
-  const U8 z = w + __builtin_shufflevector(w, w, 2, 3, 0, 1, 6, 7, 4, 5);  // [s1 a, s1 b, .. | s2 a, s2 b, ..]
+  const U8 z =
+      w + __builtin_shufflevector(w, w, 2, 3, 0, 1, 6, 7, 4, 5);  // [s1 a, s1 b, .. | s2 a, s2 b, ..]
   const V4 s1 = reinterpret_cast<V4>(__builtin_shufflevector(z, z, 0, 1, 2, 3));
   const V4 s2 = reinterpret_cast<V4>(__builtin_shufflevector(z, z, 4, 5, 6, 7));
   return reinterpret_cast<V4>(reinterpret_cast<U4>(s1 / 2) + reinterpret_cast<U4>(s2 / 2)) / 32768;
 }
 
 // The cubic spline of a one-channel sample at two positions at once, like FirPair.
-[[gnu::always_inline]] inline V4 SplinePair(const int32_t* data, uint64_t first, uint64_t second, const int32_t* table) {
+[[gnu::always_inline]] inline V4 SplinePair(const int32_t* data, uint64_t first, uint64_t second,
+                                            const int32_t* table) {
   U4 a, b, ca, cb;
   __builtin_memcpy(&a, data + static_cast<intptr_t>(static_cast<int32_t>(first >> 32)) - 1, sizeof a);
   __builtin_memcpy(&b, data + static_cast<intptr_t>(static_cast<int32_t>(second >> 32)) - 1, sizeof b);
@@ -92,7 +102,8 @@ template <int Stride>
   const V4 d1 = {a[1], b[1], a[1], b[1]};
   const int32_t wa = static_cast<int32_t>(static_cast<uint32_t>(first) >> 16);
   const int32_t wb = static_cast<int32_t>(static_cast<uint32_t>(second) >> 16);
-  const U4 w = {static_cast<uint32_t>(wa), static_cast<uint32_t>(wb), static_cast<uint32_t>(wa), static_cast<uint32_t>(wb)};
+  const U4 w = {static_cast<uint32_t>(wa), static_cast<uint32_t>(wb), static_cast<uint32_t>(wa),
+                static_cast<uint32_t>(wb)};
   const V4 scaled = reinterpret_cast<V4>((reinterpret_cast<U4>(d1) - reinterpret_cast<U4>(d0)) * w) / 65536;
   return reinterpret_cast<V4>(reinterpret_cast<U4>(d0) + reinterpret_cast<U4>(scaled));
 }
@@ -100,7 +111,8 @@ template <int Stride>
 // One side's value at whole frame i and fraction f. d points at frame 0 of that side; Stride is
 // the sample's channel count.
 template <int Interp, int Stride>
-[[gnu::always_inline]] inline int32_t Interpolate(const int32_t* d, int32_t i, uint32_t f, const int32_t* table) {
+[[gnu::always_inline]] inline int32_t Interpolate(const int32_t* d, int32_t i, uint32_t f,
+                                                  const int32_t* table) {
   const int32_t* at = d + static_cast<intptr_t>(i) * Stride;
   if constexpr (Interp == Plain) {
     return at[0];
@@ -121,7 +133,8 @@ template <int Interp, int Stride>
 
 // The two-pole filter; h1 is the latest history value, h2 the one before.
 template <int Filter>
-[[gnu::always_inline]] inline int32_t RunFilter(int32_t x, int32_t a0, int32_t b0, int32_t b1, int32_t& h1, int32_t& h2) {
+[[gnu::always_inline]] inline int32_t RunFilter(int32_t x, int32_t a0, int32_t b0, int32_t b1, int32_t& h1,
+                                                int32_t& h2) {
   if constexpr (Filter == NoFilter) {
     return x;
   } else {
@@ -133,7 +146,8 @@ template <int Filter>
 }
 
 template <int OutChannels, int Interp, int SampleChannels, bool Ramp, int Filter, bool Split>
-[[gnu::always_inline]] inline void MixLoop(int32_t*& Out, int32_t Count, TVexoXMChannel& ch, const int32_t* table) {
+[[gnu::always_inline]] inline void MixLoop(int32_t*& Out, int32_t Count, TVexoXMChannel& ch,
+                                           const int32_t* table) {
   // Two sides are interpolated and filtered apart only when both the sample and the output have
   // two channels; a two-channel sample into one output channel is averaged first.
   constexpr bool twoSides = OutChannels == 2 && SampleChannels == 2;
@@ -222,7 +236,8 @@ template <int OutChannels, int Interp, int SampleChannels, bool Ramp, int Filter
     } else if constexpr (twoSides) {
       emit(Interpolate<Interp, 2>(data, i, f, table), Interpolate<Interp, 2>(data + 1, i, f, table));
     } else if constexpr (SampleChannels == 2) {
-      emit(Add(Interpolate<Interp, 2>(data, i, f, table), Interpolate<Interp, 2>(data + 1, i, f, table)) / 2, 0);
+      emit(Add(Interpolate<Interp, 2>(data, i, f, table), Interpolate<Interp, 2>(data + 1, i, f, table)) / 2,
+           0);
     } else {
       emit(Interpolate<Interp, 1>(data, i, f, table), 0);
     }
@@ -257,19 +272,22 @@ constexpr bool SplitFlag = false, SplitFlagSplit = true;
 // Every combination in table order, as (Output, Interpolation, SampleChannels, Ramp, Filter,
 // Split) name parts.
 #define MIX_FILTERS(X, O, I, C, R, S) X(O, I, C, R, , S) X(O, I, C, R, LowPass, S) X(O, I, C, R, HighPass, S)
-#define MIX_FILTERS_SPLIT(X, O, I, C, R) \
-  X(O, I, C, R, , ) X(O, I, C, R, , Split) X(O, I, C, R, LowPass, ) X(O, I, C, R, LowPass, Split) \
-  X(O, I, C, R, HighPass, ) X(O, I, C, R, HighPass, Split)
-#define MIX_MONO_LAYOUTS(X, I) \
-  MIX_FILTERS(X, Mono, I, 1, , ) MIX_FILTERS(X, Mono, I, 1, Ramp, ) \
-  MIX_FILTERS(X, Mono, I, 2, , ) MIX_FILTERS(X, Mono, I, 2, Ramp, )
-#define MIX_STEREO_LAYOUTS(X, I) \
-  MIX_FILTERS_SPLIT(X, Stereo, I, 1, ) MIX_FILTERS_SPLIT(X, Stereo, I, 1, Ramp) \
-  MIX_FILTERS_SPLIT(X, Stereo, I, 2, ) MIX_FILTERS_SPLIT(X, Stereo, I, 2, Ramp)
+#define MIX_FILTERS_SPLIT(X, O, I, C, R)                                                                  \
+  X(O, I, C, R, , )                                                                                       \
+  X(O, I, C, R, , Split) X(O, I, C, R, LowPass, ) X(O, I, C, R, LowPass, Split) X(O, I, C, R, HighPass, ) \
+      X(O, I, C, R, HighPass, Split)
+#define MIX_MONO_LAYOUTS(X, I)   \
+  MIX_FILTERS(X, Mono, I, 1, , ) \
+  MIX_FILTERS(X, Mono, I, 1, Ramp, ) MIX_FILTERS(X, Mono, I, 2, , ) MIX_FILTERS(X, Mono, I, 2, Ramp, )
+#define MIX_STEREO_LAYOUTS(X, I)                                                \
+  MIX_FILTERS_SPLIT(X, Stereo, I, 1, )                                          \
+  MIX_FILTERS_SPLIT(X, Stereo, I, 1, Ramp) MIX_FILTERS_SPLIT(X, Stereo, I, 2, ) \
+      MIX_FILTERS_SPLIT(X, Stereo, I, 2, Ramp)
 #define MIX_ALL_MONO(X) \
   MIX_MONO_LAYOUTS(X, Plain) MIX_MONO_LAYOUTS(X, Linear) MIX_MONO_LAYOUTS(X, Spline) MIX_MONO_LAYOUTS(X, FIR)
-#define MIX_ALL_STEREO(X) \
-  MIX_STEREO_LAYOUTS(X, Plain) MIX_STEREO_LAYOUTS(X, Linear) MIX_STEREO_LAYOUTS(X, Spline) MIX_STEREO_LAYOUTS(X, FIR)
+#define MIX_ALL_STEREO(X)      \
+  MIX_STEREO_LAYOUTS(X, Plain) \
+  MIX_STEREO_LAYOUTS(X, Linear) MIX_STEREO_LAYOUTS(X, Spline) MIX_STEREO_LAYOUTS(X, FIR)
 
 // The interpolating routines are also built for AVX2, chosen at load time where the
 // processor has it.
@@ -277,9 +295,10 @@ constexpr bool SplitFlag = false, SplitFlagSplit = true;
 #define MIX_ATTRIBUTES_Linear [[gnu::target_clones("avx2", "default")]]
 #define MIX_ATTRIBUTES_Spline [[gnu::target_clones("avx2", "default")]]
 #define MIX_ATTRIBUTES_FIR [[gnu::target_clones("avx2", "default")]]
-#define MIX_DEFINE(O, I, C, R, F, S)                                                                  \
-  MIX_ATTRIBUTES_##I void Mix##O##I##C##R##F##S(int32_t*& Out, int32_t Count, TVexoXMChannel& Channel, const int32_t* Table) { \
-    MixLoop<Out##O, Interp##I, C, RampFlag##R, FilterFlag##F, SplitFlag##S>(Out, Count, Channel, Table);  \
+#define MIX_DEFINE(O, I, C, R, F, S)                                                                     \
+  MIX_ATTRIBUTES_##I void Mix##O##I##C##R##F##S(int32_t*& Out, int32_t Count, TVexoXMChannel& Channel,   \
+                                                const int32_t* Table) {                                  \
+    MixLoop<Out##O, Interp##I, C, RampFlag##R, FilterFlag##F, SplitFlag##S>(Out, Count, Channel, Table); \
   }
 #define MIX_ENTRY(O, I, C, R, F, S) &Mix##O##I##C##R##F##S,
 

@@ -5,11 +5,14 @@
 #include "player/VexoXM.h"
 
 TVexoXMModule::TVexoXMModule(TVexoXM* player) : Player(player), MasterVolume(128), RampLength(128) {
-  for (int32_t i = 0; i < 256; ++i) Channels[static_cast<size_t>(i)] = std::make_unique<TVexoXMChannel>(this, i);
+  for (int32_t i = 0; i < 256; ++i)
+    Channels[static_cast<size_t>(i)] = std::make_unique<TVexoXMChannel>(this, i);
   for (auto& pattern : Patterns) pattern = std::make_unique<TVexoXMPattern>();
 }
 
-TVexoXMModule::~TVexoXMModule() { Clear(); }
+TVexoXMModule::~TVexoXMModule() {
+  Clear();
+}
 
 void TVexoXMModule::Clear() {
   GlobalVolume = 64;
@@ -65,7 +68,9 @@ void TVexoXMModule::ResetMidiConfig() {
   MidiConfigEmbedded = 0;
 }
 
-int32_t TVexoXMModule::OutputChannels() const { return Player != nullptr ? Player->OutputChannels : 2; }
+int32_t TVexoXMModule::OutputChannels() const {
+  return Player != nullptr ? Player->OutputChannels : 2;
+}
 
 int32_t TVexoXMModule::NextRandom() {
   // xorshift32: any uniform source will do; a fixed seed keeps renders repeatable.

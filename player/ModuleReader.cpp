@@ -4,12 +4,16 @@
 #include <cstring>
 #include <vector>
 
-uint16_t LittleWord(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint16_t LittleWord(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 uint32_t LittleDword(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
          static_cast<uint32_t>(p[3]) << 24;
 }
-uint16_t BigWord(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+uint16_t BigWord(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] << 8 | p[1]);
+}
 
 int32_t TVexoXMReader::ReadBytes(void* dest, int32_t count) {
   auto* out = static_cast<uint8_t*>(dest);
@@ -22,7 +26,8 @@ int32_t TVexoXMReader::ReadBytes(void* dest, int32_t count) {
     if (skipped > n) skipped = n;
     if (skipped > 0) std::memset(out, 0, static_cast<size_t>(skipped));
     if (n > skipped)
-      std::memcpy(out + skipped, Data + (static_cast<int64_t>(Position) + skipped), static_cast<size_t>(n - skipped));
+      std::memcpy(out + skipped, Data + (static_cast<int64_t>(Position) + skipped),
+                  static_cast<size_t>(n - skipped));
   }
   Position = Wrap(static_cast<int64_t>(Position) + n);
   return n;

@@ -25,7 +25,9 @@ class TVexoXMReader {
   // Bytes of the block at or after the position (the block's size when before its start).
   int32_t BytesLeft() const;
 
-  static int32_t Wrap(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value))); }
+  static int32_t Wrap(int64_t value) {
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
+  }
   // A fixed-width name with characters below 33 removed from both ends.
   static std::string TrimmedName(const uint8_t* bytes, int32_t width);
 

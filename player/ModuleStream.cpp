@@ -5,7 +5,9 @@
 
 #include "player/VexoXM.h"
 
-TVexoXMStream::~TVexoXMStream() { std::free(Data); }
+TVexoXMStream::~TVexoXMStream() {
+  std::free(Data);
+}
 
 int32_t TVexoXMStream::Clear() {
   std::free(Data);
@@ -54,9 +56,13 @@ int32_t TVexoXMStream::Seek(int32_t at) {
   return Position;
 }
 
-int32_t TVexoXMStream::GetPosition() { return Position; }
+int32_t TVexoXMStream::GetPosition() {
+  return Position;
+}
 
-int32_t TVexoXMStream::GetSize() { return Size; }
+int32_t TVexoXMStream::GetSize() {
+  return Size;
+}
 
 void TVexoXMStream::SetSize(int32_t n) {
   if (n < 0) n = 0;

@@ -15,9 +15,11 @@ void TVexoXMPattern::SetSize(int32_t newRows, int32_t newChannels) {
     const size_t oldSize = Notes.size();
     for (int32_t row = 0; row < newRows && row < oldRows; ++row)
       for (int32_t channel = 0; channel < newChannels && channel < oldChannels; ++channel) {
-        const size_t from = static_cast<size_t>(row) * static_cast<size_t>(oldChannels) + static_cast<size_t>(channel);
+        const size_t from =
+            static_cast<size_t>(row) * static_cast<size_t>(oldChannels) + static_cast<size_t>(channel);
         if (from < oldSize)
-          grown[static_cast<size_t>(row) * static_cast<size_t>(newChannels) + static_cast<size_t>(channel)] = Notes[from];
+          grown[static_cast<size_t>(row) * static_cast<size_t>(newChannels) + static_cast<size_t>(channel)] =
+              Notes[from];
       }
   }
   Notes.swap(grown);

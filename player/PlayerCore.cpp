@@ -147,8 +147,10 @@ int32_t TVexoXM::RenderChunk(int32_t Start, int32_t Count) {
   if (Count > BufferFrames - Start) Count = BufferFrames - Start;
   if (Count <= 0) return 0;
   TickFramesLeft -= Count;
-  const int32_t channelCount = Module->ChannelCount < 0 ? 0 : (Module->ChannelCount > 256 ? 256 : Module->ChannelCount);
-  for (int32_t i = 0; i < channelCount; ++i) MixChannel(*Module->Channels[static_cast<size_t>(i)], Start, Count);
+  const int32_t channelCount =
+      Module->ChannelCount < 0 ? 0 : (Module->ChannelCount > 256 ? 256 : Module->ChannelCount);
+  for (int32_t i = 0; i < channelCount; ++i)
+    MixChannel(*Module->Channels[static_cast<size_t>(i)], Start, Count);
   ApplyClickRemoval(Start, Count);
   return Count;
 }
@@ -170,8 +172,9 @@ int32_t WrapAdd(int32_t a, int32_t b) {
 struct InvariantDivisor {
   explicit InvariantDivisor(int32_t d) {
     while ((int64_t{1} << Shift) < d) ++Shift;
-    Magic = static_cast<uint64_t>(((static_cast<unsigned __int128>(1) << (32 + Shift)) + static_cast<uint64_t>(d) - 1) /
-                                  static_cast<uint64_t>(d));
+    Magic = static_cast<uint64_t>(
+        ((static_cast<unsigned __int128>(1) << (32 + Shift)) + static_cast<uint64_t>(d) - 1) /
+        static_cast<uint64_t>(d));
   }
   int32_t Divide(int32_t x) const {
     const uint64_t n = x < 0 ? 0 - static_cast<uint64_t>(static_cast<int64_t>(x)) : static_cast<uint64_t>(x);
@@ -213,7 +216,8 @@ void TVexoXM::ApplyClickRemoval(int32_t Start, int32_t Count) {
     left -= leftStep;
     right -= rightStep;
   }
-  if (n < Count) AddConstant(out, static_cast<size_t>(Count - n) * channels, left, channels == 2 ? right : left);
+  if (n < Count)
+    AddConstant(out, static_cast<size_t>(Count - n) * channels, left, channels == 2 ? right : left);
   Module->ClickRemovalLeft = left;
   if (channels == 2) Module->ClickRemovalRight = right;
 }

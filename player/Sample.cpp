@@ -6,9 +6,13 @@ constexpr int32_t GuardValues = 8;  // before frame 0 and after the last value
 constexpr int32_t GuardFrames = 4;
 }  // namespace
 
-TVexoXMSample::TVexoXMSample() { Clear(); }
+TVexoXMSample::TVexoXMSample() {
+  Clear();
+}
 
-TVexoXMSample::~TVexoXMSample() { Clear(); }
+TVexoXMSample::~TVexoXMSample() {
+  Clear();
+}
 
 void TVexoXMSample::Clear() {
   SetLength(0);

@@ -5,7 +5,8 @@
 
 int32_t TickFrames(int32_t sampleRate, int32_t tempo) {
   if (tempo == 0) tempo = 125;
-  return static_cast<int32_t>(static_cast<uint32_t>(sampleRate) * 640u / (static_cast<uint32_t>(tempo) * 256u));
+  return static_cast<int32_t>(static_cast<uint32_t>(sampleRate) * 640u /
+                              (static_cast<uint32_t>(tempo) * 256u));
 }
 
 namespace {

@@ -8,12 +8,12 @@
 #include "player/VexoXM.h"
 
 struct TVexoXMTimelineRow {
-  int64_t Frame = 0;    // first output frame of the row
-  double Seconds = 0;   // Frame / sample rate
-  int32_t Order = 0;    // order position of the row
-  int32_t Row = 0;      // the row that plays
+  int64_t Frame = 0;   // first output frame of the row
+  double Seconds = 0;  // Frame / sample rate
+  int32_t Order = 0;   // order position of the row
+  int32_t Row = 0;     // the row that plays
   int32_t Pattern = 0;
-  int32_t Speed = 0;    // after the row's first tick (a speed or tempo effect counts at once)
+  int32_t Speed = 0;  // after the row's first tick (a speed or tempo effect counts at once)
   int32_t Tempo = 0;
   int32_t CurrentOrder = 0;  // the song position as the director reads it during the row
   int32_t CurrentRow = 0;
@@ -36,7 +36,8 @@ struct TVexoXMTimeline {
 
 // Plays the loaded song from its start, silently, tick by tick; the module is restarted
 // before and after.
-TVexoXMTimeline BuildSongTimeline(TVexoXMModule& Module, int32_t SampleRate = 44100, size_t MaxRows = 1000000);
+TVexoXMTimeline BuildSongTimeline(TVexoXMModule& Module, int32_t SampleRate = 44100,
+                                  size_t MaxRows = 1000000);
 
 // Output frames of one tick at the given tempo (0 counts as 125).
 int32_t TickFrames(int32_t SampleRate, int32_t Tempo);

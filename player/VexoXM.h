@@ -24,9 +24,9 @@ class TVexoXMModule;
 // A growable in-memory byte buffer; keeps the opaque payloads of some module chunks.
 class TVexoXMStream {
  public:
-  int32_t Position = 0;  // read/write offset
-  int32_t Size = 0;      // bytes in use
-  int32_t Capacity = 0;  // bytes allocated
+  int32_t Position = 0;     // read/write offset
+  int32_t Size = 0;         // bytes in use
+  int32_t Capacity = 0;     // bytes allocated
   uint8_t* Data = nullptr;  // the buffer, null while Capacity is 0
 
   TVexoXMStream() = default;
@@ -59,14 +59,14 @@ class TVexoXMSample {
   uint8_t Adpcm = 0;        // stored in the file as 4-bit ADPCM
   std::string Name;
   uint8_t Loop = 0;
-  uint8_t PingPong = 0;     // only meaningful with Loop
-  int32_t LoopStart = 0;    // frames
-  int32_t LoopLength = 0;   // frames
-  int32_t Volume = 64;      // 0..64
-  uint8_t HasPanning = 1;   // a note with an instrument number takes Panning
-  int32_t Panning = 128;    // 0 left .. 255 right
-  int32_t RelativeNote = 0; // semitones added to every note
-  int32_t Finetune = 0;     // -128..127, 1/128 semitone
+  uint8_t PingPong = 0;      // only meaningful with Loop
+  int32_t LoopStart = 0;     // frames
+  int32_t LoopLength = 0;    // frames
+  int32_t Volume = 64;       // 0..64
+  uint8_t HasPanning = 1;    // a note with an instrument number takes Panning
+  int32_t Panning = 128;     // 0 left .. 255 right
+  int32_t RelativeNote = 0;  // semitones added to every note
+  int32_t Finetune = 0;      // -128..127, 1/128 semitone
 
   TVexoXMSample();
   TVexoXMSample(const TVexoXMSample&) = delete;
@@ -111,7 +111,7 @@ class TVexoXMInstrument {
  public:
   std::string Name;
   std::array<std::unique_ptr<TVexoXMSample>, 256> Samples;  // null for an absent slot
-  uint8_t SampleMap[96] = {};  // sample slot for notes 1..96 (index note - 1)
+  uint8_t SampleMap[96] = {};                               // sample slot for notes 1..96 (index note - 1)
   TVexoXMEnvelope VolumeEnvelope;
   TVexoXMEnvelope PanningEnvelope;
   int32_t Fadeout = 0;
@@ -174,19 +174,19 @@ class TVexoXMPattern {
 class TVexoXMChannel {
  public:
   std::string Name;
-  uint8_t Active = 0;  // the voice sounds
+  uint8_t Active = 0;               // the voice sounds
   TVexoXMModule* Module = nullptr;  // owner
   int32_t Index = 0;
   int32_t PluginSlot = 0;
   TVexoXMSample* Sample = nullptr;          // not owned
   TVexoXMInstrument* Instrument = nullptr;  // not owned
-  uint64_t Increment = 0;  // 32.32 frames per output frame
-  int64_t Step = 0;        // Increment, negated while Backward
-  int64_t Position = 0;    // 32.32, high word signed frame index
+  uint64_t Increment = 0;                   // 32.32 frames per output frame
+  int64_t Step = 0;                         // Increment, negated while Backward
+  int64_t Position = 0;                     // 32.32, high word signed frame index
   uint8_t Backward = 0;
-  int32_t FinalVolume = 0;   // 0..4096
+  int32_t FinalVolume = 0;  // 0..4096
   int32_t FinalPanning = 0;
-  int32_t Frequency = 0;     // Hz
+  int32_t Frequency = 0;             // Hz
   int32_t VolumeEnvelopeValue = 0;   // 0..64
   int32_t PanningEnvelopeValue = 0;  // 0..64, centre 32
   TVexoXMEnvelopeHandler VolumeEnvelope;
@@ -206,11 +206,10 @@ class TVexoXMChannel {
   int32_t DefaultPanning = 128;
   int32_t Panning = 0;  // 0..255
   int32_t FadeoutVolume = 0;
-  int32_t VolumeSlideSpeed = 0, GlobalVolumeSlideSpeed = 0, TonePortamentoSpeed = 0,
-          PortamentoUpSpeed = 0, PortamentoDownSpeed = 0, FinePortamentoUpSpeed = 0,
-          FinePortamentoDownSpeed = 0, ExtraFinePortamentoUpSpeed = 0,
-          ExtraFinePortamentoDownSpeed = 0, FineVolumeUpSpeed = 0, FineVolumeDownSpeed = 0,
-          PanningSlideSpeed = 0;
+  int32_t VolumeSlideSpeed = 0, GlobalVolumeSlideSpeed = 0, TonePortamentoSpeed = 0, PortamentoUpSpeed = 0,
+          PortamentoDownSpeed = 0, FinePortamentoUpSpeed = 0, FinePortamentoDownSpeed = 0,
+          ExtraFinePortamentoUpSpeed = 0, ExtraFinePortamentoDownSpeed = 0, FineVolumeUpSpeed = 0,
+          FineVolumeDownSpeed = 0, PanningSlideSpeed = 0;
   int32_t VolumeDelta = 0;
   uint8_t Glissando = 0;
   int32_t TremoloWaveform = 0;
@@ -219,7 +218,7 @@ class TVexoXMChannel {
   int32_t LoopRow = 0, LoopCount = 0;
   uint8_t LoopActive = 0;
   int32_t LastMixLeft = 0, LastMixRight = 0;
-  int32_t VolumeLeft = 0, VolumeRight = 0;  // 0..4096 (right negative for surround)
+  int32_t VolumeLeft = 0, VolumeRight = 0;          // 0..4096 (right negative for surround)
   int32_t RampVolumeLeft = 0, RampVolumeRight = 0;  // volume x 4096
   int32_t RampTargetLeft = 0, RampTargetRight = 0;
   int32_t RampStepLeft = 0, RampStepRight = 0;
@@ -229,7 +228,7 @@ class TVexoXMChannel {
   int32_t FilterResonance = 0;  // 0..127
   int32_t ActiveMacro = 0;
   uint8_t FilterEnabled = 0;
-  int32_t FilterMode = 0;  // 0 low-pass, 1 high-pass
+  int32_t FilterMode = 0;                            // 0 low-pass, 1 high-pass
   int32_t FilterA0 = 0, FilterB0 = 0, FilterB1 = 0;  // 4096 = 1.0
   int32_t FilterHistory[4] = {};
   float MacroSlideStart = 0, MacroSlideStep = 0;

@@ -39,9 +39,9 @@ class TVexoXM {
   std::thread ThreadHandle;                        // the audio thread, started by Play
   std::mutex CriticalSection;                      // the player's lock
   std::atomic<bool> Terminated{false};             // stop request, read without the lock
-  int32_t TickLength = 0;      // output frames per tick
-  int32_t TickFramesLeft = 0;  // frames left before the next tick runs; 0: tick first
-  int32_t* MixBuffer = nullptr;  // BufferFrames x OutputChannels accumulated values
+  int32_t TickLength = 0;                          // output frames per tick
+  int32_t TickFramesLeft = 0;                      // frames left before the next tick runs; 0: tick first
+  int32_t* MixBuffer = nullptr;                    // BufferFrames x OutputChannels accumulated values
   std::unique_ptr<TVexoXMCubicSpline> CubicSpline;
   std::unique_ptr<TVexoXMWindowedFIR> WindowedFIR;
   int32_t ClickDecay = 2;  // divisor of the per-frame decay of the click-removal offsets

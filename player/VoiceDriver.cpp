@@ -11,7 +11,9 @@ int32_t WrapAdd(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
-int64_t Frames(int64_t n) { return static_cast<int64_t>(static_cast<uint64_t>(n) << 32); }
+int64_t Frames(int64_t n) {
+  return static_cast<int64_t>(static_cast<uint64_t>(n) << 32);
+}
 
 // The volume envelope or the fade-out keeps the voice at zero for good.
 bool SilentForGood(const TVexoXMChannel& ch) {
@@ -127,7 +129,8 @@ void MixChannel(TVexoXM& Player, TVexoXMChannel& Channel, int32_t Start, int32_t
       Channel.LastMixLeft = Channel.LastMixRight = 0;
       return;
     }
-    Channel.Step = Channel.Backward ? -static_cast<int64_t>(Channel.Increment) : static_cast<int64_t>(Channel.Increment);
+    Channel.Step =
+        Channel.Backward ? -static_cast<int64_t>(Channel.Increment) : static_cast<int64_t>(Channel.Increment);
 
     const bool silent = Channel.RampVolumeLeft == 0 && Channel.RampVolumeRight == 0 &&
                         Channel.RampStepLeft == 0 && Channel.RampStepRight == 0 && !Channel.FilterEnabled;
@@ -141,9 +144,11 @@ void MixChannel(TVexoXM& Player, TVexoXMChannel& Channel, int32_t Start, int32_t
       const int32_t beforeLeft = lastFrame[0];
       const int32_t beforeRight = outputChannels == 2 ? lastFrame[1] : 0;
       mix.Routine(out, n, Channel, mix.Table);
-      Channel.LastMixLeft = static_cast<int32_t>(static_cast<uint32_t>(lastFrame[0]) - static_cast<uint32_t>(beforeLeft));
+      Channel.LastMixLeft =
+          static_cast<int32_t>(static_cast<uint32_t>(lastFrame[0]) - static_cast<uint32_t>(beforeLeft));
       if (outputChannels == 2)
-        Channel.LastMixRight = static_cast<int32_t>(static_cast<uint32_t>(lastFrame[1]) - static_cast<uint32_t>(beforeRight));
+        Channel.LastMixRight =
+            static_cast<int32_t>(static_cast<uint32_t>(lastFrame[1]) - static_cast<uint32_t>(beforeRight));
     }
     remaining -= n;
 

@@ -7,7 +7,9 @@
 namespace {
 constexpr double Pi = 3.14159265358979323846;
 
-int32_t Clamp(int32_t value, int32_t low, int32_t high) { return value < low ? low : (value > high ? high : value); }
+int32_t Clamp(int32_t value, int32_t low, int32_t high) {
+  return value < low ? low : (value > high ? high : value);
+}
 }  // namespace
 
 void TVexoXMChannel::UpdateEnvelopes() {
@@ -30,11 +32,20 @@ void TVexoXMChannel::AutoVibratoStep() {
   const int32_t q = AutoVibratoPosition;
   int32_t s = 0;
   switch (instrument.VibratoType) {
-    case 0: s = static_cast<int32_t>(std::sin(q * 2.0 * Pi / 256.0) * 64.0); break;
-    case 1: s = q < 128 ? 64 : -64; break;
-    case 2: s = (128 - ((q + 128) % 256)) / 2; break;
-    case 3: s = (128 - ((384 - q) % 256)) / 2; break;
-    default: break;
+    case 0:
+      s = static_cast<int32_t>(std::sin(q * 2.0 * Pi / 256.0) * 64.0);
+      break;
+    case 1:
+      s = q < 128 ? 64 : -64;
+      break;
+    case 2:
+      s = (128 - ((q + 128) % 256)) / 2;
+      break;
+    case 3:
+      s = (128 - ((384 - q) % 256)) / 2;
+      break;
+    default:
+      break;
   }
   s *= instrument.VibratoDepth;
   if (instrument.VibratoSweep != 0) {

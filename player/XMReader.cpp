@@ -27,8 +27,8 @@ struct XMLoader {
   void ReadChunks();
 };
 
-void ReadEnvelope(TVexoXMEnvelope& envelope, const uint8_t* points, uint8_t count, uint8_t sustain, uint8_t loopStart,
-                  uint8_t loopEnd, uint8_t type) {
+void ReadEnvelope(TVexoXMEnvelope& envelope, const uint8_t* points, uint8_t count, uint8_t sustain,
+                  uint8_t loopStart, uint8_t loopEnd, uint8_t type) {
   for (int32_t k = 0; k < 12; ++k) {
     envelope.Points[k].Tick = LittleWord(points + 4 * k);
     envelope.Points[k].Value = points[4 * k + 2];
@@ -132,8 +132,10 @@ bool XMLoader::ReadInstrument(TVexoXMInstrument& instrument, int32_t& sampleCoun
   std::memcpy(instrument.SampleMap, record + 33, 96);
   const uint8_t volumePoints = record[225], panningPoints = record[226];
   if (volumePoints > TVexoXMEnvelope::MaxPoints || panningPoints > TVexoXMEnvelope::MaxPoints) return false;
-  ReadEnvelope(instrument.VolumeEnvelope, record + 129, volumePoints, record[227], record[228], record[229], record[233]);
-  ReadEnvelope(instrument.PanningEnvelope, record + 177, panningPoints, record[230], record[231], record[232], record[234]);
+  ReadEnvelope(instrument.VolumeEnvelope, record + 129, volumePoints, record[227], record[228], record[229],
+               record[233]);
+  ReadEnvelope(instrument.PanningEnvelope, record + 177, panningPoints, record[230], record[231], record[232],
+               record[234]);
   instrument.VibratoType = record[235];
   instrument.VibratoSweep = record[236];
   instrument.VibratoDepth = record[237];
@@ -278,7 +280,8 @@ void XMLoader::ReadChunks() {
         Module.Channels[static_cast<size_t>(i)]->PluginSlot = static_cast<int32_t>(LittleDword(value));
       }
     } else if (id == "EQFX" || id == "MODU" ||
-               (id[0] == 'F' && id[1] == 'X' && id[2] >= '0' && id[2] <= '9' && id[3] >= '0' && id[3] <= '9')) {
+               (id[0] == 'F' && id[1] == 'X' && id[2] >= '0' && id[2] <= '9' && id[3] >= '0' &&
+                id[3] <= '9')) {
       TVexoXMStream& stream = id == "EQFX"   ? Module.EqfxData
                               : id == "MODU" ? Module.ModuData
                                              : Module.FxData[(id[2] - '0') * 10 + (id[3] - '0')];
@@ -357,7 +360,8 @@ bool TVexoXMModule::LoadFromMemory(const void* data, size_t size) {
   if (loader.Version <= 0x0103) {
     ok = readInstruments() && readPatterns();
     if (ok)
-      for (int32_t i = 1; i <= instruments; ++i) loader.ReadSampleData(*Instruments[static_cast<size_t>(i)], sampleCounts[i]);
+      for (int32_t i = 1; i <= instruments; ++i)
+        loader.ReadSampleData(*Instruments[static_cast<size_t>(i)], sampleCounts[i]);
   } else {
     ok = readPatterns() && readInstruments();
   }

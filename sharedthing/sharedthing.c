@@ -17,8 +17,8 @@ static void ZeroBlock(void) {
 }
 
 static BOOL Attach(void) {
-  MappingHandle = CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0,
-                                     SHARED_BLOCK_SIZE, SHARED_BLOCK_NAME);
+  MappingHandle =
+      CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, SHARED_BLOCK_SIZE, SHARED_BLOCK_NAME);
   if (MappingHandle == NULL) return FALSE;
   BOOL isNew = GetLastError() != ERROR_ALREADY_EXISTS;
   SharedBlock = (unsigned char*)MapViewOfFile(MappingHandle, FILE_MAP_WRITE, 0, 0, 0);

@@ -33,8 +33,12 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -115,11 +119,13 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nframes per second, ours / libopenmpt\n");
   for (int mode = 0; mode < 4; ++mode) {
-    const std::string ours = "VexoXM/interpolation:" + std::to_string(mode) + "/" + std::to_string(mode) + "/min_time:1.000";
-    const std::string theirs = "OpenMPT/taps:" + std::to_string(Taps[mode]) + "/" + std::to_string(mode) + "/min_time:1.000";
+    const std::string ours =
+        "VexoXM/interpolation:" + std::to_string(mode) + "/" + std::to_string(mode) + "/min_time:1.000";
+    const std::string theirs =
+        "OpenMPT/taps:" + std::to_string(Taps[mode]) + "/" + std::to_string(mode) + "/min_time:1.000";
     if (!reporter.Rates.count(ours) || !reporter.Rates.count(theirs)) continue;
-    std::printf("interpolation %d vs %d taps: %12.0f / %12.0f = %.2f\n", mode, Taps[mode], reporter.Rates[ours],
-                reporter.Rates[theirs], reporter.Rates[ours] / reporter.Rates[theirs]);
+    std::printf("interpolation %d vs %d taps: %12.0f / %12.0f = %.2f\n", mode, Taps[mode],
+                reporter.Rates[ours], reporter.Rates[theirs], reporter.Rates[ours] / reporter.Rates[theirs]);
   }
   benchmark::Shutdown();
   return 0;

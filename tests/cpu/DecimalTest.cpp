@@ -55,7 +55,7 @@ TEST(DecimalModel, KnownValues) {
   EXPECT_EQ(DecimalAdd(0x99, 0x01, false).P, C | N);  // Z from the binary $9A, N from $A0
   EXPECT_EQ(DecimalAdd(0x58, 0x46, true).A, 0x05);
   EXPECT_EQ(DecimalAdd(0x58, 0x46, true).P & C, C);
-  EXPECT_EQ(DecimalAdd(0x0F, 0x0F, false).A, 0x14);   // invalid BCD
+  EXPECT_EQ(DecimalAdd(0x0F, 0x0F, false).A, 0x14);  // invalid BCD
   EXPECT_EQ(DecimalSubtract(0x00, 0x01, true).A, 0x99);
   EXPECT_EQ(DecimalSubtract(0x00, 0x01, true).P & C, 0);
   EXPECT_EQ(DecimalSubtract(0x46, 0x12, true).A, 0x34);
@@ -82,8 +82,8 @@ void RunAll(uint8_t opcode, Result (*model)(uint8_t, uint8_t, bool)) {
         if (cpu.A != expected.A || flags != expected.P || cpu.Cycles - before != 2 ||
             (cpu.P & ~(N | V | Z | C)) != (U | D)) {
           ADD_FAILURE() << "opcode " << int(opcode) << " A=" << a << " M=" << b << " C=" << carry
-                        << ": got A=" << int(cpu.A) << " P=" << int(cpu.P) << ", want A="
-                        << int(expected.A) << " flags=" << int(expected.P);
+                        << ": got A=" << int(cpu.A) << " P=" << int(cpu.P) << ", want A=" << int(expected.A)
+                        << " flags=" << int(expected.P);
           ++failures;
         }
       }
@@ -91,9 +91,15 @@ void RunAll(uint8_t opcode, Result (*model)(uint8_t, uint8_t, bool)) {
   }
 }
 
-TEST(DecimalMode, AdcEveryOperand) { RunAll(0x69, DecimalAdd); }
-TEST(DecimalMode, SbcEveryOperand) { RunAll(0xE9, DecimalSubtract); }
-TEST(DecimalMode, UndocumentedSbcImmediateToo) { RunAll(0xEB, DecimalSubtract); }
+TEST(DecimalMode, AdcEveryOperand) {
+  RunAll(0x69, DecimalAdd);
+}
+TEST(DecimalMode, SbcEveryOperand) {
+  RunAll(0xE9, DecimalSubtract);
+}
+TEST(DecimalMode, UndocumentedSbcImmediateToo) {
+  RunAll(0xEB, DecimalSubtract);
+}
 
 TEST(DecimalMode, CombinedOpcodesUseTheDecimalAdder) {
   struct Case {

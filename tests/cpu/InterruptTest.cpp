@@ -59,11 +59,10 @@ TEST(Interrupts, IrqIsTakenAfterTheInstructionWhoseLastCycleSawIt) {
     std::optional<uint16_t> Return;
   };
   const Case cases[] = {
-      {0, UINT64_MAX, 0x0203},  {3, UINT64_MAX, 0x0203},  {4, UINT64_MAX, 0x0204},
-      {5, UINT64_MAX, 0x0204},  {6, UINT64_MAX, 0x0206},  {10, UINT64_MAX, 0x0206},
-      {11, UINT64_MAX, 0x0207},
-      {4, 5, std::nullopt},  // gone again before the NOP's last cycle: missed
-      {2, 4, 0x0203},        // seen before LDA's last cycle: taken even though gone since
+      {0, UINT64_MAX, 0x0203},  {3, UINT64_MAX, 0x0203}, {4, UINT64_MAX, 0x0204},
+      {5, UINT64_MAX, 0x0204},  {6, UINT64_MAX, 0x0206}, {10, UINT64_MAX, 0x0206},
+      {11, UINT64_MAX, 0x0207}, {4, 5, std::nullopt},  // gone again before the NOP's last cycle: missed
+      {2, 4, 0x0203},  // seen before LDA's last cycle: taken even though gone since
   };
   for (const Case& c : cases) {
     Machine m;

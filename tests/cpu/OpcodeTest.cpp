@@ -17,22 +17,22 @@ enum Mode { Imp, Imm, Zp, Zpx, Zpy, Abs, Abx, Aby, Izx, Izy, Ind, Rel, Jam, Flow
 // that move PC or the stack in their own way (BRK, JSR, RTI, RTS, JMP); they are tested below.
 constexpr Mode kModes[256] = {
     // 0    1    2    3    4    5    6    7    8    9    A    B    C    D    E    F
-    Flow, Izx, Jam, Izx, Zp,  Zp,  Zp,  Zp,  Imp, Imm, Imp, Imm, Abs, Abs, Abs, Abs,  // 0
-    Rel,  Izy, Jam, Izy, Zpx, Zpx, Zpx, Zpx, Imp, Aby, Imp, Aby, Abx, Abx, Abx, Abx,  // 1
-    Flow, Izx, Jam, Izx, Zp,  Zp,  Zp,  Zp,  Imp, Imm, Imp, Imm, Abs, Abs, Abs, Abs,  // 2
-    Rel,  Izy, Jam, Izy, Zpx, Zpx, Zpx, Zpx, Imp, Aby, Imp, Aby, Abx, Abx, Abx, Abx,  // 3
-    Flow, Izx, Jam, Izx, Zp,  Zp,  Zp,  Zp,  Imp, Imm, Imp, Imm, Flow, Abs, Abs, Abs, // 4
-    Rel,  Izy, Jam, Izy, Zpx, Zpx, Zpx, Zpx, Imp, Aby, Imp, Aby, Abx, Abx, Abx, Abx,  // 5
-    Flow, Izx, Jam, Izx, Zp,  Zp,  Zp,  Zp,  Imp, Imm, Imp, Imm, Flow, Abs, Abs, Abs, // 6
-    Rel,  Izy, Jam, Izy, Zpx, Zpx, Zpx, Zpx, Imp, Aby, Imp, Aby, Abx, Abx, Abx, Abx,  // 7
-    Imm,  Izx, Imm, Izx, Zp,  Zp,  Zp,  Zp,  Imp, Imm, Imp, Imm, Abs, Abs, Abs, Abs,  // 8
-    Rel,  Izy, Jam, Izy, Zpx, Zpx, Zpy, Zpy, Imp, Aby, Imp, Aby, Abx, Abx, Aby, Aby,  // 9
-    Imm,  Izx, Imm, Izx, Zp,  Zp,  Zp,  Zp,  Imp, Imm, Imp, Imm, Abs, Abs, Abs, Abs,  // A
-    Rel,  Izy, Jam, Izy, Zpx, Zpx, Zpy, Zpy, Imp, Aby, Imp, Aby, Abx, Abx, Aby, Aby,  // B
-    Imm,  Izx, Imm, Izx, Zp,  Zp,  Zp,  Zp,  Imp, Imm, Imp, Imm, Abs, Abs, Abs, Abs,  // C
-    Rel,  Izy, Jam, Izy, Zpx, Zpx, Zpx, Zpx, Imp, Aby, Imp, Aby, Abx, Abx, Abx, Abx,  // D
-    Imm,  Izx, Imm, Izx, Zp,  Zp,  Zp,  Zp,  Imp, Imm, Imp, Imm, Abs, Abs, Abs, Abs,  // E
-    Rel,  Izy, Jam, Izy, Zpx, Zpx, Zpx, Zpx, Imp, Aby, Imp, Aby, Abx, Abx, Abx, Abx,  // F
+    Flow, Izx, Jam, Izx, Zp,  Zp,  Zp,  Zp,  Imp, Imm, Imp, Imm, Abs,  Abs, Abs, Abs,  // 0
+    Rel,  Izy, Jam, Izy, Zpx, Zpx, Zpx, Zpx, Imp, Aby, Imp, Aby, Abx,  Abx, Abx, Abx,  // 1
+    Flow, Izx, Jam, Izx, Zp,  Zp,  Zp,  Zp,  Imp, Imm, Imp, Imm, Abs,  Abs, Abs, Abs,  // 2
+    Rel,  Izy, Jam, Izy, Zpx, Zpx, Zpx, Zpx, Imp, Aby, Imp, Aby, Abx,  Abx, Abx, Abx,  // 3
+    Flow, Izx, Jam, Izx, Zp,  Zp,  Zp,  Zp,  Imp, Imm, Imp, Imm, Flow, Abs, Abs, Abs,  // 4
+    Rel,  Izy, Jam, Izy, Zpx, Zpx, Zpx, Zpx, Imp, Aby, Imp, Aby, Abx,  Abx, Abx, Abx,  // 5
+    Flow, Izx, Jam, Izx, Zp,  Zp,  Zp,  Zp,  Imp, Imm, Imp, Imm, Flow, Abs, Abs, Abs,  // 6
+    Rel,  Izy, Jam, Izy, Zpx, Zpx, Zpx, Zpx, Imp, Aby, Imp, Aby, Abx,  Abx, Abx, Abx,  // 7
+    Imm,  Izx, Imm, Izx, Zp,  Zp,  Zp,  Zp,  Imp, Imm, Imp, Imm, Abs,  Abs, Abs, Abs,  // 8
+    Rel,  Izy, Jam, Izy, Zpx, Zpx, Zpy, Zpy, Imp, Aby, Imp, Aby, Abx,  Abx, Aby, Aby,  // 9
+    Imm,  Izx, Imm, Izx, Zp,  Zp,  Zp,  Zp,  Imp, Imm, Imp, Imm, Abs,  Abs, Abs, Abs,  // A
+    Rel,  Izy, Jam, Izy, Zpx, Zpx, Zpy, Zpy, Imp, Aby, Imp, Aby, Abx,  Abx, Aby, Aby,  // B
+    Imm,  Izx, Imm, Izx, Zp,  Zp,  Zp,  Zp,  Imp, Imm, Imp, Imm, Abs,  Abs, Abs, Abs,  // C
+    Rel,  Izy, Jam, Izy, Zpx, Zpx, Zpx, Zpx, Imp, Aby, Imp, Aby, Abx,  Abx, Abx, Abx,  // D
+    Imm,  Izx, Imm, Izx, Zp,  Zp,  Zp,  Zp,  Imp, Imm, Imp, Imm, Abs,  Abs, Abs, Abs,  // E
+    Rel,  Izy, Jam, Izy, Zpx, Zpx, Zpx, Zpx, Imp, Aby, Imp, Aby, Abx,  Abx, Abx, Abx,  // F
 };
 
 // Cycles from the data sheet and the known undocumented timings (branches: not taken).
@@ -59,11 +59,38 @@ constexpr uint8_t kCycles[256] = {
 // Reads through abs,X / abs,Y / (zp),Y that pay one cycle more when the index crosses a page.
 bool PaysPageCross(uint8_t op) {
   switch (op) {
-    case 0x11: case 0x31: case 0x51: case 0x71: case 0xB1: case 0xD1: case 0xF1: case 0xB3:
-    case 0x19: case 0x39: case 0x59: case 0x79: case 0xB9: case 0xD9: case 0xF9:
-    case 0xBB: case 0xBE: case 0xBF:
-    case 0x1D: case 0x3D: case 0x5D: case 0x7D: case 0xBD: case 0xDD: case 0xFD: case 0xBC:
-    case 0x1C: case 0x3C: case 0x5C: case 0x7C: case 0xDC: case 0xFC:
+    case 0x11:
+    case 0x31:
+    case 0x51:
+    case 0x71:
+    case 0xB1:
+    case 0xD1:
+    case 0xF1:
+    case 0xB3:
+    case 0x19:
+    case 0x39:
+    case 0x59:
+    case 0x79:
+    case 0xB9:
+    case 0xD9:
+    case 0xF9:
+    case 0xBB:
+    case 0xBE:
+    case 0xBF:
+    case 0x1D:
+    case 0x3D:
+    case 0x5D:
+    case 0x7D:
+    case 0xBD:
+    case 0xDD:
+    case 0xFD:
+    case 0xBC:
+    case 0x1C:
+    case 0x3C:
+    case 0x5C:
+    case 0x7C:
+    case 0xDC:
+    case 0xFC:
       return true;
     default:
       return false;
@@ -72,16 +99,21 @@ bool PaysPageCross(uint8_t op) {
 
 int Length(Mode mode) {
   switch (mode) {
-    case Imp: return 1;
-    case Abs: case Abx: case Aby: return 3;
-    default: return 2;
+    case Imp:
+      return 1;
+    case Abs:
+    case Abx:
+    case Aby:
+      return 3;
+    default:
+      return 2;
   }
 }
 
 constexpr uint16_t kProgram = 0x0200;
-constexpr uint16_t kAbsTarget = 0x1240;       // effective address of absolute modes
-constexpr uint16_t kCrossTarget = 0x1302;     // ... when the index crosses from page $12
-constexpr uint8_t kZpTarget = 0x40;           // effective address of zero-page modes
+constexpr uint16_t kAbsTarget = 0x1240;    // effective address of absolute modes
+constexpr uint16_t kCrossTarget = 0x1302;  // ... when the index crosses from page $12
+constexpr uint8_t kZpTarget = 0x40;        // effective address of zero-page modes
 
 struct Registers {
   uint8_t A = 0, X = 5, Y = 5, S = 0xFD, P = U;
@@ -94,7 +126,10 @@ uint16_t Place(CpuTestBus& bus, uint8_t op, const Registers& regs, uint8_t memVa
   uint16_t target = 0;
   bus.Ram[kProgram] = op;
   switch (kModes[op]) {
-    case Imp: case Jam: case Flow: case Rel:
+    case Imp:
+    case Jam:
+    case Flow:
+    case Rel:
       return 0;
     case Imm:
       bus.Ram[kProgram + 1] = memValue;
@@ -190,7 +225,9 @@ struct OpCase {
   uint8_t MemOut;
 };
 
-Registers R(uint8_t a, uint8_t x, uint8_t y, uint8_t p, uint8_t s = 0xFD) { return {a, x, y, s, p}; }
+Registers R(uint8_t a, uint8_t x, uint8_t y, uint8_t p, uint8_t s = 0xFD) {
+  return {a, x, y, s, p};
+}
 
 const std::vector<uint8_t> kLda = {0xA9, 0xA5, 0xB5, 0xAD, 0xBD, 0xB9, 0xA1, 0xB1};
 const std::vector<uint8_t> kOra = {0x09, 0x05, 0x15, 0x0D, 0x1D, 0x19, 0x01, 0x11};
@@ -205,9 +242,9 @@ const std::vector<uint8_t> kRol = {0x26, 0x36, 0x2E, 0x3E};
 const std::vector<uint8_t> kRor = {0x66, 0x76, 0x6E, 0x7E};
 const std::vector<uint8_t> kInc = {0xE6, 0xF6, 0xEE, 0xFE};
 const std::vector<uint8_t> kDec = {0xC6, 0xD6, 0xCE, 0xDE};
-const std::vector<uint8_t> kNop = {0xEA, 0x1A, 0x3A, 0x5A, 0x7A, 0xDA, 0xFA, 0x80, 0x82,
-                                   0x89, 0xC2, 0xE2, 0x04, 0x44, 0x64, 0x14, 0x34, 0x54,
-                                   0x74, 0xD4, 0xF4, 0x0C, 0x1C, 0x3C, 0x5C, 0x7C, 0xDC, 0xFC};
+const std::vector<uint8_t> kNop = {0xEA, 0x1A, 0x3A, 0x5A, 0x7A, 0xDA, 0xFA, 0x80, 0x82, 0x89,
+                                   0xC2, 0xE2, 0x04, 0x44, 0x64, 0x14, 0x34, 0x54, 0x74, 0xD4,
+                                   0xF4, 0x0C, 0x1C, 0x3C, 0x5C, 0x7C, 0xDC, 0xFC};
 
 const std::vector<OpCase> kOpCases = {
     {"LDA negative", kLda, R(0x00, 5, 5, U), 0x80, R(0x80, 5, 5, U | N), 0x80},
@@ -215,8 +252,12 @@ const std::vector<OpCase> kOpCases = {
     {"LDX", {0xA2, 0xA6, 0xB6, 0xAE, 0xBE}, R(0, 0x33, 5, U), 0x91, R(0, 0x91, 5, U | N), 0x91},
     {"LDX zero", {0xA2, 0xA6, 0xB6, 0xAE, 0xBE}, R(0, 0x33, 5, U), 0x00, R(0, 0, 5, U | Z), 0x00},
     {"LDY", {0xA0, 0xA4, 0xB4, 0xAC, 0xBC}, R(0, 5, 0x33, U | Z), 0x91, R(0, 5, 0x91, U | N), 0x91},
-    {"STA keeps flags", {0x85, 0x95, 0x8D, 0x9D, 0x99, 0x81, 0x91}, R(0x5A, 5, 5, U | N | Z), 0x00,
-     R(0x5A, 5, 5, U | N | Z), 0x5A},
+    {"STA keeps flags",
+     {0x85, 0x95, 0x8D, 0x9D, 0x99, 0x81, 0x91},
+     R(0x5A, 5, 5, U | N | Z),
+     0x00,
+     R(0x5A, 5, 5, U | N | Z),
+     0x5A},
     {"STX", {0x86, 0x96, 0x8E}, R(0, 0x5A, 5, U | Z), 0x00, R(0, 0x5A, 5, U | Z), 0x5A},
     {"STY", {0x84, 0x94, 0x8C}, R(0, 5, 0x5A, U | Z), 0x00, R(0, 5, 0x5A, U | Z), 0x5A},
     {"TAX", {0xAA}, R(0x80, 0, 0, U | Z), 0, R(0x80, 0x80, 0, U | N), 0},
@@ -273,28 +314,48 @@ const std::vector<OpCase> kOpCases = {
     {"CLD", {0xD8}, R(0, 0, 0, U | D), 0, R(0, 0, 0, U), 0},
     {"SED", {0xF8}, R(0, 0, 0, U), 0, R(0, 0, 0, U | D), 0},
     {"CLV", {0xB8}, R(0, 0, 0, U | V | Z), 0, R(0, 0, 0, U | Z), 0},
-    {"NOP variants change nothing", kNop, R(0x12, 5, 5, U | N | C), 0x77, R(0x12, 5, 5, U | N | C),
-     0x77},
+    {"NOP variants change nothing", kNop, R(0x12, 5, 5, U | N | C), 0x77, R(0x12, 5, 5, U | N | C), 0x77},
     // Undocumented, stable.
-    {"SLO", {0x07, 0x17, 0x0F, 0x1F, 0x1B, 0x03, 0x13}, R(0x01, 5, 5, U), 0x81,
-     R(0x03, 5, 5, U | C), 0x02},
-    {"RLA", {0x27, 0x37, 0x2F, 0x3F, 0x3B, 0x23, 0x33}, R(0xFF, 5, 5, U | C), 0x80,
-     R(0x01, 5, 5, U | C), 0x01},
-    {"SRE", {0x47, 0x57, 0x4F, 0x5F, 0x5B, 0x43, 0x53}, R(0x81, 5, 5, U), 0x03,
-     R(0x80, 5, 5, U | N | C), 0x01},
-    {"RRA carry into add", {0x67, 0x77, 0x6F, 0x7F, 0x7B, 0x63, 0x73}, R(0x10, 5, 5, U), 0x03,
-     R(0x12, 5, 5, U), 0x01},
-    {"RRA", {0x67, 0x77, 0x6F, 0x7F, 0x7B, 0x63, 0x73}, R(0x10, 5, 5, U | C), 0x02,
-     R(0x91, 5, 5, U | N), 0x81},
+    {"SLO", {0x07, 0x17, 0x0F, 0x1F, 0x1B, 0x03, 0x13}, R(0x01, 5, 5, U), 0x81, R(0x03, 5, 5, U | C), 0x02},
+    {"RLA",
+     {0x27, 0x37, 0x2F, 0x3F, 0x3B, 0x23, 0x33},
+     R(0xFF, 5, 5, U | C),
+     0x80,
+     R(0x01, 5, 5, U | C),
+     0x01},
+    {"SRE",
+     {0x47, 0x57, 0x4F, 0x5F, 0x5B, 0x43, 0x53},
+     R(0x81, 5, 5, U),
+     0x03,
+     R(0x80, 5, 5, U | N | C),
+     0x01},
+    {"RRA carry into add",
+     {0x67, 0x77, 0x6F, 0x7F, 0x7B, 0x63, 0x73},
+     R(0x10, 5, 5, U),
+     0x03,
+     R(0x12, 5, 5, U),
+     0x01},
+    {"RRA",
+     {0x67, 0x77, 0x6F, 0x7F, 0x7B, 0x63, 0x73},
+     R(0x10, 5, 5, U | C),
+     0x02,
+     R(0x91, 5, 5, U | N),
+     0x81},
     {"SAX", {0x87, 0x97, 0x8F, 0x83}, R(0xF0, 0x3C, 5, U | Z), 0x00, R(0xF0, 0x3C, 5, U | Z), 0x30},
-    {"LAX", {0xA7, 0xB7, 0xAF, 0xBF, 0xA3, 0xB3}, R(0, 5, 5, U), 0x80, R(0x80, 0x80, 5, U | N),
-     0x80},
-    {"DCP", {0xC7, 0xD7, 0xCF, 0xDF, 0xDB, 0xC3, 0xD3}, R(0x40, 5, 5, U), 0x41,
-     R(0x40, 5, 5, U | Z | C), 0x40},
-    {"DCP wraps", {0xC7, 0xD7, 0xCF, 0xDF, 0xDB, 0xC3, 0xD3}, R(0x40, 5, 5, U), 0x00,
-     R(0x40, 5, 5, U), 0xFF},
-    {"ISC", {0xE7, 0xF7, 0xEF, 0xFF, 0xFB, 0xE3, 0xF3}, R(0x40, 5, 5, U | C), 0x3F,
-     R(0x00, 5, 5, U | Z | C), 0x40},
+    {"LAX", {0xA7, 0xB7, 0xAF, 0xBF, 0xA3, 0xB3}, R(0, 5, 5, U), 0x80, R(0x80, 0x80, 5, U | N), 0x80},
+    {"DCP",
+     {0xC7, 0xD7, 0xCF, 0xDF, 0xDB, 0xC3, 0xD3},
+     R(0x40, 5, 5, U),
+     0x41,
+     R(0x40, 5, 5, U | Z | C),
+     0x40},
+    {"DCP wraps", {0xC7, 0xD7, 0xCF, 0xDF, 0xDB, 0xC3, 0xD3}, R(0x40, 5, 5, U), 0x00, R(0x40, 5, 5, U), 0xFF},
+    {"ISC",
+     {0xE7, 0xF7, 0xEF, 0xFF, 0xFB, 0xE3, 0xF3},
+     R(0x40, 5, 5, U | C),
+     0x3F,
+     R(0x00, 5, 5, U | Z | C),
+     0x40},
     {"ANC", {0x0B, 0x2B}, R(0xFF, 0, 0, U), 0x80, R(0x80, 0, 0, U | N | C), 0x80},
     {"ANC clears C", {0x0B, 0x2B}, R(0xFF, 0, 0, U | C), 0x7F, R(0x7F, 0, 0, U), 0x7F},
     {"ALR", {0x4B}, R(0xFF, 0, 0, U), 0x03, R(0x01, 0, 0, U | C), 0x03},
@@ -356,32 +417,62 @@ struct TraceCase {
   std::vector<Access> Expected;
 };
 
-Access Rd(uint16_t address, uint8_t value) { return {false, address, value}; }
-Access Wr(uint16_t address, uint8_t value) { return {true, address, value}; }
+Access Rd(uint16_t address, uint8_t value) {
+  return {false, address, value};
+}
+Access Wr(uint16_t address, uint8_t value) {
+  return {true, address, value};
+}
 
 TEST(BusAccesses, DummyCyclesHitTheRightAddresses) {
   const std::vector<TraceCase> cases = {
       {"implied reads the next byte", {0xE8, 0x77}, 0, 0, {Rd(0x200, 0xE8), Rd(0x201, 0x77)}},
-      {"zp,X reads the unindexed address", {0xB5, 0x40}, 3, 0,
+      {"zp,X reads the unindexed address",
+       {0xB5, 0x40},
+       3,
+       0,
        {Rd(0x200, 0xB5), Rd(0x201, 0x40), Rd(0x40, 0x11), Rd(0x43, 0x22)}},
-      {"zp,X wraps in page zero", {0xB5, 0xFF}, 2, 0,
+      {"zp,X wraps in page zero",
+       {0xB5, 0xFF},
+       2,
+       0,
        {Rd(0x200, 0xB5), Rd(0x201, 0xFF), Rd(0xFF, 0x00), Rd(0x01, 0x00)}},
-      {"abs,X crossing reads the wrong page first", {0xBD, 0xFF, 0x12}, 3, 0,
+      {"abs,X crossing reads the wrong page first",
+       {0xBD, 0xFF, 0x12},
+       3,
+       0,
        {Rd(0x200, 0xBD), Rd(0x201, 0xFF), Rd(0x202, 0x12), Rd(0x1202, 0x00), Rd(0x1302, 0x00)}},
-      {"STA abs,X always reads before writing", {0x9D, 0x40, 0x12}, 3, 0,
+      {"STA abs,X always reads before writing",
+       {0x9D, 0x40, 0x12},
+       3,
+       0,
        {Rd(0x200, 0x9D), Rd(0x201, 0x40), Rd(0x202, 0x12), Rd(0x1243, 0x00), Wr(0x1243, 0x99)}},
-      {"INC abs writes the old value back first", {0xEE, 0x40, 0x12}, 0, 0,
+      {"INC abs writes the old value back first",
+       {0xEE, 0x40, 0x12},
+       0,
+       0,
        {Rd(0x200, 0xEE), Rd(0x201, 0x40), Rd(0x202, 0x12), Rd(0x1240, 0x55), Wr(0x1240, 0x55),
         Wr(0x1240, 0x56)}},
-      {"(zp,X) pointer wraps in page zero", {0xA1, 0xFE}, 1, 0,
-       {Rd(0x200, 0xA1), Rd(0x201, 0xFE), Rd(0xFE, 0x00), Rd(0xFF, 0x00), Rd(0x00, 0x00),
-        Rd(0x0000, 0x00)}},
-      {"(zp),Y crossing", {0xB1, 0x82}, 0, 0x10,
+      {"(zp,X) pointer wraps in page zero",
+       {0xA1, 0xFE},
+       1,
+       0,
+       {Rd(0x200, 0xA1), Rd(0x201, 0xFE), Rd(0xFE, 0x00), Rd(0xFF, 0x00), Rd(0x00, 0x00), Rd(0x0000, 0x00)}},
+      {"(zp),Y crossing",
+       {0xB1, 0x82},
+       0,
+       0x10,
        {Rd(0x200, 0xB1), Rd(0x201, 0x82), Rd(0x82, 0xF8), Rd(0x83, 0x12), Rd(0x1208, 0x00),
         Rd(0x1308, 0x00)}},
-      {"PLA reads the stack before pulling", {0x68}, 0, 0,
+      {"PLA reads the stack before pulling",
+       {0x68},
+       0,
+       0,
        {Rd(0x200, 0x68), Rd(0x201, 0x00), Rd(0x1FD, 0x00), Rd(0x1FE, 0x00)}},
-      {"JMP (ind) takes the high byte from the same page", {0x6C, 0xFF, 0x12}, 0, 0,
+      {"JMP (ind) takes the high byte from the same page",
+       {0x6C, 0xFF, 0x12},
+       0,
+       0,
        {Rd(0x200, 0x6C), Rd(0x201, 0xFF), Rd(0x202, 0x12), Rd(0x12FF, 0x34), Rd(0x1200, 0x56)}},
   };
   for (const TraceCase& c : cases) {
@@ -431,11 +522,10 @@ TEST_F(FlowFixture, BranchCyclesNotTakenTakenAndCrossing) {
       {0x0200, 0xF0, 0xFE, U | Z, 0x0200, 3},  // BEQ to itself
       {0x0200, 0x10, 0x02, U, 0x0204, 3},      // BPL
       {0x0200, 0x30, 0x02, U | N, 0x0204, 3},  // BMI
-      {0x0200, 0x30, 0x02, U, 0x0202, 2},
-      {0x0200, 0x50, 0x02, U, 0x0204, 3},      // BVC
-      {0x0200, 0x70, 0x02, U | V, 0x0204, 3},  // BVS
-      {0x0200, 0x90, 0x02, U, 0x0204, 3},      // BCC
-      {0x0200, 0xB0, 0x02, U | C, 0x0204, 3},  // BCS
+      {0x0200, 0x30, 0x02, U, 0x0202, 2},     {0x0200, 0x50, 0x02, U, 0x0204, 3},  // BVC
+      {0x0200, 0x70, 0x02, U | V, 0x0204, 3},                                      // BVS
+      {0x0200, 0x90, 0x02, U, 0x0204, 3},                                          // BCC
+      {0x0200, 0xB0, 0x02, U | C, 0x0204, 3},                                      // BCS
       {0x0200, 0xB0, 0x02, U, 0x0202, 2},
   };
   for (const Case& c : cases) {

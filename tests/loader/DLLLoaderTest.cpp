@@ -59,11 +59,10 @@ TEST_F(TestDll, ExportsRunAndDataIsRelocated) {
 TEST_F(TestDll, ExportsAreRecordedInNameTableOrder) {
   std::vector<std::string> names;
   for (const TDLLFunctionExport& entry : loader.Exports) names.push_back(entry.Name);
-  EXPECT_EQ(names, (std::vector<std::string>{
-                       "Add", "Alp", "Alpha", "Alphabet", "Counter", "CounterAddress",
-                       "ForwardedByOrdinal", "ForwardedGetLastError", "ForwardedToNowhere",
-                       "FunctionTable", "LastErrorThroughName", "LastErrorThroughOrdinal",
-                       "MissingImportAddress"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Add", "Alp", "Alpha", "Alphabet", "Counter", "CounterAddress",
+                                             "ForwardedByOrdinal", "ForwardedGetLastError",
+                                             "ForwardedToNowhere", "FunctionTable", "LastErrorThroughName",
+                                             "LastErrorThroughOrdinal", "MissingImportAddress"}));
   for (const TDLLFunctionExport& entry : loader.Exports)
     EXPECT_EQ(loader.FindExport(entry.Name), entry.Address) << entry.Name;
 }
@@ -107,8 +106,7 @@ TEST_F(TestDll, UnknownLibraryLeavesNullSlots) {
 }
 
 TEST_F(TestDll, ForwardedExportsResolveInTheNamedLibrary) {
-  EXPECT_EQ(loader.FindExport("ForwardedGetLastError"),
-            reinterpret_cast<void*>(&kernel32::GetLastError));
+  EXPECT_EQ(loader.FindExport("ForwardedGetLastError"), reinterpret_cast<void*>(&kernel32::GetLastError));
   EXPECT_EQ(loader.FindExport("ForwardedByOrdinal"),
             reinterpret_cast<void*>(&kernel32::SetLastError));  // "KERNEL32.#5"
   EXPECT_EQ(loader.FindExport("ForwardedToNowhere"), nullptr);
@@ -116,8 +114,7 @@ TEST_F(TestDll, ForwardedExportsResolveInTheNamedLibrary) {
   // Every library is recorded once, under the name exactly as the image wrote it: first the
   // imports' (in descriptor order), then the forwarders' (in export name order).
   std::vector<std::string> libraries;
-  for (const TExternalLibrary& library : loader.ExternalLibraries)
-    libraries.push_back(library.LibraryName);
+  for (const TExternalLibrary& library : loader.ExternalLibraries) libraries.push_back(library.LibraryName);
   ASSERT_EQ(libraries.size(), 5u);
   std::sort(libraries.begin(), libraries.begin() + 3);
   EXPECT_EQ(libraries, (std::vector<std::string>{"KERNEL32.dll", "kernel32.dll", "nosuchlibrary.dll",
@@ -205,9 +202,8 @@ TEST(SharedThingDll, ExportsItsTwoFunctionsAndImportsOnlyKernel32) {
   EXPECT_EQ(library.Loader.Imports[0].LibraryName, "KERNEL32.dll");
   std::vector<std::string> names;
   for (const auto& entry : library.Loader.Imports[0].Entries) names.push_back(entry.Name);
-  EXPECT_EQ(names, (std::vector<std::string>{"CloseHandle", "CreateFileMappingA",
-                                             "GetLastError", "MapViewOfFile",
-                                             "UnmapViewOfFile"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"CloseHandle", "CreateFileMappingA", "GetLastError",
+                                             "MapViewOfFile", "UnmapViewOfFile"}));
 }
 
 TEST(SharedThingDll, EmbeddedImageIsTheBuiltLibrary) {

@@ -8,13 +8,15 @@
 
 namespace {
 
-void* Pointer(uintptr_t value) { return reinterpret_cast<void*>(value); }
+void* Pointer(uintptr_t value) {
+  return reinterpret_cast<void*>(value);
+}
 
 // Walks the whole tree and checks what every level must keep: siblings sorted by character
 // without repeats, linked both ways, first of a level is its parent's FirstChild (or Root),
 // one Parent per level. Returns the stored names with their values.
-void CheckLevel(const TExportTreeNode* first, const TExportTreeNode* parent,
-                const std::string& prefix, std::map<std::string, void*>& names) {
+void CheckLevel(const TExportTreeNode* first, const TExportTreeNode* parent, const std::string& prefix,
+                std::map<std::string, void*>& names) {
   ASSERT_EQ(first->Previous, nullptr);
   const TExportTreeNode* previous = nullptr;
   for (const TExportTreeNode* node = first; node != nullptr; node = node->Next) {
@@ -25,8 +27,10 @@ void CheckLevel(const TExportTreeNode* first, const TExportTreeNode* parent,
     }
     std::string name = prefix + char(node->Character);
     if (node->HasValue) names[name] = node->Value;
-    if (node->FirstChild != nullptr) CheckLevel(node->FirstChild, node, name, names);
-    else EXPECT_TRUE(node->HasValue) << "a leaf without a name ends at " << name;
+    if (node->FirstChild != nullptr)
+      CheckLevel(node->FirstChild, node, name, names);
+    else
+      EXPECT_TRUE(node->HasValue) << "a leaf without a name ends at " << name;
     previous = node;
   }
 }
@@ -55,7 +59,7 @@ TEST(ExportTree, LaterSmallerCharacterBecomesRoot) {
 
 TEST(ExportTree, NamesAreFoundOnlyExactly) {
   TExportTree tree;
-  void* p = Pointer(0x10), *q = Pointer(0x20), *r = Pointer(0x30);
+  void *p = Pointer(0x10), *q = Pointer(0x20), *r = Pointer(0x30);
   ASSERT_TRUE(tree.Add("GetSharedMem", p));
 
   void* value = Pointer(0x99);

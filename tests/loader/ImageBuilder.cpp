@@ -26,8 +26,8 @@ std::vector<uint8_t> ReturnCode(uint32_t result) {
   return code;
 }
 
-TTestSection& TImageBuilder::AddSection(uint32_t rva, uint32_t virtualSize,
-                                        uint32_t characteristics, std::vector<uint8_t> data) {
+TTestSection& TImageBuilder::AddSection(uint32_t rva, uint32_t virtualSize, uint32_t characteristics,
+                                        std::vector<uint8_t> data) {
   TTestSection section;
   section.RVA = rva;
   section.VirtualSize = virtualSize;
@@ -90,9 +90,9 @@ std::vector<uint8_t> ExportSectionData(uint32_t rva, const std::vector<TTestExpo
   const uint32_t functions = 40, names = functions + 4 * count, ordinals = names + 4 * count;
   uint32_t strings = ordinals + 2 * count;
   std::vector<uint8_t> data(strings, 0);
-  Put32(data, 16, 1);           // ordinal base
-  Put32(data, 20, count);       // functions
-  Put32(data, 24, count);       // names
+  Put32(data, 16, 1);      // ordinal base
+  Put32(data, 20, count);  // functions
+  Put32(data, 24, count);  // names
   Put32(data, 28, rva + functions);
   Put32(data, 32, rva + names);
   Put32(data, 36, rva + ordinals);

@@ -100,8 +100,7 @@ TEST(Kernel32, LibraryNamesMatchWithoutRegardToCaseFunctionNamesExactly) {
   EXPECT_EQ(builtin::LoadLibraryA("Kernel32"), kernel32);
   EXPECT_EQ(builtin::LoadLibraryA("kernel32.dl"), nullptr);
   EXPECT_EQ(builtin::LoadLibraryA("user32.dll"), nullptr);
-  EXPECT_EQ(builtin::GetProcAddress(kernel32, "GetLastError"),
-            reinterpret_cast<void*>(&GetLastError));
+  EXPECT_EQ(builtin::GetProcAddress(kernel32, "GetLastError"), reinterpret_cast<void*>(&GetLastError));
   EXPECT_EQ(builtin::GetProcAddress(kernel32, "getlasterror"), nullptr);
   EXPECT_EQ(builtin::GetProcAddress(kernel32, uint16_t(3)), reinterpret_cast<void*>(&GetLastError));
   EXPECT_EQ(builtin::GetProcAddress(kernel32, uint16_t(0)), nullptr);

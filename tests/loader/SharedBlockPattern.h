@@ -22,4 +22,6 @@ inline std::vector<uint32_t> PatternColourTable() {
   return table;
 }
 
-inline std::vector<int32_t> PatternLeds() { return {1, 0, 1, 0}; }
+inline std::vector<int32_t> PatternLeds() {
+  return {1, 0, 1, 0};
+}

@@ -38,8 +38,7 @@ int main(int argc, char** argv) {
     set(leds.data(), LedBytes, LedOffset);
     std::printf("written\n");
     std::fflush(stdout);
-    while (std::getchar() != EOF) {
-    }
+    while (std::getchar() != EOF) {}
     return 0;  // the loader unloads the library, which closes the block
   }
   return 64;

@@ -30,8 +30,7 @@ int main(int argc, char** argv) {
     GetSharedMem(frame.data(), FrameBytes, FrameOffset);
     GetSharedMem(colours.data(), ColourTableBytes, ColourTableOffset);
     GetSharedMem(&driveEight, 4, LedOffset);
-    bool same = frame == PatternFrame() && colours == PatternColourTable() &&
-                driveEight == PatternLeds()[0];
+    bool same = frame == PatternFrame() && colours == PatternColourTable() && driveEight == PatternLeds()[0];
     return same ? 0 : 1;
   }
   return 64;

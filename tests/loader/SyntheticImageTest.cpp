@@ -70,8 +70,7 @@ enum { Code, Data, Relocations, Imports, ExportsSection };
 TEST(SyntheticImage, ValidImageLoadsRelocatedLinkedAndIndexed) {
   TDLLLoader loader;
   ASSERT_TRUE(Load(loader, ValidImage()));
-  EXPECT_EQ(Read<uint64_t>(loader, 0x2000),
-            reinterpret_cast<uintptr_t>(loader.ImageBase) + 0x1000);
+  EXPECT_EQ(Read<uint64_t>(loader, 0x2000), reinterpret_cast<uintptr_t>(loader.ImageBase) + 0x1000);
   EXPECT_EQ(Read<void*>(loader, 0x4060), Kernel32Function("GetLastError"));
   EXPECT_EQ(loader.FindExport("Entry"), loader.ConvertPointer(0x1000));
   EXPECT_EQ(loader.ConvertPointer(0), nullptr) << "the headers are not a section";
@@ -81,20 +80,23 @@ TEST(SyntheticImage, ValidImageLoadsRelocatedLinkedAndIndexed) {
 TEST(SyntheticImage, RelocationsOfEveryKindAddTheirPartOfTheDelta) {
   TImageBuilder image = ValidImage();
   std::vector<uint8_t>& data = image.Sections[Data].Data;
-  Put32(data, 0x10, 0x10001234);  // HIGHLOW
-  Put16(data, 0x20, 0x1000);      // HIGH
-  Put16(data, 0x30, 0xFFFF);      // LOW
+  Put32(data, 0x10, 0x10001234);          // HIGHLOW
+  Put16(data, 0x20, 0x1000);              // HIGH
+  Put16(data, 0x30, 0xFFFF);              // LOW
   Put64(data, 0x40, 0x0123456789ABCDEF);  // DIR64
-  Put32(data, 0x50, 0xCAFEBABE);  // a kind that changes nothing
+  Put32(data, 0x50, 0xCAFEBABE);          // a kind that changes nothing
   std::vector<uint8_t>& relocations = image.Sections[Relocations].Data;
   // After the image's own block (DIR64 at 0x2000): an empty block, then one of each kind.
   Put32(relocations, 12, 0x2000);
   Put32(relocations, 16, 8);
   Put32(relocations, 20, 0x2000);
   Put32(relocations, 24, 8 + 2 * 6);
-  const uint16_t entries[] = {pe::RelocationHighLow << 12 | 0x10, pe::RelocationHigh << 12 | 0x20,
-                              pe::RelocationLow << 12 | 0x30, pe::RelocationDir64 << 12 | 0x40,
-                              4 << 12 | 0x50, pe::RelocationAbsolute << 12 | 0x50};
+  const uint16_t entries[] = {pe::RelocationHighLow << 12 | 0x10,
+                              pe::RelocationHigh << 12 | 0x20,
+                              pe::RelocationLow << 12 | 0x30,
+                              pe::RelocationDir64 << 12 | 0x40,
+                              4 << 12 | 0x50,
+                              pe::RelocationAbsolute << 12 | 0x50};
   for (int i = 0; i < 6; i++) Put16(relocations, 28 + 2 * i, entries[i]);
   image.Sections[Relocations].VirtualSize = uint32_t(relocations.size());
   image.Directories[pe::DirectoryBaseRelocation] = {0x3000, uint32_t(relocations.size())};
@@ -119,8 +121,8 @@ TEST(SyntheticImage, SectionsCommitTheLargerOfRawAndVirtualSize) {
   std::vector<uint8_t> raw(0x1F000);
   for (size_t i = 0; i < raw.size(); i++) raw[i] = uint8_t(i * 7 + 1);
   image.AddSection(0x20000, 0x1E327, SectionReadOnly, raw);
-  image.AddSection(0x40000, 0x800, SectionData, std::vector<uint8_t>(0x100, 0xEE))
-      .HasRawPointer = false;  // raw size but no file offset: zeros, nothing read
+  image.AddSection(0x40000, 0x800, SectionData, std::vector<uint8_t>(0x100, 0xEE)).HasRawPointer =
+      false;  // raw size but no file offset: zeros, nothing read
 
   TDLLLoader loader;
   ASSERT_TRUE(Load(loader, image));
@@ -151,10 +153,10 @@ TEST(SyntheticImage, OrdinalAndBoundImports) {
   Put64(imports, 0x50, 0x4180);
   PutString(imports, 0x182, "CloseHandle");
   // Descriptor 1, bound: names from the lookup table, addresses into the address table.
-  Put32(imports, 0x14, 0x4080);          // lookup table
-  Put32(imports, 0x18, 0xFFFFFFFF);      // bound
-  Put32(imports, 0x20, 0x4100);          // name
-  Put32(imports, 0x24, 0x40C0);          // address table, holding a stale bound address
+  Put32(imports, 0x14, 0x4080);      // lookup table
+  Put32(imports, 0x18, 0xFFFFFFFF);  // bound
+  Put32(imports, 0x20, 0x4100);      // name
+  Put32(imports, 0x24, 0x40C0);      // address table, holding a stale bound address
   Put64(imports, 0x80, 0x41A0);
   Put64(imports, 0xC0, 0x7FFE12345678);
   PutString(imports, 0x1A2, "MapViewOfFile");
@@ -185,14 +187,13 @@ TEST(SyntheticImage, OrdinalAndBoundImports) {
 
 TEST(SyntheticImage, ExportsForwardersAndRepeatedNames) {
   TImageBuilder image = ValidImage();
-  std::vector<uint8_t> exports = ExportSectionData(
-      0x5000, {{"Entry", 0x1000, ""},
-               {"Twice", 0x1000, ""},
-               {"Twice", 0x1002, ""},
-               {"Nowhere", 0x9000, ""},
-               {"ByOrdinal", 0, "KERNEL32.#3"},
-               {"BadOrdinal", 0, "KERNEL32.#3x"},
-               {"NoFunction", 0, "KERNEL32"}});
+  std::vector<uint8_t> exports = ExportSectionData(0x5000, {{"Entry", 0x1000, ""},
+                                                            {"Twice", 0x1000, ""},
+                                                            {"Twice", 0x1002, ""},
+                                                            {"Nowhere", 0x9000, ""},
+                                                            {"ByOrdinal", 0, "KERNEL32.#3"},
+                                                            {"BadOrdinal", 0, "KERNEL32.#3x"},
+                                                            {"NoFunction", 0, "KERNEL32"}});
   image.Sections[ExportsSection].Data = exports;
   image.Sections[ExportsSection].VirtualSize = uint32_t(exports.size());
   image.Directories[pe::DirectoryExport] = {0x5000, uint32_t(exports.size())};
@@ -222,7 +223,7 @@ TEST(SyntheticImage, WithoutExportDirectoryLoadsAndFindsNothing) {
 
 struct TBrokenImage {
   const char* What;
-  std::function<void(TImageBuilder&)> Change;             // on the image's description
+  std::function<void(TImageBuilder&)> Change;              // on the image's description
   std::function<void(std::vector<uint8_t>&)> ChangeBytes;  // or on its bytes
   bool FailsAfterAttach = false;
 };
@@ -236,8 +237,7 @@ const TBrokenImage brokenImages[] = {
     {"no PE signature", nullptr, [](auto& b) { b[NtOffset + 1] = 'X'; }},
     {"32-bit x86 machine", [](auto& i) { i.Machine = 0x014C; }, nullptr},
     {"ARM64 machine", [](auto& i) { i.Machine = 0xAA64; }, nullptr},
-    {"optional header larger than PE32+",
-     nullptr, [](auto& b) { Put16(b, FileHeaderOffset + 16, 241); }},
+    {"optional header larger than PE32+", nullptr, [](auto& b) { Put16(b, FileHeaderOffset + 16, 241); }},
     {"file ends in the optional header", nullptr, [](auto& b) { b.resize(OptionalHeaderOffset + 100); }},
     {"no sections", nullptr, [](auto& b) { Put16(b, FileHeaderOffset + 2, 0); }},
     {"huge section count, short table", nullptr, [](auto& b) { Put16(b, FileHeaderOffset + 2, 0xFFFF); }},
@@ -245,49 +245,56 @@ const TBrokenImage brokenImages[] = {
     {"image size 0", [](auto& i) { i.SizeOfImage = 0; }, nullptr},
     {"headers larger than the image", [](auto& i) { i.SizeOfHeaders = 0x20000; }, nullptr},
     {"section beyond the image", [](auto& i) { i.Sections[Data].VirtualSize = 0xFFFFF000; }, nullptr},
-    {"section at the top of the address range",
-     [](auto& i) { i.Sections[Data].RVA = 0xFFFFF000; }, nullptr},
-    {"raw data past the end of the file",
-     nullptr, [](auto& b) { Put32(b, SectionTableOffset + 40 * Data + 20, 0x00F00000); }},
-    {"raw data partly past the end of the file",
-     nullptr, [](auto& b) { b.resize(std::max<size_t>(b.size(), 0x10) - 0x10); }},
-    {"relocation block shorter than its header",
-     [](auto& i) { Put32(i.Sections[Relocations].Data, 4, 4); }, nullptr},
-    {"relocation page in no section",
-     [](auto& i) { Put32(i.Sections[Relocations].Data, 0, 0x9000); }, nullptr},
+    {"section at the top of the address range", [](auto& i) { i.Sections[Data].RVA = 0xFFFFF000; }, nullptr},
+    {"raw data past the end of the file", nullptr,
+     [](auto& b) { Put32(b, SectionTableOffset + 40 * Data + 20, 0x00F00000); }},
+    {"raw data partly past the end of the file", nullptr,
+     [](auto& b) { b.resize(std::max<size_t>(b.size(), 0x10) - 0x10); }},
+    {"relocation block shorter than its header", [](auto& i) { Put32(i.Sections[Relocations].Data, 4, 4); },
+     nullptr},
+    {"relocation page in no section", [](auto& i) { Put32(i.Sections[Relocations].Data, 0, 0x9000); },
+     nullptr},
     {"relocation block longer than its section",
      [](auto& i) { Put32(i.Sections[Relocations].Data, 4, 0x1000); }, nullptr},
     {"relocation target past the end of its section",
      [](auto& i) { Put16(i.Sections[Relocations].Data, 8, pe::RelocationDir64 << 12 | 0xFFC); }, nullptr},
     {"relocation blocks running out of their section",
      [](auto& i) { i.Directories[pe::DirectoryBaseRelocation].Size = 0x1000; }, nullptr},
-    {"import library name in no section",
-     [](auto& i) { Put32(i.Sections[Imports].Data, 0x0C, 0x9000); }, nullptr},
-    {"import library name without terminator",
-     [](auto& i) { Put32(i.Sections[Imports].Data, 0x0C, 0x5000 + uint32_t(i.Sections[ExportsSection].Data.size()) - 4); },
+    {"import library name in no section", [](auto& i) { Put32(i.Sections[Imports].Data, 0x0C, 0x9000); },
      nullptr},
-    {"import address table in no section",
-     [](auto& i) { Put32(i.Sections[Imports].Data, 0x10, 0x9000); }, nullptr},
+    {"import library name without terminator",
+     [](auto& i) {
+       Put32(i.Sections[Imports].Data, 0x0C, 0x5000 + uint32_t(i.Sections[ExportsSection].Data.size()) - 4);
+     },
+     nullptr},
+    {"import address table in no section", [](auto& i) { Put32(i.Sections[Imports].Data, 0x10, 0x9000); },
+     nullptr},
     {"import address table running out of its section",
      [](auto& i) { Put32(i.Sections[Imports].Data, 0x10, 0x40FC); }, nullptr},
-    {"hint/name entry in no section",
-     [](auto& i) { Put64(i.Sections[Imports].Data, 0x60, 0x9000); }, nullptr},
-    {"hint/name entry beyond 32 bits",
-     [](auto& i) { Put64(i.Sections[Imports].Data, 0x60, 0x100004080); }, nullptr},
+    {"hint/name entry in no section", [](auto& i) { Put64(i.Sections[Imports].Data, 0x60, 0x9000); },
+     nullptr},
+    {"hint/name entry beyond 32 bits", [](auto& i) { Put64(i.Sections[Imports].Data, 0x60, 0x100004080); },
+     nullptr},
     {"import descriptors running out of their section",
      [](auto& i) { i.Directories[pe::DirectoryImport].VirtualAddress = 0x40F0; }, nullptr},
     {"entry point RVA 0", [](auto& i) { i.EntryRVA = 0; }, nullptr},
     {"entry point in no section", [](auto& i) { i.EntryRVA = 0x9000; }, nullptr},
     {"entry point in a data section", [](auto& i) { i.EntryRVA = 0x2000; }, nullptr},
     {"export directory running out of its section",
-     [](auto& i) { i.Directories[pe::DirectoryExport].VirtualAddress = 0x5000 + uint32_t(i.Sections[ExportsSection].Data.size()) - 8; },
+     [](auto& i) {
+       i.Directories[pe::DirectoryExport].VirtualAddress =
+           0x5000 + uint32_t(i.Sections[ExportsSection].Data.size()) - 8;
+     },
      nullptr, true},
-    {"export names in no section",
-     [](auto& i) { Put32(i.Sections[ExportsSection].Data, 32, 0x9000); }, nullptr, true},
+    {"export names in no section", [](auto& i) { Put32(i.Sections[ExportsSection].Data, 32, 0x9000); },
+     nullptr, true},
     {"export name count larger than the file",
      [](auto& i) { Put32(i.Sections[ExportsSection].Data, 24, 0xFFFFFFFF); }, nullptr, true},
     {"export name without terminator",
-     [](auto& i) { Put32(i.Sections[ExportsSection].Data, 40 + 4, 0x5000 + uint32_t(i.Sections[ExportsSection].Data.size()) - 4); },
+     [](auto& i) {
+       Put32(i.Sections[ExportsSection].Data, 40 + 4,
+             0x5000 + uint32_t(i.Sections[ExportsSection].Data.size()) - 4);
+     },
      nullptr, true},
     {"export ordinal beyond its section",
      [](auto& i) { Put16(i.Sections[ExportsSection].Data, 40 + 8, 0xFFFF); }, nullptr, true},
@@ -307,8 +314,7 @@ TEST(SyntheticImage, BrokenImagesAreRefusedAndGiveEverythingBack) {
       EXPECT_NE(loader.EntryPoint, nullptr) << "attached: detached at destruction";
     } else {
       EXPECT_EQ(loader.ImageBase, nullptr);
-      EXPECT_TRUE(loader.Sections.empty() && loader.ExternalLibraries.empty() &&
-                  loader.Imports.empty());
+      EXPECT_TRUE(loader.Sections.empty() && loader.ExternalLibraries.empty() && loader.Imports.empty());
     }
   }
 }

@@ -33,8 +33,8 @@ int main(int argc, char** argv) {
     for (int idle = 0; idle < 2000; ++idle) {  // at most ~10 s without records
       while (auto message = window.Poll()) {
         if (message->Message == platform::WM_CLOSE) return 0;
-        std::ofstream(out, std::ios::app) << message->Message << ' ' << message->WParam << ' ' << message->LParam
-                                          << '\n';
+        std::ofstream(out, std::ios::app)
+            << message->Message << ' ' << message->WParam << ' ' << message->LParam << '\n';
         idle = 0;
       }
       usleep(5000);

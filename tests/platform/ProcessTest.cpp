@@ -77,7 +77,8 @@ TEST_F(ProcessTest, PathWithSpacesStartsThatProgramWithNoArguments) {
   ASSERT_TRUE(process.Wait(5000));
   EXPECT_TRUE(WIFEXITED(process.ExitStatus()));
   EXPECT_EQ(WEXITSTATUS(process.ExitStatus()), 0);
-  EXPECT_EQ(ReadAll(out_), "1|" + program + "|" + fs::current_path().string()) << "argv[0] only, cwd inherited";
+  EXPECT_EQ(ReadAll(out_), "1|" + program + "|" + fs::current_path().string())
+      << "argv[0] only, cwd inherited";
 }
 
 TEST_F(ProcessTest, MissingProgramDoesNotStart) {
@@ -127,7 +128,8 @@ TEST_F(ProcessTest, KilledWindowLeavesStaleSocketThatCountsAsNone) {
   platform::WindowEndpoint replacement;
   ASSERT_TRUE(replacement.Create("Frodo"));
   EXPECT_NE(platform::FindWindowA("Frodo"), nullptr);
-  EXPECT_TRUE(platform::PostMessageA(window, platform::WM_COMMAND, 40002, 0)) << "the old handle names the class";
+  EXPECT_TRUE(platform::PostMessageA(window, platform::WM_COMMAND, 40002, 0))
+      << "the old handle names the class";
   auto got = replacement.Poll();
   ASSERT_TRUE(got.has_value());
   EXPECT_EQ(got->WParam, 40002u);

@@ -9,7 +9,7 @@
 namespace {
 
 bool Exists(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   return lstat(path.c_str(), &info) == 0;
 }
 
@@ -18,7 +18,7 @@ TEST(TempPath, PrivateDirectoryEndingWithSlash) {
   ASSERT_FALSE(path.empty());
   EXPECT_EQ(path.back(), '/');
   EXPECT_EQ(platform::TempPath(), path) << "one directory per run";
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(lstat(path.c_str(), &info), 0);
   EXPECT_TRUE(S_ISDIR(info.st_mode));
   EXPECT_EQ(info.st_mode & 0777, 0700u);

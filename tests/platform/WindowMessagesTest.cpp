@@ -77,7 +77,7 @@ TEST_F(WindowMessages, BadClassNamesAreRefused) {
 
 TEST_F(WindowMessages, DirectoryIsPrivate) {
   const std::string dir = platform::WindowDirectory();
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(stat(dir.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
@@ -104,8 +104,8 @@ TEST_F(WindowMessages, RecordsFromOtherUsersAreDropped) {
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
     int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
-    bool sent = sendto(fd, &record, sizeof record, 0, reinterpret_cast<sockaddr*>(&address), sizeof address) ==
-                sizeof record;
+    bool sent = sendto(fd, &record, sizeof record, 0, reinterpret_cast<sockaddr*>(&address),
+                       sizeof address) == sizeof record;
     _exit(sent ? 0 : 1);
   }
   int status = 0;

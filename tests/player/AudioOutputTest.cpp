@@ -27,7 +27,9 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 uint32_t LE32(const std::vector<uint8_t>& b, size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
-uint16_t LE16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
+uint16_t LE16(const std::vector<uint8_t>& b, size_t at) {
+  return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
+}
 
 // Polls until the buffer is done or the time is up.
 bool WaitDone(platform::AudioOutput& out, platform::AudioBuffer& buffer, std::chrono::milliseconds limit) {
@@ -58,8 +60,8 @@ TEST(WavWriterTest, HeaderDescribesTheDataWritten) {
   EXPECT_EQ(LE16(b, 22), 2);       // channels
   EXPECT_EQ(LE32(b, 24), 48000u);  // rate
   EXPECT_EQ(LE32(b, 28), 48000u * 4);
-  EXPECT_EQ(LE16(b, 32), 4);       // block align
-  EXPECT_EQ(LE16(b, 34), 16);      // bits
+  EXPECT_EQ(LE16(b, 32), 4);   // block align
+  EXPECT_EQ(LE16(b, 34), 16);  // bits
   EXPECT_EQ(LE32(b, 40), 8u);
   EXPECT_EQ(static_cast<int16_t>(LE16(b, 44)), 1);
   EXPECT_EQ(static_cast<int16_t>(LE16(b, 46)), -2);

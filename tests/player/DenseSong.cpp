@@ -156,6 +156,8 @@ modwriter::Song Build(int channels, int orders) {
   return song;
 }
 
-std::vector<uint8_t> BuildXMFile(int channels, int orders) { return modwriter::BuildXM(Build(channels, orders)); }
+std::vector<uint8_t> BuildXMFile(int channels, int orders) {
+  return modwriter::BuildXM(Build(channels, orders));
+}
 
 }  // namespace densesong

@@ -182,7 +182,7 @@ TEST(MixerTest, SelectionFollowsTheVoiceState) {
   ch.FilterMode = 1;
   ch.RampStepRight = 5;
   EXPECT_EQ(SelectMixRoutine(f.Player, ch).Routine, StereoMixRoutines[2 * 24 + 12 + 6 + 2 * 2 + 1]);
-  ch.FilterMode = 7;  // unknown mode: no filter
+  ch.FilterMode = 7;    // unknown mode: no filter
   ch.Increment = kOne;  // exactly 1.0: no interpolation
   EXPECT_EQ(SelectMixRoutine(f.Player, ch).Routine, StereoMixRoutines[12 + 6 + 1]);
 
@@ -249,7 +249,8 @@ TEST(MixerTest, InterpolationsMatchTheFormulaForEveryLayout) {
             ASSERT_EQ(f.Out(n), wrap(int64_t{left} * 3)) << where;
             ASSERT_EQ(f.Out(n, 1), wrap(int64_t{right} * 5)) << where;
           } else {
-            ASSERT_EQ(f.Out(n), wrap(int64_t{channels == 2 ? wrap(int64_t{left} + right) / 2 : left} * 3)) << where;
+            ASSERT_EQ(f.Out(n), wrap(int64_t{channels == 2 ? wrap(int64_t{left} + right) / 2 : left} * 3))
+                << where;
           }
         }
         EXPECT_EQ(ch.Position, static_cast<int64_t>(static_cast<uint64_t>(start) + step * 41));
@@ -261,8 +262,9 @@ TEST(MixerTest, InterpolationsMatchTheFormulaForEveryLayout) {
 TEST(MixerTest, PairedFramesKeepTheFilterAndRampOrder) {
   // The same voice mixed in one piece and frame by frame gives the same output, history and
   // ramp: the two-frame path must not change what each frame sees.
-  auto sample = MakeSample({100, -3000, 7000, 20000, -15000, 400, 9000, -8000, 100, 3, 5, 7, 9, 11, 13, 15,
-                            -20, 30, -40, 50, 60, -70, 80, 90, 100, 110, 120, 130, 140, 150});
+  auto sample =
+      MakeSample({100, -3000, 7000, 20000, -15000, 400, 9000, -8000, 100, 3,   5,   7,   9,   11,  13,
+                  15,  -20,   30,   -40,   50,     60,  -70,  80,    90,  100, 110, 120, 130, 140, 150});
   for (uint8_t mode : {1, 2, 3}) {
     auto setUp = [&](VoiceFixture& f) -> TVexoXMChannel& {
       f.Player.InterpolationMode = mode;

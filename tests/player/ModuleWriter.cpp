@@ -7,10 +7,11 @@ namespace modwriter {
 
 namespace {
 
-constexpr int AmigaPeriods[60] = {
-    1712, 1616, 1524, 1440, 1356, 1280, 1208, 1140, 1076, 1016, 960, 906, 856, 808, 762, 720, 678, 640, 604, 570,
-    538,  508,  480,  453,  428,  404,  381,  360,  339,  320,  302, 285, 269, 254, 240, 226, 214, 202, 190, 180,
-    170,  160,  151,  143,  135,  127,  120,  113,  107,  101,  95,  90,  85,  80,  75,  71,  67,  63,  60,  56};
+constexpr int AmigaPeriods[60] = {1712, 1616, 1524, 1440, 1356, 1280, 1208, 1140, 1076, 1016, 960, 906,
+                                  856,  808,  762,  720,  678,  640,  604,  570,  538,  508,  480, 453,
+                                  428,  404,  381,  360,  339,  320,  302,  285,  269,  254,  240, 226,
+                                  214,  202,  190,  180,  170,  160,  151,  143,  135,  127,  120, 113,
+                                  107,  101,  95,   90,   85,   80,   75,   71,   67,   63,   60,  56};
 
 void Append(std::vector<uint8_t>& out, uint64_t value, int size) {
   for (int i = 0; i < size; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
@@ -38,12 +39,14 @@ std::vector<uint8_t> SampleBytes(const Sample& sample) {
   return out;
 }
 
-int BytesPerFrame(const Sample& sample) { return (sample.Sixteen ? 2 : 1) * (sample.Stereo ? 2 : 1); }
+int BytesPerFrame(const Sample& sample) {
+  return (sample.Sixteen ? 2 : 1) * (sample.Stereo ? 2 : 1);
+}
 
 void AppendEnvelopePoints(std::vector<uint8_t>& out, const Envelope& envelope) {
   for (int k = 0; k < 12; ++k) {
     const auto point = k < static_cast<int>(envelope.Points.size()) ? envelope.Points[static_cast<size_t>(k)]
-                                                                     : std::pair<int, int>{0, 0};
+                                                                    : std::pair<int, int>{0, 0};
     Append(out, static_cast<uint64_t>(point.first), 2);
     Append(out, static_cast<uint64_t>(point.second), 2);
   }
@@ -80,8 +83,7 @@ std::vector<uint8_t> PackPattern(const Song& song, const Pattern& pattern) {
 
 void AppendPatterns(std::vector<uint8_t>& out, const Song& song) {
   for (const Pattern& pattern : song.Patterns) {
-    const std::vector<uint8_t> data = pattern.Rows > 0 ? PackPattern(song, pattern)
-                                                                             : std::vector<uint8_t>{};
+    const std::vector<uint8_t> data = pattern.Rows > 0 ? PackPattern(song, pattern) : std::vector<uint8_t>{};
     if (song.Version <= 0x0102) {
       Append(out, 8, 4);
       out.push_back(0);
@@ -127,11 +129,18 @@ void AppendInstrumentHeader(std::vector<uint8_t>& out, const Instrument& instrum
     const int64_t bytes = static_cast<int64_t>(SampleBytes(sample).size());
     const int perFrame = BytesPerFrame(sample);
     Append(out, static_cast<uint64_t>(sample.LengthOverride >= 0 ? sample.LengthOverride : bytes), 4);
-    Append(out, static_cast<uint64_t>(sample.LoopStartOverride >= 0 ? sample.LoopStartOverride : sample.LoopStart * perFrame), 4);
-    Append(out, static_cast<uint64_t>(sample.LoopLengthOverride >= 0 ? sample.LoopLengthOverride : sample.LoopLength * perFrame), 4);
+    Append(out,
+           static_cast<uint64_t>(sample.LoopStartOverride >= 0 ? sample.LoopStartOverride
+                                                               : sample.LoopStart * perFrame),
+           4);
+    Append(out,
+           static_cast<uint64_t>(sample.LoopLengthOverride >= 0 ? sample.LoopLengthOverride
+                                                                : sample.LoopLength * perFrame),
+           4);
     out.push_back(static_cast<uint8_t>(sample.Volume));
     out.push_back(static_cast<uint8_t>(sample.Finetune));
-    out.push_back(static_cast<uint8_t>(sample.LoopType | (sample.Sixteen ? 0x10 : 0) | (sample.Stereo ? 0x20 : 0)));
+    out.push_back(
+        static_cast<uint8_t>(sample.LoopType | (sample.Sixteen ? 0x10 : 0) | (sample.Stereo ? 0x20 : 0)));
     out.push_back(static_cast<uint8_t>(sample.Panning));
     out.push_back(static_cast<uint8_t>(sample.RelativeNote));
     out.push_back(sample.Reserved);
@@ -166,7 +175,10 @@ std::vector<uint8_t> BuildXM(const Song& song) {
   AppendText(out, "ModuleWriter", 20);
   Append(out, song.Version, 2);
   Append(out, 276, 4);
-  Append(out, static_cast<uint64_t>(song.SongLengthOverride >= 0 ? song.SongLengthOverride : static_cast<int>(song.Orders.size())), 2);
+  Append(out,
+         static_cast<uint64_t>(song.SongLengthOverride >= 0 ? song.SongLengthOverride
+                                                            : static_cast<int>(song.Orders.size())),
+         2);
   Append(out, static_cast<uint64_t>(song.Restart), 2);
   Append(out, static_cast<uint64_t>(song.Channels), 2);
   Append(out, song.Patterns.size(), 2);
@@ -188,7 +200,10 @@ std::vector<uint8_t> BuildXM(const Song& song) {
   }
   for (const Chunk& chunk : song.Chunks) {
     AppendText(out, chunk.Id, 4);
-    Append(out, static_cast<uint64_t>(chunk.SizeOverride >= 0 ? chunk.SizeOverride : static_cast<int64_t>(chunk.Payload.size())), 4);
+    Append(out,
+           static_cast<uint64_t>(chunk.SizeOverride >= 0 ? chunk.SizeOverride
+                                                         : static_cast<int64_t>(chunk.Payload.size())),
+           4);
     out.insert(out.end(), chunk.Payload.begin(), chunk.Payload.end());
   }
   return out;
@@ -199,11 +214,13 @@ std::vector<uint8_t> BuildMOD(const Song& song, const std::string& signature) {
   std::vector<uint8_t> out;
   AppendText(out, song.Name, 20);
   for (int i = 0; i < samples; ++i) {
-    const Sample* sample = i < static_cast<int>(song.Instruments.size()) && !song.Instruments[static_cast<size_t>(i)].Samples.empty()
+    const Sample* sample = i < static_cast<int>(song.Instruments.size()) &&
+                                   !song.Instruments[static_cast<size_t>(i)].Samples.empty()
                                ? &song.Instruments[static_cast<size_t>(i)].Samples[0]
                                : nullptr;
     AppendText(out, sample ? sample->Name : "", 22);
-    const size_t bytes = sample ? (sample->RawBytes.empty() ? sample->Values.size() : sample->RawBytes.size()) : 0;
+    const size_t bytes =
+        sample ? (sample->RawBytes.empty() ? sample->Values.size() : sample->RawBytes.size()) : 0;
     Append(out, 0, 2);
     PutBig(out, out.size() - 2, bytes / 2, 2);
     out.push_back(static_cast<uint8_t>(sample ? sample->Finetune : 0));
@@ -212,7 +229,8 @@ std::vector<uint8_t> BuildMOD(const Song& song, const std::string& signature) {
     PutBig(out, out.size() - 4, sample ? static_cast<uint64_t>(sample->LoopStart / 2) : 0, 2);
     PutBig(out, out.size() - 2, sample ? static_cast<uint64_t>(sample->LoopLength / 2) : 0, 2);
   }
-  out.push_back(static_cast<uint8_t>(song.SongLengthOverride >= 0 ? song.SongLengthOverride : static_cast<int>(song.Orders.size())));
+  out.push_back(static_cast<uint8_t>(song.SongLengthOverride >= 0 ? song.SongLengthOverride
+                                                                  : static_cast<int>(song.Orders.size())));
   out.push_back(static_cast<uint8_t>(song.Restart));
   for (size_t i = 0; i < 128; ++i) out.push_back(i < song.Orders.size() ? song.Orders[i] : 0);
   if (!signature.empty()) AppendText(out, signature, 4);
@@ -240,11 +258,13 @@ std::vector<uint8_t> BuildMOD(const Song& song, const std::string& signature) {
 }
 
 void PutLittle(std::vector<uint8_t>& bytes, size_t at, uint64_t value, int size) {
-  for (int i = 0; i < size; ++i) bytes.at(at + static_cast<size_t>(i)) = static_cast<uint8_t>(value >> (8 * i));
+  for (int i = 0; i < size; ++i)
+    bytes.at(at + static_cast<size_t>(i)) = static_cast<uint8_t>(value >> (8 * i));
 }
 
 void PutBig(std::vector<uint8_t>& bytes, size_t at, uint64_t value, int size) {
-  for (int i = 0; i < size; ++i) bytes.at(at + static_cast<size_t>(i)) = static_cast<uint8_t>(value >> (8 * (size - 1 - i)));
+  for (int i = 0; i < size; ++i)
+    bytes.at(at + static_cast<size_t>(i)) = static_cast<uint8_t>(value >> (8 * (size - 1 - i)));
 }
 
 }  // namespace modwriter

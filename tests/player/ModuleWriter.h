@@ -20,7 +20,7 @@ struct Cell {
 
 struct Pattern {
   int Rows = 64;
-  bool Unpacked = false;  // XM: write every cell as 5 plain bytes instead of packing it
+  bool Unpacked = false;                      // XM: write every cell as 5 plain bytes instead of packing it
   std::map<std::pair<int, int>, Cell> Cells;  // (row, channel) -> cell; others are empty
 
   Pattern& Set(int row, int channel, Cell cell) {
@@ -41,7 +41,7 @@ struct Sample {
   std::vector<int> Values;  // frames (stereo: left, right interleaved); 8- or 16-bit range
   bool Sixteen = false;
   bool Stereo = false;
-  int LoopType = 0;  // 0 none, 1 forward, 2 ping-pong
+  int LoopType = 0;                   // 0 none, 1 forward, 2 ping-pong
   int LoopStart = 0, LoopLength = 0;  // frames
   int Volume = 64;
   int Finetune = 0;  // XM: signed byte; MOD: the nibble 0..15
@@ -51,7 +51,7 @@ struct Sample {
   // header's byte length is then RawBytes.size() unless LengthOverride says otherwise.
   std::vector<uint8_t> RawBytes;
   int64_t LengthOverride = -1, LoopStartOverride = -1, LoopLengthOverride = -1;  // header bytes
-  uint8_t Reserved = 0;  // 0xAD marks ADPCM data
+  uint8_t Reserved = 0;                                                          // 0xAD marks ADPCM data
 };
 
 struct Instrument {

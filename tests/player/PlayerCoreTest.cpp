@@ -24,7 +24,8 @@ TEST(PlayerCoreTest, RateDependentFigures) {
     int32_t clickDecay;
   };
   const Case cases[] = {
-      {0, 44100, 128, 256}, {48000, 48000, 139, 278}, {22050, 22050, 64, 128}, {344, 344, 0, 2}, {100, 100, 0, 2},
+      {0, 44100, 128, 256}, {48000, 48000, 139, 278}, {22050, 22050, 64, 128},
+      {344, 344, 0, 2},     {100, 100, 0, 2},
   };
   for (const Case& c : cases) {
     TVexoXM player(c.rate, 64, true);
@@ -121,9 +122,14 @@ TEST(PlayerCoreTest, ConversionTo16Bits) {
     int16_t expected;
   };
   const Case cases[] = {
-      {2048 * 40000, true, 32767}, {-2048 * 40000, true, -32768}, {-2047, true, 0},
-      {-2048, true, -1},           {2048 * 100 + 5, true, 100},   {2048 * 32768, false, -32768},
-      {-2048 * 32769, false, 32767}, {2048 * 1234, false, 1234},
+      {2048 * 40000, true, 32767},
+      {-2048 * 40000, true, -32768},
+      {-2047, true, 0},
+      {-2048, true, -1},
+      {2048 * 100 + 5, true, 100},
+      {2048 * 32768, false, -32768},
+      {-2048 * 32769, false, 32767},
+      {2048 * 1234, false, 1234},
   };
   for (const Case& c : cases) EXPECT_EQ(TVexoXM::ConvertSample(c.mix, c.clipping), c.expected) << c.mix;
 
@@ -141,9 +147,25 @@ TEST(PlayerCoreTest, ConversionTo16Bits) {
 
 TEST(PlayerCoreTest, WholeBufferConversionMatchesValueByValue) {
   // Enough values for the four-at-a-time path and its tail, across every boundary.
-  const int32_t values[] = {0, 1, -1, 2047, -2047, 2048, -2048, -2049, 2048 * 32767, 2048 * 32767 + 2047,
-                            2048 * 32768, -2048 * 32768, -2048 * 32768 - 1, -2048 * 32769, INT32_MAX, INT32_MIN,
-                            123456789, -123456789, 4095};
+  const int32_t values[] = {0,
+                            1,
+                            -1,
+                            2047,
+                            -2047,
+                            2048,
+                            -2048,
+                            -2049,
+                            2048 * 32767,
+                            2048 * 32767 + 2047,
+                            2048 * 32768,
+                            -2048 * 32768,
+                            -2048 * 32768 - 1,
+                            -2048 * 32769,
+                            INT32_MAX,
+                            INT32_MIN,
+                            123456789,
+                            -123456789,
+                            4095};
   constexpr int32_t frames = sizeof values / sizeof values[0];
   for (uint8_t clipping : {0, 1}) {
     TVexoXM player(44100, frames, false);
@@ -152,7 +174,8 @@ TEST(PlayerCoreTest, WholeBufferConversionMatchesValueByValue) {
     int16_t out[frames];
     player.ConvertMixBuffer(out, frames);
     for (int32_t i = 0; i < frames; ++i)
-      EXPECT_EQ(out[i], TVexoXM::ConvertSample(values[i], clipping)) << values[i] << " clipping " << int(clipping);
+      EXPECT_EQ(out[i], TVexoXM::ConvertSample(values[i], clipping))
+          << values[i] << " clipping " << int(clipping);
   }
 }
 
@@ -222,8 +245,9 @@ TEST(PlayerCoreTest, SilentDeviceFinishesBuffersInRealTime) {
 TEST(PlayerCoreTest, ClickRemovalDecayMatchesPlainDivisionAtAnyRate) {
   // The decay runs through a multiplication; it must agree with truncating division for every
   // divisor the rates give and for offsets of any size and sign.
-  const int32_t offsets[] = {INT32_MIN, INT32_MIN + 1, -1000000007, -65536, -257, -256, -255, -3, -1,
-                             1,         2,             255,         256,    257,  99999, 1 << 30, INT32_MAX};
+  const int32_t offsets[] = {
+      INT32_MIN, INT32_MIN + 1, -1000000007, -65536, -257,  -256,    -255,     -3, -1, 1,
+      2,         255,           256,         257,    99999, 1 << 30, INT32_MAX};
   for (int32_t rate : {100, 345, 8000, 22050, 44100, 48000, 96000, 192000}) {
     TVexoXM player(rate, 64, true);
     for (int32_t offset : offsets) {
@@ -254,7 +278,8 @@ std::vector<int16_t> RenderDenseSong(uint8_t interpolation, bool stereo, int buf
   EXPECT_TRUE(player.Module->LoadFromMemory(song.data(), song.size()));
   player.Rewind();
   std::vector<int16_t> out(static_cast<size_t>(buffers) * 1000 * player.OutputChannels);
-  for (int b = 0; b < buffers; ++b) player.FillBuffer(out.data() + static_cast<size_t>(b) * 1000 * player.OutputChannels);
+  for (int b = 0; b < buffers; ++b)
+    player.FillBuffer(out.data() + static_cast<size_t>(b) * 1000 * player.OutputChannels);
   return out;
 }
 

@@ -14,8 +14,8 @@ TEST(PitchModel, LinearAndAmigaFigures) {
     int32_t Note, Finetune, Period, Frequency;
   };
   const Case cases[] = {
-      {true, 48, 0, 4608, 8363},   {true, 60, 0, 3840, 16726}, {true, 48, 127, 4545, 8852},
-      {false, 48, 0, 1813, 8369},  {false, 49, 0, 1712, 8863},
+      {true, 48, 0, 4608, 8363},  {true, 60, 0, 3840, 16726}, {true, 48, 127, 4545, 8852},
+      {false, 48, 0, 1813, 8369}, {false, 49, 0, 1712, 8863},
   };
   for (const Case& c : cases) {
     module->LinearFrequencies = c.Linear;
@@ -42,7 +42,8 @@ namespace {
 struct EffectRun {
   StandaloneModule Module;
 
-  EffectRun(std::vector<Cell> rows, bool linear = true, int speed = 6, Instrument instrument = SimpleInstrument(std::vector<int>(64, 10))) {
+  EffectRun(std::vector<Cell> rows, bool linear = true, int speed = 6,
+            Instrument instrument = SimpleInstrument(std::vector<int>(64, 10))) {
     Song song;
     song.Channels = 1;
     song.Speed = speed;
@@ -87,11 +88,15 @@ TEST(ChannelEffects, VolumeSlides) {
   const Case cases[] = {
       {"A41 up by 3", {{49, 1, 0x30, 10, 0x41}}, {32, 35, 38, 41, 44, 47}},
       {"A14 down by 3", {{49, 1, 0x30, 10, 0x14}}, {32, 29, 26, 23, 20, 17}},
-      {"A00 keeps the slide", {{49, 1, 0x30, 10, 0x41}, {0, 0, 0, 10, 0}}, {32, 35, 38, 41, 44, 47, 47, 50, 53, 56, 59, 62}},
+      {"A00 keeps the slide",
+       {{49, 1, 0x30, 10, 0x41}, {0, 0, 0, 10, 0}},
+       {32, 35, 38, 41, 44, 47, 47, 50, 53, 56, 59, 62}},
       {"slides stop at 64", {{49, 1, 0, 10, 0xF0}}, {64, 64, 64, 64, 64, 64}},
       {"volume column 0x55 does nothing", {{49, 1, 0x55, 0, 0}}, {64, 64, 64, 64, 64, 64}},
       {"volume column slide 0x63", {{49, 1, 0x63, 0, 0}}, {64, 61, 58, 55, 52, 49}},
-      {"fine slide EA2 and EB3", {{49, 1, 0x30, 14, 0xA2}, {0, 0, 0, 14, 0xB3}}, {34, 34, 34, 34, 34, 34, 31, 31, 31, 31, 31, 31}},
+      {"fine slide EA2 and EB3",
+       {{49, 1, 0x30, 14, 0xA2}, {0, 0, 0, 14, 0xB3}},
+       {34, 34, 34, 34, 34, 34, 31, 31, 31, 31, 31, 31}},
       {"set volume C20", {{49, 1, 0, 12, 0x20}}, {32, 32, 32, 32, 32, 32}},
       {"note cut EC2", {{49, 1, 0, 14, 0xC2}}, {64, 64, 0, 0, 0, 0}},
       {"EC0 never cuts", {{49, 1, 0, 14, 0xC0}}, {64, 64, 64, 64, 64, 64}},
@@ -176,7 +181,8 @@ TEST(ChannelEffects, TremoloLowersBelowTheBaseVolume) {
     TVexoXMChannel& c = run.Channel();
     if (c.VolumeDelta < 0) {
       below = true;
-      EXPECT_EQ(c.FinalVolume, 65536 * 4096 / 65536 * 64 / 64 * 64 / 64 * (32 + c.VolumeDelta) / 64 * 128 / 256);
+      EXPECT_EQ(c.FinalVolume,
+                65536 * 4096 / 65536 * 64 / 64 * 64 / 64 * (32 + c.VolumeDelta) / 64 * 128 / 256);
     }
   }
   EXPECT_TRUE(below);
@@ -188,7 +194,8 @@ TEST(ChannelEffects, VibratoAndPortamentos) {
   EXPECT_EQ(vibrato.Record(3, PeriodDeltaOf), (std::vector<int32_t>{0, 21 * 4, 30 * 4}));
   // 1xx and 2xx move the period by 4 per unit on later ticks only.
   EffectRun up({{49, 1, 0, 1, 0x02}});
-  EXPECT_EQ(up.Record(3, [](TVexoXMChannel& c) { return c.Period; }), (std::vector<int32_t>{4608, 4600, 4592}));
+  EXPECT_EQ(up.Record(3, [](TVexoXMChannel& c) { return c.Period; }),
+            (std::vector<int32_t>{4608, 4600, 4592}));
   EffectRun fine({{49, 1, 0, 14, 0x23}, {0, 0, 0, 33, 0x12}});
   std::vector<int32_t> periods = fine.Record(12, [](TVexoXMChannel& c) { return c.Period; });
   EXPECT_EQ(periods[0], 4608 + 12);
@@ -221,7 +228,8 @@ TEST(ChannelEffects, SampleOffsetSurroundAndBackwards) {
   std::vector<int32_t> on = surround.Record(12, [](TVexoXMChannel& c) { return c.Surround; });
   EXPECT_EQ(on[0], 1);
   EXPECT_EQ(on[6], 0);
-  EXPECT_EQ(surround.Channel().VolumeRight, surround.Channel().FinalPanning * surround.Channel().FinalVolume / 256);
+  EXPECT_EQ(surround.Channel().VolumeRight,
+            surround.Channel().FinalPanning * surround.Channel().FinalVolume / 256);
   EffectRun backward({{49, 1, 0, 0, 0}, {0, 0, 0, 33, 0x9F}});
   backward.Module->ProcessTick();
   backward.Channel().Position = int64_t{20} << 32;

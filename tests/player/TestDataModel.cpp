@@ -7,7 +7,9 @@
 #include "tests/player/TestModuleSupport.h"
 
 TEST(ModuleStream, GrowsInWholeSteps) {
-  struct Case { int32_t Size, Capacity; };
+  struct Case {
+    int32_t Size, Capacity;
+  };
   for (const Case c : {Case{0, 65536}, Case{1, 65536}, Case{65535, 65536}, Case{65536, 131072}}) {
     TVexoXMStream stream;
     stream.SetSize(c.Size);
@@ -71,10 +73,12 @@ TEST(Sample, GuardFrames) {
     sample.SetLength(3);
     sample.Length = 3;
     sample.Data[0] = 256, sample.Data[1] = 512, sample.Data[2] = 768;
-    sample.Loop = c.Loop, sample.PingPong = c.PingPong, sample.LoopStart = c.LoopStart, sample.LoopLength = c.LoopLength;
+    sample.Loop = c.Loop, sample.PingPong = c.PingPong, sample.LoopStart = c.LoopStart,
+    sample.LoopLength = c.LoopLength;
     sample.UpdateGuardFrames();
     for (int i = -4; i < 0; ++i) EXPECT_EQ(sample.Data[i], 256) << c.Name;
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(sample.Data[3 + i], c.After[static_cast<size_t>(i)]) << c.Name << " frame " << 3 + i;
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(sample.Data[3 + i], c.After[static_cast<size_t>(i)]) << c.Name << " frame " << 3 + i;
   }
 }
 
@@ -106,7 +110,8 @@ TEST(Pattern, ResizeKeepsCellsAtTheirRowAndChannel) {
   TVexoXMPattern pattern;
   pattern.SetSize(4, 2);
   for (int row = 0; row < 4; ++row)
-    for (int channel = 0; channel < 2; ++channel) pattern.SetNote(row, channel, {row + 1, channel + 1, 0, 0, 0});
+    for (int channel = 0; channel < 2; ++channel)
+      pattern.SetNote(row, channel, {row + 1, channel + 1, 0, 0, 0});
   pattern.SetSize(4, 3);
   for (int row = 0; row < 4; ++row) {
     for (int channel = 0; channel < 2; ++channel) EXPECT_EQ(pattern.GetNote(row, channel).Note, row + 1);

@@ -130,7 +130,9 @@ TEST(VoiceUpdate, FinalVolumeAndStereoSides) {
 }
 
 TEST(VoiceUpdate, RampLengthIsCappedByTheTick) {
-  struct Case { int32_t SamplesPerTick, Remaining; };
+  struct Case {
+    int32_t SamplesPerTick, Remaining;
+  };
   for (const Case c : {Case{841, 128}, Case{100, 100}}) {
     VoiceFixture f;
     f.Module->SamplesPerTick = c.SamplesPerTick;
@@ -189,10 +191,12 @@ TEST(VoiceUpdate, FadeoutOnlyWithAVolumeEnvelope) {
 }
 
 TEST(AutoVibrato, Waveforms) {
-  struct Case { int32_t Type, Position, Value; };
+  struct Case {
+    int32_t Type, Position, Value;
+  };
   const Case cases[] = {
-      {0, 64, 64}, {0, 192, -64}, {0, 32, 45}, {1, 0, 64}, {1, 128, -64}, {2, 0, 0},   {2, 127, -63},
-      {2, 128, 64}, {3, 0, 0},    {3, 127, 63}, {3, 128, 64}, {3, 129, -63}, {4, 10, 0},
+      {0, 64, 64},  {0, 192, -64}, {0, 32, 45},  {1, 0, 64},   {1, 128, -64}, {2, 0, 0},  {2, 127, -63},
+      {2, 128, 64}, {3, 0, 0},     {3, 127, 63}, {3, 128, 64}, {3, 129, -63}, {4, 10, 0},
   };
   for (const Case& c : cases) {
     VoiceFixture f;

@@ -16,8 +16,11 @@ struct FilterFixture {
 }  // namespace
 
 TEST(Filter, CutoffToFrequency) {
-  struct Case { int32_t Cutoff, Normal, Extended; };
-  const Case cases[] = {{0, 131, 131}, {32, 330, 397}, {64, 831, 1202}, {96, 2093, 3644}, {127, 5124, 10671}, {200, 5124, 10671}};
+  struct Case {
+    int32_t Cutoff, Normal, Extended;
+  };
+  const Case cases[] = {{0, 131, 131},    {32, 330, 397},     {64, 831, 1202},
+                        {96, 2093, 3644}, {127, 5124, 10671}, {200, 5124, 10671}};
   FilterFixture f;
   for (const Case& c : cases) {
     f.Module->ExtendedFilterRange = 0;
@@ -31,7 +34,9 @@ TEST(Filter, CutoffToFrequency) {
 }
 
 TEST(Filter, Coefficients) {
-  struct Case { int32_t Cutoff, Resonance, Mode, A0, B0, B1; };
+  struct Case {
+    int32_t Cutoff, Resonance, Mode, A0, B0, B1;
+  };
   const Case cases[] = {
       {127, 0, 0, 619, 4639, -1162},
       {64, 0, 0, 45, 7289, -3238},

@@ -48,12 +48,12 @@ TEST(MODReader, SizeCheckAndChannelCount) {
 TEST(MODReader, Signatures) {
   struct Case {
     std::string Signature;
-    int Channels;      // written and expected
+    int Channels;  // written and expected
     bool Loads;
   };
   const Case cases[] = {
-      {"M!K!", 4, true}, {"N.T.", 4, true}, {"OCTA", 8, true}, {"CD81", 8, true}, {"TDZ3", 3, true},
-      {"FLT8", 8, true}, {"EXO5", 5, true}, {"6CHN", 6, true}, {"12CH", 12, true}, {"16CN", 16, true},
+      {"M!K!", 4, true},  {"N.T.", 4, true},  {"OCTA", 8, true}, {"CD81", 8, true},  {"TDZ3", 3, true},
+      {"FLT8", 8, true},  {"EXO5", 5, true},  {"6CHN", 6, true}, {"12CH", 12, true}, {"16CN", 16, true},
       {"EX10", 10, true}, {"FLT9", 9, false},  // no signature: the 15-sample layout, and the sizes disagree
   };
   for (const Case& c : cases) {
@@ -88,10 +88,15 @@ TEST(MODReader, CellDecoding) {
 }
 
 TEST(MODReader, PeriodToNoteAndFinetune) {
-  struct PeriodCase { int32_t Period, Note; };
-  for (const PeriodCase c : {PeriodCase{1712, 25}, {2000, 25}, {1700, 26}, {428, 49}, {57, 84}, {56, 84}, {50, 0}, {0, 0}})
+  struct PeriodCase {
+    int32_t Period, Note;
+  };
+  for (const PeriodCase c :
+       {PeriodCase{1712, 25}, {2000, 25}, {1700, 26}, {428, 49}, {57, 84}, {56, 84}, {50, 0}, {0, 0}})
     EXPECT_EQ(TVexoXMModule::ModPeriodToNote(c.Period), c.Note) << c.Period;
-  struct FinetuneCase { int32_t Byte, Finetune; };
+  struct FinetuneCase {
+    int32_t Byte, Finetune;
+  };
   for (const FinetuneCase c : {FinetuneCase{0x00, 0}, {0x07, 112}, {0x08, -128}, {0x0F, -16}, {0x1F, -16}})
     EXPECT_EQ(TVexoXMModule::ModFinetune(c.Byte), c.Finetune) << c.Byte;
 }
@@ -111,7 +116,8 @@ TEST(MODReader, SampleRecordsAndLoops) {
   for (const Case& c : cases) {
     Song song = ModSong(4, {0}, 1, 2000);
     Sample& sample = song.Instruments[0].Samples[0];
-    sample.LoopStart = c.LoopStart, sample.LoopLength = c.LoopLength, sample.Finetune = 0x0F, sample.Volume = 40;
+    sample.LoopStart = c.LoopStart, sample.LoopLength = c.LoopLength, sample.Finetune = 0x0F,
+    sample.Volume = 40;
     StandaloneModule module;
     module.Load(BuildMOD(song));
     const TVexoXMInstrument& instrument = *module->Instruments[1];

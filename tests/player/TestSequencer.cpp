@@ -55,9 +55,9 @@ TEST(Sequencer, PositionReadsTheNextRowToFetch) {
   const auto positions = RunTicks(*module, 6 * 65);
   for (int t = 0; t < 6; ++t) EXPECT_EQ(positions[static_cast<size_t>(t)], Position(0, 1)) << t;
   EXPECT_EQ(positions[6], Position(0, 2));
-  EXPECT_EQ(positions[6 * 63], Position(0, 64));          // the last row of order 0 sounds
+  EXPECT_EQ(positions[6 * 63], Position(0, 64));  // the last row of order 0 sounds
   EXPECT_EQ(positions[6 * 63 + 5], Position(0, 64));
-  EXPECT_EQ(positions[6 * 64], Position(1, 1));           // row 0 of order 1: the director's trigger
+  EXPECT_EQ(positions[6 * 64], Position(1, 1));  // row 0 of order 1: the director's trigger
 }
 
 TEST(Sequencer, PatternBreakMovesToTheNextOrderAtOnce) {
@@ -70,9 +70,9 @@ TEST(Sequencer, PatternBreakMovesToTheNextOrderAtOnce) {
   StandaloneModule module;
   module.LoadXM(song);
   const auto positions = RunTicks(*module, 6 * 4);
-  EXPECT_EQ(positions[6 * 2], Position(1, 1));      // from the tick that processes D01
+  EXPECT_EQ(positions[6 * 2], Position(1, 1));  // from the tick that processes D01
   EXPECT_EQ(positions[6 * 2 + 5], Position(1, 1));
-  EXPECT_EQ(positions[6 * 3], Position(1, 2));      // row 1 of order 1 was fetched
+  EXPECT_EQ(positions[6 * 3], Position(1, 2));  // row 1 of order 1 was fetched
 }
 
 TEST(Sequencer, SpeedAndTempo) {

@@ -7,9 +7,11 @@
 using namespace modwriter;
 
 TEST(SongTimeline, TickLengths) {
-  struct Case { int32_t Rate, Tempo, Frames; };
-  for (const Case c : {Case{44100, 125, 882}, Case{44100, 131, 841}, Case{44100, 255, 432}, Case{44100, 0, 882},
-                       Case{48000, 125, 960}, Case{44100, 32, 3445}})
+  struct Case {
+    int32_t Rate, Tempo, Frames;
+  };
+  for (const Case c : {Case{44100, 125, 882}, Case{44100, 131, 841}, Case{44100, 255, 432},
+                       Case{44100, 0, 882}, Case{48000, 125, 960}, Case{44100, 32, 3445}})
     EXPECT_EQ(TickFrames(c.Rate, c.Tempo), c.Frames) << c.Rate << "/" << c.Tempo;
   EXPECT_EQ(6 * TickFrames(44100, 131), 5046);
 }

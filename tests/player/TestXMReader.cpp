@@ -127,7 +127,8 @@ TEST(XMReader, SampleHeaderAndLoopRules) {
   auto make = [](int frames, bool sixteen, bool stereo, int type, int loopStart, int loopLength) {
     Sample s;
     s.Values.assign(static_cast<size_t>(frames * (stereo ? 2 : 1)), 0);
-    s.Sixteen = sixteen, s.Stereo = stereo, s.LoopType = type, s.LoopStart = loopStart, s.LoopLength = loopLength;
+    s.Sixteen = sixteen, s.Stereo = stereo, s.LoopType = type, s.LoopStart = loopStart,
+    s.LoopLength = loopLength;
     return s;
   };
   const Case cases[] = {
@@ -140,7 +141,8 @@ TEST(XMReader, SampleHeaderAndLoopRules) {
   };
   for (const Case& c : cases) {
     Sample sample = c.Input;
-    sample.Volume = 80, sample.Finetune = -3, sample.Panning = 40, sample.RelativeNote = -12, sample.Name = " s ";
+    sample.Volume = 80, sample.Finetune = -3, sample.Panning = 40, sample.RelativeNote = -12,
+    sample.Name = " s ";
     StandaloneModule module;
     module.LoadXM(OneSampleSong(sample));
     const TVexoXMSample& s = *module->Instruments[1]->Samples[0];
@@ -179,14 +181,16 @@ TEST(XMReader, SampleDecoding) {
   };
   for (const Case& c : cases) {
     Sample sample;
-    sample.Sixteen = c.Sixteen, sample.Stereo = c.Stereo, sample.Reserved = c.Reserved, sample.RawBytes = c.Bytes;
+    sample.Sixteen = c.Sixteen, sample.Stereo = c.Stereo, sample.Reserved = c.Reserved,
+    sample.RawBytes = c.Bytes;
     if (c.Reserved == 0xAD) sample.LengthOverride = 3;  // the header counts values, not bytes
     std::vector<uint8_t> bytes = BuildXM(OneSampleSong(sample));
     StandaloneModule module;
     module.Load(bytes);
     const TVexoXMSample& s = *module->Instruments[1]->Samples[0];
     EXPECT_EQ(s.Length, c.Length) << c.Name;
-    for (size_t i = 0; i < c.Values.size(); ++i) EXPECT_EQ(s.Data[i], c.Values[i]) << c.Name << " value " << i;
+    for (size_t i = 0; i < c.Values.size(); ++i)
+      EXPECT_EQ(s.Data[i], c.Values[i]) << c.Name << " value " << i;
   }
 }
 
@@ -196,7 +200,8 @@ TEST(XMReader, InstrumentAndEnvelopes) {
   instrument.Name = "lead";
   instrument.SampleMap[47] = 0;
   instrument.Fadeout = 1234;
-  instrument.VibratoType = 2, instrument.VibratoSweep = 10, instrument.VibratoDepth = 8, instrument.VibratoRate = 4;
+  instrument.VibratoType = 2, instrument.VibratoSweep = 10, instrument.VibratoDepth = 8,
+  instrument.VibratoRate = 4;
   instrument.VolumeEnvelope = {{{0, 64}, {10, 32}, {300, 16}, {20, 0}}, 13, 3, 3, true, true, true};
   instrument.PanningEnvelope = {{{0, 32}, {5, 40}}, 0, 0, 1, true, false, true};
   song.Instruments.push_back(instrument);
@@ -287,8 +292,10 @@ TEST(XMReader, Failures) {
   };
   // The instrument header starts after the pattern: 9 header bytes + 256 packed cells.
   const size_t instrument = 336 + 9 + 256;
-  cases.push_back({"instrument header cut", std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(instrument) + 100)});
-  cases.push_back({"sample header cut", std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(instrument) + 260)});
+  cases.push_back({"instrument header cut",
+                   std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(instrument) + 100)});
+  cases.push_back({"sample header cut",
+                   std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(instrument) + 260)});
   for (const Case& c : cases) {
     StandaloneModule module;
     module->Name = "old";

@@ -9,9 +9,12 @@
 
 namespace {
 
-int64_t At(double frames) { return static_cast<int64_t>(frames * 4294967296.0); }
+int64_t At(double frames) {
+  return static_cast<int64_t>(frames * 4294967296.0);
+}
 
-std::unique_ptr<TVexoXMSample> LoopedSample(int32_t length, int32_t loopStart, int32_t loopLength, bool pingPong) {
+std::unique_ptr<TVexoXMSample> LoopedSample(int32_t length, int32_t loopStart, int32_t loopLength,
+                                            bool pingPong) {
   auto sample = MakeSample(std::vector<int32_t>(static_cast<size_t>(length), 100));
   sample->Loop = 1;
   sample->PingPong = pingPong ? 1 : 0;
@@ -69,7 +72,8 @@ TEST(VoiceDriverTest, PrepareRunCountsFramesBeforeTheNextBound) {
       {"huge increments still allow 2 frames", 0.0, kOne * 8192, false, 100000, 2},
   };
   for (const Case& c : cases) {
-    auto sample = LoopedSample(1 << 20, c.increment > kOne ? 0 : 100, c.increment > kOne ? 1 << 20 : 100, true);
+    auto sample =
+        LoopedSample(1 << 20, c.increment > kOne ? 0 : 100, c.increment > kOne ? 1 << 20 : 100, true);
     sample->Loop = c.increment > kOne ? 0 : 1;
     VoiceFixture f(true);
     TVexoXMChannel& ch = f.Voice(*sample, At(c.position), c.increment);
@@ -189,7 +193,8 @@ TEST(VoiceDriverTest, LoopsThatDoNotFitTheSampleNeverLeadOutsideIt) {
       {"a ping-pong loop reaching past the end", 250, 100, kOne * 3 / 2, false},
   };
   for (const Case& c : cases) {
-    auto sample = LoopedSample(300, c.loopStart, c.loopLength, std::string(c.what).find("ping") != std::string::npos);
+    auto sample =
+        LoopedSample(300, c.loopStart, c.loopLength, std::string(c.what).find("ping") != std::string::npos);
     VoiceFixture f(true, 2000);
     f.Player.InterpolationMode = 3;
     TVexoXMChannel& ch = f.Voice(*sample, 0, c.increment, 1);

@@ -14,44 +14,42 @@ namespace c64emurun {
 
 using emulator::Vic6569;
 
-bool WriteFramePng(const emulator::C64Board& board, const std::string& path)
-{
-    std::vector<uint8_t> rgb(Vic6569::FrameWidth * Vic6569::FrameHeight * 3);
-    const uint8_t* frame = board.Frame();
-    for (int i = 0; i < Vic6569::FrameWidth * Vic6569::FrameHeight; ++i) {
-        uint32_t colour = emulator::ColourTable[frame[i] & 15];
-        rgb[i * 3] = static_cast<uint8_t>(colour >> 16);
-        rgb[i * 3 + 1] = static_cast<uint8_t>(colour >> 8);
-        rgb[i * 3 + 2] = static_cast<uint8_t>(colour);
-    }
-    return stbi_write_png(path.c_str(), Vic6569::FrameWidth, Vic6569::FrameHeight, 3, rgb.data(),
-                          Vic6569::FrameWidth * 3) != 0;
+bool WriteFramePng(const emulator::C64Board& board, const std::string& path) {
+  std::vector<uint8_t> rgb(Vic6569::FrameWidth * Vic6569::FrameHeight * 3);
+  const uint8_t* frame = board.Frame();
+  for (int i = 0; i < Vic6569::FrameWidth * Vic6569::FrameHeight; ++i) {
+    uint32_t colour = emulator::ColourTable[frame[i] & 15];
+    rgb[i * 3] = static_cast<uint8_t>(colour >> 16);
+    rgb[i * 3 + 1] = static_cast<uint8_t>(colour >> 8);
+    rgb[i * 3 + 2] = static_cast<uint8_t>(colour);
+  }
+  return stbi_write_png(path.c_str(), Vic6569::FrameWidth, Vic6569::FrameHeight, 3, rgb.data(),
+                        Vic6569::FrameWidth * 3) != 0;
 }
 
-std::string ScreenText(const emulator::C64Board& board)
-{
-    // The video matrix as the VIC sees it: its bank, at the offset $D018 gives.
-    const uint8_t* const* pages = board.Memory.VicPages();
-    int matrix = (board.Vic.Peek(0x18) & 0xF0) << 6;
-    static const char Low[] = "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_";
-    std::string text;
-    for (int row = 0; row < 25; ++row) {
-        for (int column = 0; column < 40; ++column) {
-            int offset = (matrix + row * 40 + column) & 0x3FFF;
-            uint8_t code = pages[offset >> 8][offset & 0xFF] & 0x7F;  // reverse shows plain
-            char c;
-            if (code < 32) {
-                c = Low[code];
-            } else if (code < 64) {
-                c = static_cast<char>(code);  // space, digits and punctuation as in ASCII
-            } else {
-                c = '.';  // graphics characters
-            }
-            text += c;
-        }
-        text += '\n';
+std::string ScreenText(const emulator::C64Board& board) {
+  // The video matrix as the VIC sees it: its bank, at the offset $D018 gives.
+  const uint8_t* const* pages = board.Memory.VicPages();
+  int matrix = (board.Vic.Peek(0x18) & 0xF0) << 6;
+  static const char Low[] = "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_";
+  std::string text;
+  for (int row = 0; row < 25; ++row) {
+    for (int column = 0; column < 40; ++column) {
+      int offset = (matrix + row * 40 + column) & 0x3FFF;
+      uint8_t code = pages[offset >> 8][offset & 0xFF] & 0x7F;  // reverse shows plain
+      char c;
+      if (code < 32) {
+        c = Low[code];
+      } else if (code < 64) {
+        c = static_cast<char>(code);  // space, digits and punctuation as in ASCII
+      } else {
+        c = '.';  // graphics characters
+      }
+      text += c;
     }
-    return text;
+    text += '\n';
+  }
+  return text;
 }
 
 }  // namespace c64emurun

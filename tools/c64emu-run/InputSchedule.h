@@ -11,39 +11,38 @@
 namespace c64emurun {
 
 struct KeyEvent {
-    uint64_t Frame;
-    bool Restore;  // the RESTORE key (not in the matrix)
-    emulator::C64Key Key;
-    bool Down;
+  uint64_t Frame;
+  bool Restore;  // the RESTORE key (not in the matrix)
+  emulator::C64Key Key;
+  bool Down;
 };
 
 class InputSchedule {
-public:
-    static constexpr int HoldFrames = 2, GapFrames = 2;
+ public:
+  static constexpr int HoldFrames = 2, GapFrames = 2;
 
-    // Returns false (with a message) for a character the C64 keyboard cannot type.
-    bool Type(uint64_t frame, std::string_view text, std::string* error);
-    // Keys joined by '+' ("LSHIFT+A", "RESTORE"), held for holdFrames.
-    bool Press(uint64_t frame, std::string_view keys, int holdFrames, std::string* error);
+  // Returns false (with a message) for a character the C64 keyboard cannot type.
+  bool Type(uint64_t frame, std::string_view text, std::string* error);
+  // Keys joined by '+' ("LSHIFT+A", "RESTORE"), held for holdFrames.
+  bool Press(uint64_t frame, std::string_view keys, int holdFrames, std::string* error);
 
-    // Applies the events due at this frame, in the order they were planned.
-    template <class Board>
-    void Apply(uint64_t frame, Board& board) const
-    {
-        for (const auto& e : Events) {
-            if (e.Frame != frame) continue;
-            if (e.Restore) {
-                if (e.Down) board.PressRestore();
-            } else if (e.Down) {
-                board.Keyboard.Press(e.Key);
-            } else {
-                board.Keyboard.Release(e.Key);
-            }
-        }
+  // Applies the events due at this frame, in the order they were planned.
+  template <class Board>
+  void Apply(uint64_t frame, Board& board) const {
+    for (const auto& e : Events) {
+      if (e.Frame != frame) continue;
+      if (e.Restore) {
+        if (e.Down) board.PressRestore();
+      } else if (e.Down) {
+        board.Keyboard.Press(e.Key);
+      } else {
+        board.Keyboard.Release(e.Key);
+      }
     }
+  }
 
-private:
-    std::vector<KeyEvent> Events;
+ private:
+  std::vector<KeyEvent> Events;
 };
 
 }  // namespace c64emurun

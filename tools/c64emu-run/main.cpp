@@ -26,169 +26,164 @@
 
 namespace {
 
-int Usage()
-{
-    std::cerr << "usage: c64emu-run --basic FILE --kernal FILE --char FILE [--frames N]\n"
-                 "                  [--type FRAME:TEXT]... [--press FRAME:KEY[+KEY...][:HOLD]]...\n"
-                 "                  [--png FILE] [--screen FILE]\n"
-                 "       c64emu-run raw FILE --load ADDRESS --start ADDRESS [--max-cycles N]\n";
+int Usage() {
+  std::cerr << "usage: c64emu-run --basic FILE --kernal FILE --char FILE [--frames N]\n"
+               "                  [--type FRAME:TEXT]... [--press FRAME:KEY[+KEY...][:HOLD]]...\n"
+               "                  [--png FILE] [--screen FILE]\n"
+               "       c64emu-run raw FILE --load ADDRESS --start ADDRESS [--max-cycles N]\n";
+  return 2;
+}
+
+std::optional<uint64_t> ParseNumber(std::string text) {
+  int base = 10;
+  if (!text.empty() && text[0] == '$') {
+    text.erase(0, 1);
+    base = 16;
+  } else if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    text.erase(0, 2);
+    base = 16;
+  }
+  if (text.empty()) return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  unsigned long long v = std::strtoull(text.c_str(), &end, base);
+  if (errno || *end || text[0] == '-') return std::nullopt;
+  return v;
+}
+
+std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::vector<uint8_t>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Unescape(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+      out += '\n';
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+int RunRaw(const std::vector<std::string>& args) {
+  std::string file;
+  std::optional<uint64_t> load, start, limit;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    bool hasValue = i + 1 < args.size();
+    if (a == "--load" && hasValue) {
+      load = ParseNumber(args[++i]);
+      if (!load || *load > 0xFFFF) return std::cerr << "bad --load address\n", 2;
+    } else if (a == "--start" && hasValue) {
+      start = ParseNumber(args[++i]);
+      if (!start || *start > 0xFFFF) return std::cerr << "bad --start address\n", 2;
+    } else if (a == "--max-cycles" && hasValue) {
+      limit = ParseNumber(args[++i]);
+      if (!limit) return std::cerr << "bad --max-cycles\n", 2;
+    } else if (file.empty() && a[0] != '-') {
+      file = a;
+    } else {
+      return Usage();
+    }
+  }
+  if (file.empty() || !load || !start) return Usage();
+  emulator::RawRunOptions options;
+  options.LoadAddress = static_cast<uint16_t>(*load);
+  options.StartAddress = static_cast<uint16_t>(*start);
+  if (limit) options.CycleLimit = *limit;
+  emulator::RawResult result = emulator::RunRawFile(file, options);
+  if (result.Outcome == emulator::RawOutcome::BadInput) {
+    std::cerr << "c64emu-run: " << result.Error << "\n";
     return 2;
+  }
+  std::printf("%s at $%04X after %llu cycles\n", emulator::RawOutcomeName(result.Outcome), result.Pc,
+              static_cast<unsigned long long>(result.Cycles));
+  return result.Outcome == emulator::RawOutcome::Trapped ? 0 : 1;
 }
 
-std::optional<uint64_t> ParseNumber(std::string text)
-{
-    int base = 10;
-    if (!text.empty() && text[0] == '$') {
-        text.erase(0, 1);
-        base = 16;
-    } else if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        text.erase(0, 2);
-        base = 16;
-    }
-    if (text.empty()) return std::nullopt;
-    char* end = nullptr;
-    errno = 0;
-    unsigned long long v = std::strtoull(text.c_str(), &end, base);
-    if (errno || *end || text[0] == '-') return std::nullopt;
-    return v;
-}
-
-std::optional<std::vector<uint8_t>> ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::vector<uint8_t>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string Unescape(const std::string& text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-            out += '\n';
-            ++i;
-        } else {
-            out += text[i];
+int RunMachine(const std::vector<std::string>& args) {
+  std::string basicPath, kernalPath, charPath, pngPath, screenPath;
+  uint64_t frames = 1;
+  c64emurun::InputSchedule input;
+  std::string error;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (i + 1 >= args.size()) return Usage();
+    const std::string& value = args[++i];
+    if (a == "--basic") {
+      basicPath = value;
+    } else if (a == "--kernal") {
+      kernalPath = value;
+    } else if (a == "--char") {
+      charPath = value;
+    } else if (a == "--png") {
+      pngPath = value;
+    } else if (a == "--screen") {
+      screenPath = value;
+    } else if (a == "--frames") {
+      auto n = ParseNumber(value);
+      if (!n) return std::cerr << "bad --frames\n", 2;
+      frames = *n;
+    } else if (a == "--type" || a == "--press") {
+      size_t colon = value.find(':');
+      auto frame = colon == std::string::npos ? std::nullopt : ParseNumber(value.substr(0, colon));
+      if (!frame) return std::cerr << "expected FRAME:... in " << a << "\n", 2;
+      std::string rest = value.substr(colon + 1);
+      bool ok;
+      if (a == "--type") {
+        ok = input.Type(*frame, Unescape(rest), &error);
+      } else {
+        int hold = c64emurun::InputSchedule::HoldFrames;
+        size_t holdColon = rest.find(':');
+        if (holdColon != std::string::npos) {
+          auto h = ParseNumber(rest.substr(holdColon + 1));
+          if (!h || *h == 0 || *h > 100000) return std::cerr << "bad hold frames in --press\n", 2;
+          hold = static_cast<int>(*h);
+          rest.resize(holdColon);
         }
+        ok = input.Press(*frame, rest, hold, &error);
+      }
+      if (!ok) return std::cerr << "c64emu-run: " << error << "\n", 2;
+    } else {
+      return Usage();
     }
-    return out;
-}
+  }
+  if (basicPath.empty() || kernalPath.empty() || charPath.empty()) return Usage();
 
-int RunRaw(const std::vector<std::string>& args)
-{
-    std::string file;
-    std::optional<uint64_t> load, start, limit;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        bool hasValue = i + 1 < args.size();
-        if (a == "--load" && hasValue) {
-            load = ParseNumber(args[++i]);
-            if (!load || *load > 0xFFFF) return std::cerr << "bad --load address\n", 2;
-        } else if (a == "--start" && hasValue) {
-            start = ParseNumber(args[++i]);
-            if (!start || *start > 0xFFFF) return std::cerr << "bad --start address\n", 2;
-        } else if (a == "--max-cycles" && hasValue) {
-            limit = ParseNumber(args[++i]);
-            if (!limit) return std::cerr << "bad --max-cycles\n", 2;
-        } else if (file.empty() && a[0] != '-') {
-            file = a;
-        } else {
-            return Usage();
-        }
-    }
-    if (file.empty() || !load || !start) return Usage();
-    emulator::RawRunOptions options;
-    options.LoadAddress = static_cast<uint16_t>(*load);
-    options.StartAddress = static_cast<uint16_t>(*start);
-    if (limit) options.CycleLimit = *limit;
-    emulator::RawResult result = emulator::RunRawFile(file, options);
-    if (result.Outcome == emulator::RawOutcome::BadInput) {
-        std::cerr << "c64emu-run: " << result.Error << "\n";
-        return 2;
-    }
-    std::printf("%s at $%04X after %llu cycles\n", emulator::RawOutcomeName(result.Outcome), result.Pc,
-                static_cast<unsigned long long>(result.Cycles));
-    return result.Outcome == emulator::RawOutcome::Trapped ? 0 : 1;
-}
-
-int RunMachine(const std::vector<std::string>& args)
-{
-    std::string basicPath, kernalPath, charPath, pngPath, screenPath;
-    uint64_t frames = 1;
-    c64emurun::InputSchedule input;
-    std::string error;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (i + 1 >= args.size()) return Usage();
-        const std::string& value = args[++i];
-        if (a == "--basic") {
-            basicPath = value;
-        } else if (a == "--kernal") {
-            kernalPath = value;
-        } else if (a == "--char") {
-            charPath = value;
-        } else if (a == "--png") {
-            pngPath = value;
-        } else if (a == "--screen") {
-            screenPath = value;
-        } else if (a == "--frames") {
-            auto n = ParseNumber(value);
-            if (!n) return std::cerr << "bad --frames\n", 2;
-            frames = *n;
-        } else if (a == "--type" || a == "--press") {
-            size_t colon = value.find(':');
-            auto frame = colon == std::string::npos ? std::nullopt : ParseNumber(value.substr(0, colon));
-            if (!frame) return std::cerr << "expected FRAME:... in " << a << "\n", 2;
-            std::string rest = value.substr(colon + 1);
-            bool ok;
-            if (a == "--type") {
-                ok = input.Type(*frame, Unescape(rest), &error);
-            } else {
-                int hold = c64emurun::InputSchedule::HoldFrames;
-                size_t holdColon = rest.find(':');
-                if (holdColon != std::string::npos) {
-                    auto h = ParseNumber(rest.substr(holdColon + 1));
-                    if (!h || *h == 0 || *h > 100000) return std::cerr << "bad hold frames in --press\n", 2;
-                    hold = static_cast<int>(*h);
-                    rest.resize(holdColon);
-                }
-                ok = input.Press(*frame, rest, hold, &error);
-            }
-            if (!ok) return std::cerr << "c64emu-run: " << error << "\n", 2;
-        } else {
-            return Usage();
-        }
-    }
-    if (basicPath.empty() || kernalPath.empty() || charPath.empty()) return Usage();
-
-    auto basic = ReadFile(basicPath), kernal = ReadFile(kernalPath), character = ReadFile(charPath);
-    for (auto [image, path] : {std::pair{&basic, &basicPath}, {&kernal, &kernalPath}, {&character, &charPath}}) {
-        if (!*image) return std::cerr << "c64emu-run: cannot read '" << *path << "'\n", 2;
-    }
-    auto board = std::make_unique<emulator::C64Board>();
-    if (!board->SetRoms({*basic, *kernal, *character}, &error)) return std::cerr << "c64emu-run: " << error << "\n", 2;
-    board->Reset();
-    for (uint64_t frame = 0; frame < frames; ++frame) {
-        input.Apply(frame, *board);
-        board->RunFrame();
-    }
-    if (!pngPath.empty() && !c64emurun::WriteFramePng(*board, pngPath)) {
-        return std::cerr << "c64emu-run: cannot write '" << pngPath << "'\n", 1;
-    }
-    if (!screenPath.empty()) {
-        std::ofstream out(screenPath, std::ios::binary);
-        out << c64emurun::ScreenText(*board);
-        if (!out) return std::cerr << "c64emu-run: cannot write '" << screenPath << "'\n", 1;
-    }
-    return 0;
+  auto basic = ReadFile(basicPath), kernal = ReadFile(kernalPath), character = ReadFile(charPath);
+  for (auto [image, path] :
+       {std::pair{&basic, &basicPath}, {&kernal, &kernalPath}, {&character, &charPath}}) {
+    if (!*image) return std::cerr << "c64emu-run: cannot read '" << *path << "'\n", 2;
+  }
+  auto board = std::make_unique<emulator::C64Board>();
+  if (!board->SetRoms({*basic, *kernal, *character}, &error))
+    return std::cerr << "c64emu-run: " << error << "\n", 2;
+  board->Reset();
+  for (uint64_t frame = 0; frame < frames; ++frame) {
+    input.Apply(frame, *board);
+    board->RunFrame();
+  }
+  if (!pngPath.empty() && !c64emurun::WriteFramePng(*board, pngPath)) {
+    return std::cerr << "c64emu-run: cannot write '" << pngPath << "'\n", 1;
+  }
+  if (!screenPath.empty()) {
+    std::ofstream out(screenPath, std::ios::binary);
+    out << c64emurun::ScreenText(*board);
+    if (!out) return std::cerr << "c64emu-run: cannot write '" << screenPath << "'\n", 1;
+  }
+  return 0;
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) return Usage();
-    if (args[0] == "raw") return RunRaw({args.begin() + 1, args.end()});
-    return RunMachine(args);
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) return Usage();
+  if (args[0] == "raw") return RunRaw({args.begin() + 1, args.end()});
+  return RunMachine(args);
 }

@@ -36,7 +36,10 @@ ModuleSummary Summarize(const std::vector<uint8_t>& bytes, const TVexoXMModule& 
   } else {
     std::string signature;
     if (bytes.size() >= 1084)
-      for (int i = 1080; i < 1084; ++i) signature += bytes[static_cast<size_t>(i)] >= 32 && bytes[static_cast<size_t>(i)] < 127 ? static_cast<char>(bytes[static_cast<size_t>(i)]) : '?';
+      for (int i = 1080; i < 1084; ++i)
+        signature += bytes[static_cast<size_t>(i)] >= 32 && bytes[static_cast<size_t>(i)] < 127
+                         ? static_cast<char>(bytes[static_cast<size_t>(i)])
+                         : '?';
     const bool fifteen = module.Instruments[16] == nullptr;
     summary.Format = fifteen ? "MOD (15 samples)" : "MOD " + signature;
     for (const auto& pattern : module.Patterns)
@@ -87,10 +90,14 @@ std::string JsonString(const std::string& text) {
 
 const char* EndName(TVexoXMTimelineEnd end) {
   switch (end) {
-    case TVexoXMTimelineEnd::Wrapped: return "wrapped";
-    case TVexoXMTimelineEnd::Repeated: return "repeated";
-    case TVexoXMTimelineEnd::Stalled: return "stalled";
-    case TVexoXMTimelineEnd::Limit: return "limit";
+    case TVexoXMTimelineEnd::Wrapped:
+      return "wrapped";
+    case TVexoXMTimelineEnd::Repeated:
+      return "repeated";
+    case TVexoXMTimelineEnd::Stalled:
+      return "stalled";
+    case TVexoXMTimelineEnd::Limit:
+      return "limit";
   }
   return "";
 }
@@ -107,9 +114,11 @@ void PrintText(const TVexoXMModule& module, const ModuleSummary& summary, const 
               module.LinearFrequencies ? "linear" : "Amiga");
   std::printf("\n     time  order  row  pattern  speed  tempo\n");
   for (const TVexoXMTimelineRow& row : timeline.Rows)
-    std::printf("%9.3f  %5d  %3d  %7d  %5d  %5d\n", row.Seconds, row.Order, row.Row, row.Pattern, row.Speed, row.Tempo);
-  std::printf("\nduration:    %.3f s (%lld frames at %d Hz, %zu rows, then the song %s)\n", timeline.TotalSeconds,
-              static_cast<long long>(timeline.TotalFrames), timeline.SampleRate, timeline.Rows.size(),
+    std::printf("%9.3f  %5d  %3d  %7d  %5d  %5d\n", row.Seconds, row.Order, row.Row, row.Pattern, row.Speed,
+                row.Tempo);
+  std::printf("\nduration:    %.3f s (%lld frames at %d Hz, %zu rows, then the song %s)\n",
+              timeline.TotalSeconds, static_cast<long long>(timeline.TotalFrames), timeline.SampleRate,
+              timeline.Rows.size(),
               timeline.End == TVexoXMTimelineEnd::Wrapped    ? "wraps to its restart position"
               : timeline.End == TVexoXMTimelineEnd::Repeated ? "repeats itself"
               : timeline.End == TVexoXMTimelineEnd::Stalled  ? "stands still (no pattern with rows left)"
@@ -117,23 +126,27 @@ void PrintText(const TVexoXMModule& module, const ModuleSummary& summary, const 
 }
 
 void PrintJson(const TVexoXMModule& module, const ModuleSummary& summary, const TVexoXMTimeline& timeline) {
-  std::printf("{\n  \"name\": %s,\n  \"format\": %s,\n", JsonString(module.Name).c_str(), JsonString(summary.Format).c_str());
-  std::printf("  \"channels\": %d,\n  \"orders\": %d,\n  \"restartPosition\": %d,\n", module.ChannelCount, module.SongLength,
-              module.RestartPosition);
-  std::printf("  \"patterns\": %d,\n  \"instruments\": %d,\n  \"samples\": %d,\n", summary.Patterns, summary.Instruments,
-              summary.Samples);
-  std::printf("  \"initialSpeed\": %d,\n  \"initialTempo\": %d,\n  \"linearFrequencies\": %s,\n", module.InitialSpeed,
-              module.InitialTempo, module.LinearFrequencies ? "true" : "false");
-  std::printf("  \"sampleRate\": %d,\n  \"totalFrames\": %lld,\n  \"totalSeconds\": %.6f,\n  \"end\": \"%s\",\n",
-              timeline.SampleRate, static_cast<long long>(timeline.TotalFrames), timeline.TotalSeconds, EndName(timeline.End));
+  std::printf("{\n  \"name\": %s,\n  \"format\": %s,\n", JsonString(module.Name).c_str(),
+              JsonString(summary.Format).c_str());
+  std::printf("  \"channels\": %d,\n  \"orders\": %d,\n  \"restartPosition\": %d,\n", module.ChannelCount,
+              module.SongLength, module.RestartPosition);
+  std::printf("  \"patterns\": %d,\n  \"instruments\": %d,\n  \"samples\": %d,\n", summary.Patterns,
+              summary.Instruments, summary.Samples);
+  std::printf("  \"initialSpeed\": %d,\n  \"initialTempo\": %d,\n  \"linearFrequencies\": %s,\n",
+              module.InitialSpeed, module.InitialTempo, module.LinearFrequencies ? "true" : "false");
+  std::printf(
+      "  \"sampleRate\": %d,\n  \"totalFrames\": %lld,\n  \"totalSeconds\": %.6f,\n  \"end\": \"%s\",\n",
+      timeline.SampleRate, static_cast<long long>(timeline.TotalFrames), timeline.TotalSeconds,
+      EndName(timeline.End));
   std::printf("  \"timeline\": [");
   for (size_t i = 0; i < timeline.Rows.size(); ++i) {
     const TVexoXMTimelineRow& row = timeline.Rows[i];
     std::printf(
-        "%s\n    {\"frame\": %lld, \"seconds\": %.6f, \"order\": %d, \"row\": %d, \"pattern\": %d, \"speed\": %d, "
+        "%s\n    {\"frame\": %lld, \"seconds\": %.6f, \"order\": %d, \"row\": %d, \"pattern\": %d, "
+        "\"speed\": %d, "
         "\"tempo\": %d, \"currentOrder\": %d, \"currentRow\": %d}",
-        i == 0 ? "" : ",", static_cast<long long>(row.Frame), row.Seconds, row.Order, row.Row, row.Pattern, row.Speed,
-        row.Tempo, row.CurrentOrder, row.CurrentRow);
+        i == 0 ? "" : ",", static_cast<long long>(row.Frame), row.Seconds, row.Order, row.Row, row.Pattern,
+        row.Speed, row.Tempo, row.CurrentOrder, row.CurrentRow);
   }
   std::printf("\n  ]\n}\n");
 }

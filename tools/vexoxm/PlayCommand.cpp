@@ -25,7 +25,9 @@ namespace {
 
 volatile sig_atomic_t StopRequested = 0;
 
-void RequestStop(int) { StopRequested = 1; }
+void RequestStop(int) {
+  StopRequested = 1;
+}
 
 void PrintPlayHelp(std::FILE* to) {
   std::fprintf(to,
@@ -97,8 +99,8 @@ int PlayCommand(int argc, char** argv) {
     return 1;
   }
   const double songSeconds = SongTimelineOf(bytes, player.SampleRate).TotalSeconds;
-  std::printf("%s: \"%s\", %d channels, %.1f s, on the %s device\n", input.c_str(), player.Module->Name.c_str(),
-              player.Module->ChannelCount, songSeconds, player.WaveOut->Kind());
+  std::printf("%s: \"%s\", %d channels, %.1f s, on the %s device\n", input.c_str(),
+              player.Module->Name.c_str(), player.Module->ChannelCount, songSeconds, player.WaveOut->Kind());
 
   struct sigaction action = {};
   action.sa_handler = RequestStop;
@@ -119,8 +121,9 @@ int PlayCommand(int argc, char** argv) {
     const int speed = m.Speed, tempo = m.Tempo, length = m.SongLength;
     player.Unlock();
     const int minutes = static_cast<int>(seconds) / 60;
-    std::printf("%s%3d:%05.2f  order %3d/%-3d  row %3d  pattern %3d  speed %2d  tempo %3d%s", tty ? "\r" : "", minutes,
-                seconds - 60.0 * minutes, order, length, row, pattern, speed, tempo, tty ? "" : "\n");
+    std::printf("%s%3d:%05.2f  order %3d/%-3d  row %3d  pattern %3d  speed %2d  tempo %3d%s", tty ? "\r" : "",
+                minutes, seconds - 60.0 * minutes, order, length, row, pattern, speed, tempo,
+                tty ? "" : "\n");
     std::fflush(stdout);
     std::this_thread::sleep_for(std::chrono::milliseconds(tty ? 100 : 1000));
   }

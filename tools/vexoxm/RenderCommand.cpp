@@ -62,7 +62,8 @@ int RenderCommand(int argc, char** argv) {
       }
     } else if (arg == "--seconds" && hasValue) {
       if (!ParseInt(argv[++i], 0, LongestRenderSeconds * 24, seconds)) {
-        std::fprintf(stderr, "vexoxm render: --seconds takes 0 to %lld\n", static_cast<long long>(LongestRenderSeconds * 24));
+        std::fprintf(stderr, "vexoxm render: --seconds takes 0 to %lld\n",
+                     static_cast<long long>(LongestRenderSeconds * 24));
         return 2;
       }
     } else if (arg == "--mono") {

@@ -15,16 +15,30 @@ __declspec(dllimport) void WINAPI NoSuchFunction(void);
 int Counter = 5;
 int* CounterAddress = &Counter;
 
-int Alp(void) { return 3; }
-int Alpha(void) { return 1; }
-int Alphabet(void) { return 2; }
-int Add(int a, int b) { return a + b; }
+int Alp(void) {
+  return 3;
+}
+int Alpha(void) {
+  return 1;
+}
+int Alphabet(void) {
+  return 2;
+}
+int Add(int a, int b) {
+  return a + b;
+}
 
 int (*FunctionTable[3])(void) = {Alpha, Alphabet, Alp};
 
-DWORD LastErrorThroughName(void) { return GetLastError(); }
-DWORD LastErrorThroughOrdinal(void) { return LastErrorByOrdinal(); }
-void* MissingImportAddress(void) { return (void*)&NoSuchFunction; }
+DWORD LastErrorThroughName(void) {
+  return GetLastError();
+}
+DWORD LastErrorThroughOrdinal(void) {
+  return LastErrorByOrdinal();
+}
+void* MissingImportAddress(void) {
+  return (void*)&NoSuchFunction;
+}
 
 /* Counts every call of DllMain by reason in the block "loadertest-calls" (an int each);
  * the tests hold that block open while they watch. */

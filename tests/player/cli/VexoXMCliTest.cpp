@@ -28,7 +28,8 @@ struct Result {
 };
 
 // Runs vexoxm with the arguments; after `interruptAfterMs` (when >= 0) it gets SIGINT.
-Result RunTool(std::vector<std::string> args, int interruptAfterMs = -1, std::vector<std::string> extraEnv = {}) {
+Result RunTool(std::vector<std::string> args, int interruptAfterMs = -1,
+               std::vector<std::string> extraEnv = {}) {
   const std::string outPath = platform::TempPath() + "tool-output.txt";
   args.insert(args.begin(), VEXOXM_TOOL);
   std::vector<char*> argv;
@@ -76,7 +77,8 @@ class VexoXMCliTest : public ::testing::Test {
   void SetUp() override {
     SongPath = platform::TempPath() + "dense.xm";
     const auto bytes = densesong::BuildXMFile(12, 2);
-    std::ofstream(SongPath, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::ofstream(SongPath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
   std::string SongPath;
 };
@@ -113,14 +115,16 @@ TEST_F(VexoXMCliTest, RenderLastsAsLongAsTheTimelineOfInfo) {
     player.FillBuffer(pcm.data());
     for (size_t k = 0; k < pcm.size(); ++k) {
       const size_t at = 44 + (buffer * pcm.size() + k) * 2;
-      ASSERT_EQ(static_cast<int16_t>(bytes[at] | bytes[at + 1] << 8), pcm[k]) << "value " << buffer * pcm.size() + k;
+      ASSERT_EQ(static_cast<int16_t>(bytes[at] | bytes[at + 1] << 8), pcm[k])
+          << "value " << buffer * pcm.size() + k;
     }
   }
 }
 
 TEST_F(VexoXMCliTest, RenderIsDeterministicAndTakesItsOptions) {
   const std::string a = platform::TempPath() + "a.wav", b = platform::TempPath() + "b.wav";
-  const std::vector<std::string> options = {"--seconds", "3", "--rate", "22050", "--mono", "--interpolation", "2"};
+  const std::vector<std::string> options = {"--seconds",       "3", "--rate", "22050", "--mono",
+                                            "--interpolation", "2"};
   std::vector<std::string> first = {"render", SongPath, "-o", a}, second = {"render", SongPath, "-o", b};
   first.insert(first.end(), options.begin(), options.end());
   second.insert(second.end(), options.begin(), options.end());
@@ -136,8 +140,11 @@ TEST_F(VexoXMCliTest, BadInputAndOptionsAreRefused) {
   const std::string junk = platform::TempPath() + "junk.xm";
   std::ofstream(junk) << "not a module";
   EXPECT_EQ(RunTool({"render", junk, "-o", platform::TempPath() + "x.wav"}).Status, 1);
-  EXPECT_EQ(RunTool({"render", platform::TempPath() + "missing.xm", "-o", platform::TempPath() + "x.wav"}).Status, 1);
-  EXPECT_EQ(RunTool({"render", SongPath, "-o", platform::TempPath() + "x.wav", "--interpolation", "4"}).Status, 2);
+  EXPECT_EQ(
+      RunTool({"render", platform::TempPath() + "missing.xm", "-o", platform::TempPath() + "x.wav"}).Status,
+      1);
+  EXPECT_EQ(
+      RunTool({"render", SongPath, "-o", platform::TempPath() + "x.wav", "--interpolation", "4"}).Status, 2);
   EXPECT_EQ(RunTool({"render", SongPath}).Status, 2);
   EXPECT_EQ(RunTool({"play", junk, "--silent"}).Status, 1);
   EXPECT_EQ(RunTool({"play", SongPath, "--rate", "12"}).Status, 2);

@@ -41,7 +41,8 @@ struct TempDir {
   ~TempDir() { std::filesystem::remove_all(Path); }
   std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
     const std::string file = Path + "/" + name;
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return file;
   }
 };
@@ -79,13 +80,15 @@ TEST(VexoxmInfo, TimelineDurationAgreesWithTheTickArithmetic) {
   EXPECT_EQ(Count(json.Output, "\"frame\": "), 48u);
   EXPECT_NE(json.Output.find("\"end\": \"wrapped\""), std::string::npos);
   // Order 2, row 8: 24 rows at 882-frame ticks, then 16 at 735.
-  EXPECT_NE(json.Output.find("{\"frame\": 197568, \"seconds\": 4.480000, \"order\": 2, \"row\": 8"), std::string::npos);
+  EXPECT_NE(json.Output.find("{\"frame\": 197568, \"seconds\": 4.480000, \"order\": 2, \"row\": 8"),
+            std::string::npos);
 
   const ToolRun text = RunTool("info '" + file + "'");
   ASSERT_EQ(text.ExitCode, 0) << text.Output;
   EXPECT_NE(text.Output.find("name:        timeline"), std::string::npos);
   EXPECT_NE(text.Output.find("format:      XM 1.04"), std::string::npos);
-  EXPECT_NE(text.Output.find("duration:    5.280 s (232848 frames at 44100 Hz, 48 rows"), std::string::npos) << text.Output;
+  EXPECT_NE(text.Output.find("duration:    5.280 s (232848 frames at 44100 Hz, 48 rows"), std::string::npos)
+      << text.Output;
 }
 
 TEST(VexoxmInfo, ModAndRefusals) {
