@@ -1,0 +1,52 @@
+# Assembles 6502 sources with ca65 and links them with ld65 into one binary.
+#
+#   c64_assemble(OUTPUT file CONFIG file.cfg SOURCES a.s b.s ... [TARGET name]
+#                [CPU 6502|6502X] [INCLUDE dir...] [DEPENDS file...])
+#
+# Writes OUTPUT, plus OUTPUT.map, OUTPUT.lbl (VICE-style labels) and one .lst listing per
+# source next to it, for debugging. TARGET (optional) names a custom target that builds it.
+# Relative SOURCES and CONFIG are taken from the calling folder.
+find_program(CA65 ca65 REQUIRED)
+find_program(LD65 ld65 REQUIRED)
+
+function(c64_assemble)
+  cmake_parse_arguments(A "" "OUTPUT;CONFIG;TARGET;CPU" "SOURCES;INCLUDE;DEPENDS" ${ARGN})
+  if(NOT A_OUTPUT OR NOT A_CONFIG OR NOT A_SOURCES)
+    message(FATAL_ERROR "c64_assemble needs OUTPUT, CONFIG and SOURCES")
+  endif()
+  if(NOT A_CPU)
+    set(A_CPU 6502X)
+  endif()
+  get_filename_component(config ${A_CONFIG} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  get_filename_component(outName ${A_OUTPUT} NAME)
+  get_filename_component(outDir ${A_OUTPUT} DIRECTORY)
+  set(objDir ${outDir}/${outName}.obj)
+  file(MAKE_DIRECTORY ${objDir})
+  set(incArgs)
+  foreach(dir ${A_INCLUDE})
+    get_filename_component(dir ${dir} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND incArgs -I ${dir})
+  endforeach()
+  set(objects)
+  set(allSources)
+  foreach(src ${A_SOURCES})
+    get_filename_component(src ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    get_filename_component(stem ${src} NAME_WE)
+    set(obj ${objDir}/${stem}.o)
+    add_custom_command(OUTPUT ${obj}
+      COMMAND ${CA65} --cpu ${A_CPU} ${incArgs} -g -l ${objDir}/${stem}.lst --create-dep ${obj}.d -o ${obj} ${src}
+      DEPENDS ${src} ${A_DEPENDS}
+      DEPFILE ${obj}.d
+      COMMENT "ca65 ${stem}"
+      VERBATIM)
+    list(APPEND objects ${obj})
+  endforeach()
+  add_custom_command(OUTPUT ${A_OUTPUT}
+    COMMAND ${LD65} -C ${config} -m ${A_OUTPUT}.map -Ln ${A_OUTPUT}.lbl -o ${A_OUTPUT} ${objects}
+    DEPENDS ${objects} ${config}
+    COMMENT "ld65 ${outName}"
+    VERBATIM)
+  if(A_TARGET)
+    add_custom_target(${A_TARGET} DEPENDS ${A_OUTPUT})
+  endif()
+endfunction()
