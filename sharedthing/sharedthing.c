@@ -5,20 +5,21 @@
  * copy loops are plain loops for the same reason (no memcpy/memset to link against). */
 #include <windows.h>
 
+#include "SharedBlockLayout.h"
+
 #define SHARED_BLOCK_NAME "dllmemfilemap"
-#define SHARED_BLOCK_SIZE 0x400000u
 
 static HANDLE MappingHandle;
 static unsigned char* SharedBlock;
 
 static void ZeroBlock(void) {
   unsigned long long* word = (unsigned long long*)SharedBlock;
-  for (unsigned i = 0; i < SHARED_BLOCK_SIZE / sizeof *word; i++) word[i] = 0;
+  for (unsigned i = 0; i < SharedBlockSize / sizeof *word; i++) word[i] = 0;
 }
 
 static BOOL Attach(void) {
   MappingHandle =
-      CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, SHARED_BLOCK_SIZE, SHARED_BLOCK_NAME);
+      CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, SharedBlockSize, SHARED_BLOCK_NAME);
   if (MappingHandle == NULL) return FALSE;
   BOOL isNew = GetLastError() != ERROR_ALREADY_EXISTS;
   SharedBlock = (unsigned char*)MapViewOfFile(MappingHandle, FILE_MAP_WRITE, 0, 0, 0);

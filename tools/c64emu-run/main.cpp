@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "emulator/C64Board.h"
+#include "emulator/FrameOutput.h"
+#include "emulator/InputSchedule.h"
 #include "emulator/RawRunner.h"
-#include "tools/c64emu-run/FrameOutput.h"
-#include "tools/c64emu-run/InputSchedule.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ int RunRaw(const std::vector<std::string>& args) {
 int RunMachine(const std::vector<std::string>& args) {
   std::string basicPath, kernalPath, charPath, pngPath, screenPath;
   uint64_t frames = 1;
-  c64emurun::InputSchedule input;
+  emulator::InputSchedule input;
   std::string error;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -138,7 +138,7 @@ int RunMachine(const std::vector<std::string>& args) {
       if (a == "--type") {
         ok = input.Type(*frame, Unescape(rest), &error);
       } else {
-        int hold = c64emurun::InputSchedule::HoldFrames;
+        int hold = emulator::InputSchedule::HoldFrames;
         size_t holdColon = rest.find(':');
         if (holdColon != std::string::npos) {
           auto h = ParseNumber(rest.substr(holdColon + 1));
@@ -168,12 +168,12 @@ int RunMachine(const std::vector<std::string>& args) {
     input.Apply(frame, *board);
     board->RunFrame();
   }
-  if (!pngPath.empty() && !c64emurun::WriteFramePng(*board, pngPath)) {
+  if (!pngPath.empty() && !emulator::WriteFramePng(board->Frame(), pngPath)) {
     return std::cerr << "c64emu-run: cannot write '" << pngPath << "'\n", 1;
   }
   if (!screenPath.empty()) {
     std::ofstream out(screenPath, std::ios::binary);
-    out << c64emurun::ScreenText(*board);
+    out << emulator::ScreenText(*board);
     if (!out) return std::cerr << "c64emu-run: cannot write '" << screenPath << "'\n", 1;
   }
   return 0;

@@ -1,6 +1,8 @@
 #pragma once
-// Key presses planned by frame: typed text becomes one press-and-release per character
-// (with shift where the C64 needs it), slow enough for the KERNAL's keyboard scan.
+// Key presses planned by frame, for programs that drive the C64 from outside (c64emu-run,
+// tests): typed text becomes one press-and-release per character (with shift where the C64
+// needs it), slow enough for the KERNAL's keyboard scan; named keys are held for a number of
+// frames. Apply() before each RunFrame() hands the due events to the board.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,12 +10,12 @@
 
 #include "emulator/Keyboard.h"
 
-namespace c64emurun {
+namespace emulator {
 
 struct KeyEvent {
   uint64_t Frame;
   bool Restore;  // the RESTORE key (not in the matrix)
-  emulator::C64Key Key;
+  C64Key Key;
   bool Down;
 };
 
@@ -29,7 +31,7 @@ class InputSchedule {
   // Applies the events due at this frame, in the order they were planned.
   template <class Board>
   void Apply(uint64_t frame, Board& board) const {
-    for (const auto& e : Events) {
+    for (const auto& e : Planned) {
       if (e.Frame != frame) continue;
       if (e.Restore) {
         if (e.Down) board.PressRestore();
@@ -41,8 +43,11 @@ class InputSchedule {
     }
   }
 
+  // Every event planned so far, in planning order (not sorted by frame).
+  const std::vector<KeyEvent>& Events() const { return Planned; }
+
  private:
-  std::vector<KeyEvent> Events;
+  std::vector<KeyEvent> Planned;
 };
 
-}  // namespace c64emurun
+}  // namespace emulator

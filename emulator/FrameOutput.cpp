@@ -1,33 +1,41 @@
-#include "tools/c64emu-run/FrameOutput.h"
+#include "emulator/FrameOutput.h"
 
 #include <vector>
 
-#include "emulator/ColourTable.h"
-
+// Static, so that another library of the same program may carry its own copy.
+#define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
 #include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop
 
-namespace c64emurun {
+namespace emulator {
 
-using emulator::Vic6569;
+std::array<uint32_t, SharedColourTableEntries> PublishedColourTable() {
+  std::array<uint32_t, SharedColourTableEntries> table{};
+  for (uint32_t v = 0; v < table.size(); ++v) table[v] = SharedPalette[v % 16];
+  return table;
+}
 
-bool WriteFramePng(const emulator::C64Board& board, const std::string& path) {
-  std::vector<uint8_t> rgb(Vic6569::FrameWidth * Vic6569::FrameHeight * 3);
-  const uint8_t* frame = board.Frame();
-  for (int i = 0; i < Vic6569::FrameWidth * Vic6569::FrameHeight; ++i) {
-    uint32_t colour = emulator::ColourTable[frame[i] & 15];
+void FrameToRgb(const uint8_t* frame, uint8_t* rgb) {
+  for (int i = 0; i < FramePixels; ++i) {
+    uint32_t colour = ColourOf(frame[i]);
     rgb[i * 3] = static_cast<uint8_t>(colour >> 16);
     rgb[i * 3 + 1] = static_cast<uint8_t>(colour >> 8);
     rgb[i * 3 + 2] = static_cast<uint8_t>(colour);
   }
+}
+
+bool WriteFramePng(const uint8_t* frame, const std::string& path) {
+  std::vector<uint8_t> rgb(FrameRgbBytes);
+  FrameToRgb(frame, rgb.data());
   return stbi_write_png(path.c_str(), Vic6569::FrameWidth, Vic6569::FrameHeight, 3, rgb.data(),
                         Vic6569::FrameWidth * 3) != 0;
 }
 
-std::string ScreenText(const emulator::C64Board& board) {
+std::string ScreenText(const C64Board& board) {
   // The video matrix as the VIC sees it: its bank, at the offset $D018 gives.
   const uint8_t* const* pages = board.Memory.VicPages();
   int matrix = (board.Vic.Peek(0x18) & 0xF0) << 6;
@@ -52,4 +60,4 @@ std::string ScreenText(const emulator::C64Board& board) {
   return text;
 }
 
-}  // namespace c64emurun
+}  // namespace emulator

@@ -1,18 +1,18 @@
-#include "tools/c64emu-run/InputSchedule.h"
+#include "emulator/InputSchedule.h"
 
-namespace c64emurun {
+namespace emulator {
 
 bool InputSchedule::Type(uint64_t frame, std::string_view text, std::string* error) {
   for (char c : text) {
-    auto stroke = emulator::KeyForCharacter(c);
+    auto stroke = KeyForCharacter(c);
     if (!stroke) {
       *error = std::string("cannot type character '") + c + "'";
       return false;
     }
-    if (stroke->Shift) Events.push_back({frame, false, emulator::LeftShiftKey, true});
-    Events.push_back({frame, false, stroke->Key, true});
-    Events.push_back({frame + HoldFrames, false, stroke->Key, false});
-    if (stroke->Shift) Events.push_back({frame + HoldFrames, false, emulator::LeftShiftKey, false});
+    if (stroke->Shift) Planned.push_back({frame, false, LeftShiftKey, true});
+    Planned.push_back({frame, false, stroke->Key, true});
+    Planned.push_back({frame + HoldFrames, false, stroke->Key, false});
+    if (stroke->Shift) Planned.push_back({frame + HoldFrames, false, LeftShiftKey, false});
     frame += HoldFrames + GapFrames;
   }
   return true;
@@ -28,7 +28,7 @@ bool InputSchedule::Press(uint64_t frame, std::string_view keys, int holdFrames,
       planned.push_back({frame, true, {}, true});
       continue;
     }
-    auto key = emulator::KeyByName(name);
+    auto key = KeyByName(name);
     if (!key) {
       *error = "unknown C64 key '" + std::string(name) + "'";
       return false;
@@ -36,8 +36,8 @@ bool InputSchedule::Press(uint64_t frame, std::string_view keys, int holdFrames,
     planned.push_back({frame, false, *key, true});
     planned.push_back({frame + static_cast<uint64_t>(holdFrames), false, *key, false});
   }
-  Events.insert(Events.end(), planned.begin(), planned.end());
+  Planned.insert(Planned.end(), planned.begin(), planned.end());
   return true;
 }
 
-}  // namespace c64emurun
+}  // namespace emulator
