@@ -1,7 +1,9 @@
 // The 144 inner mixing routines, each a specialisation of one loop. All sample arithmetic is
-// 32-bit and wraps on overflow (done in unsigned arithmetic, so that wrapping is defined);
-// every division truncates towards zero. The order of the operations fixes the rounding and
-// must stay as it is for identical output.
+// 32-bit and wraps on overflow (done in unsigned arithmetic, so that wrapping is defined),
+// except linear interpolation: its product of a step between two frames (up to 65535 on the
+// 16-bit scale) and a 16-bit weight needs 64 bits, so that the result lies between the two
+// frames. Every division truncates towards zero. The order of the operations fixes the rounding
+// and must stay as it is for identical output.
 #include "player/Mixer.h"
 #include "player/VexoXM.h"
 
@@ -94,18 +96,19 @@ template <int Stride>
   return reinterpret_cast<V4>(z) / 16384;
 }
 
+// Linear interpolation between at[0] and at[stride] with the weight w (0 .. 65535), the product
+// in 64 bits: the result lies between the two frames and so fits 32 bits.
+[[gnu::always_inline]] inline int32_t LinearBetween(const int32_t* at, int32_t stride, uint32_t w) {
+  return static_cast<int32_t>(at[0] + (int64_t{at[stride]} - at[0]) * w / 65536);
+}
+
 // Linear interpolation of a one-channel sample at two positions at once, like FirPair.
 [[gnu::always_inline]] inline V4 LinearPair(const int32_t* data, uint64_t first, uint64_t second) {
-  const int32_t* a = data + static_cast<intptr_t>(static_cast<int32_t>(first >> 32));
-  const int32_t* b = data + static_cast<intptr_t>(static_cast<int32_t>(second >> 32));
-  const V4 d0 = {a[0], b[0], a[0], b[0]};
-  const V4 d1 = {a[1], b[1], a[1], b[1]};
-  const int32_t wa = static_cast<int32_t>(static_cast<uint32_t>(first) >> 16);
-  const int32_t wb = static_cast<int32_t>(static_cast<uint32_t>(second) >> 16);
-  const U4 w = {static_cast<uint32_t>(wa), static_cast<uint32_t>(wb), static_cast<uint32_t>(wa),
-                static_cast<uint32_t>(wb)};
-  const V4 scaled = reinterpret_cast<V4>((reinterpret_cast<U4>(d1) - reinterpret_cast<U4>(d0)) * w) / 65536;
-  return reinterpret_cast<V4>(reinterpret_cast<U4>(d0) + reinterpret_cast<U4>(scaled));
+  const int32_t a = LinearBetween(data + static_cast<intptr_t>(static_cast<int32_t>(first >> 32)), 1,
+                                  static_cast<uint32_t>(first) >> 16);
+  const int32_t b = LinearBetween(data + static_cast<intptr_t>(static_cast<int32_t>(second >> 32)), 1,
+                                  static_cast<uint32_t>(second) >> 16);
+  return V4{a, b, a, b};
 }
 
 // One side's value at whole frame i and fraction f. d points at frame 0 of that side; Stride is
@@ -117,8 +120,7 @@ template <int Interp, int Stride>
   if constexpr (Interp == Plain) {
     return at[0];
   } else if constexpr (Interp == Linear) {
-    const int32_t w = static_cast<int32_t>(f >> 16);
-    return Add(at[0], Mul(Sub(at[Stride], at[0]), w) / 65536);
+    return LinearBetween(at, Stride, f >> 16);
   } else if constexpr (Interp == Spline) {
     const int32_t* c = table + (f >> 22) * 4;
     int32_t s = Mul(at[-Stride], c[0]);
@@ -272,17 +274,18 @@ constexpr bool SplitFlag = false, SplitFlagSplit = true;
 // Every combination in table order, as (Output, Interpolation, SampleChannels, Ramp, Filter,
 // Split) name parts.
 #define MIX_FILTERS(X, O, I, C, R, S) X(O, I, C, R, , S) X(O, I, C, R, LowPass, S) X(O, I, C, R, HighPass, S)
-#define MIX_FILTERS_SPLIT(X, O, I, C, R)                                                                  \
-  X(O, I, C, R, , )                                                                                       \
-  X(O, I, C, R, , Split) X(O, I, C, R, LowPass, ) X(O, I, C, R, LowPass, Split) X(O, I, C, R, HighPass, ) \
+#define MIX_FILTERS_SPLIT(X, O, I, C, R)                                           \
+  X(O, I, C, R, , )                                                                \
+  X(O, I, C, R, , Split)                                                           \
+  X(O, I, C, R, LowPass, ) X(O, I, C, R, LowPass, Split) X(O, I, C, R, HighPass, ) \
       X(O, I, C, R, HighPass, Split)
 #define MIX_MONO_LAYOUTS(X, I)   \
   MIX_FILTERS(X, Mono, I, 1, , ) \
   MIX_FILTERS(X, Mono, I, 1, Ramp, ) MIX_FILTERS(X, Mono, I, 2, , ) MIX_FILTERS(X, Mono, I, 2, Ramp, )
-#define MIX_STEREO_LAYOUTS(X, I)                                                \
-  MIX_FILTERS_SPLIT(X, Stereo, I, 1, )                                          \
-  MIX_FILTERS_SPLIT(X, Stereo, I, 1, Ramp) MIX_FILTERS_SPLIT(X, Stereo, I, 2, ) \
-      MIX_FILTERS_SPLIT(X, Stereo, I, 2, Ramp)
+#define MIX_STEREO_LAYOUTS(X, I)           \
+  MIX_FILTERS_SPLIT(X, Stereo, I, 1, )     \
+  MIX_FILTERS_SPLIT(X, Stereo, I, 1, Ramp) \
+  MIX_FILTERS_SPLIT(X, Stereo, I, 2, ) MIX_FILTERS_SPLIT(X, Stereo, I, 2, Ramp)
 #define MIX_ALL_MONO(X) \
   MIX_MONO_LAYOUTS(X, Plain) MIX_MONO_LAYOUTS(X, Linear) MIX_MONO_LAYOUTS(X, Spline) MIX_MONO_LAYOUTS(X, FIR)
 #define MIX_ALL_STEREO(X)      \

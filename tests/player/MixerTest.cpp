@@ -1,6 +1,7 @@
 // The inner mixing routines and their selection, on hand-made voices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -200,8 +201,9 @@ TEST(MixerTest, SelectionFollowsTheVoiceState) {
 }
 
 TEST(MixerTest, InterpolationsMatchTheFormulaForEveryLayout) {
-  // Large values make the 32-bit sums wrap, which the result must follow exactly; an odd frame
-  // count and unequal sides exercise every path of the routines.
+  // Large values make the 32-bit sums of spline and FIR wrap, which the result must follow
+  // exactly (linear interpolation takes its product in 64 bits); an odd frame count and unequal
+  // sides exercise every path of the routines.
   std::vector<int32_t> values;
   uint32_t state = 7;
   for (int i = 0; i < 2 * 64; ++i) {
@@ -216,7 +218,7 @@ TEST(MixerTest, InterpolationsMatchTheFormulaForEveryLayout) {
       auto sample = MakeSample(values, channels);
       auto reference = [&](int32_t i, uint32_t f, int side) {
         auto d = [&](int32_t k) { return int64_t{sample->Data[channels * k + side]}; };
-        if (mode == 1) return wrap(d(i) + wrap((d(i + 1) - d(i)) * (f >> 16)) / 65536);
+        if (mode == 1) return static_cast<int32_t>(d(i) + (d(i + 1) - d(i)) * (f >> 16) / 65536);
         if (mode == 2) {
           const int32_t* c = spline.Row(static_cast<int>(f >> 22));
           int32_t s = 0;
@@ -295,5 +297,46 @@ TEST(MixerTest, PairedFramesKeepTheFilterAndRampOrder) {
     EXPECT_EQ(a.RampVolumeLeft, b.RampVolumeLeft);
     EXPECT_EQ(a.RampVolumeRight, b.RampVolumeRight);
     for (int k = 0; k < 4; ++k) EXPECT_EQ(a.FilterHistory[k], b.FilterHistory[k]) << k;
+  }
+}
+
+TEST(MixerTest, FullScaleStepsStayBetweenTheirNeighbours) {
+  // An 8-bit sample alternating +127 / -128 (on the 16-bit scale): the step times the weight
+  // exceeds 32 bits. Linear lies between its two frames; the spline overshoots them by at most
+  // a quarter of the step, never wrapping. A sample with small steps gives, bit for bit, what
+  // the 32-bit formula gives.
+  std::vector<int32_t> full, small;
+  for (int i = 0; i < 64; ++i) {
+    full.push_back(i % 2 ? -128 * 256 : 127 * 256);
+    small.push_back((i * 7919) % 20000 - 10000);
+  }
+  auto fullSample = MakeSample(full), smallSample = MakeSample(small);
+  for (uint8_t mode : {1, 2}) {
+    for (bool stereo : {false, true}) {
+      VoiceFixture f(stereo), g(stereo);
+      f.Player.InterpolationMode = g.Player.InterpolationMode = mode;
+      const int64_t start = 8 * kOne + 0x9000'0000;
+      const uint64_t step = kOne / 7 * 3;
+      f.Voice(*fullSample, start, step, 1);
+      g.Voice(*smallSample, start, step, 1);
+      Mix(f, 33);
+      Mix(g, 33);
+      for (int32_t n = 0; n < 33; ++n) {
+        const uint64_t p = static_cast<uint64_t>(start) + step * n;
+        const int32_t i = static_cast<int32_t>(p >> 32);
+        const int32_t low = std::min(full[i], full[i + 1]), high = std::max(full[i], full[i + 1]);
+        const int32_t slack = mode == 1 ? 0 : (high - low) / 4 + 1;
+        EXPECT_GE(f.Out(n), low - slack) << "mode " << int(mode) << " frame " << n;
+        EXPECT_LE(f.Out(n), high + slack) << "mode " << int(mode) << " frame " << n;
+        if (mode == 1) {
+          const uint32_t w = static_cast<uint32_t>(p) >> 16;
+          const int32_t old = static_cast<int32_t>(
+              static_cast<uint32_t>(small[i]) +
+              static_cast<uint32_t>(static_cast<int32_t>(static_cast<uint32_t>(small[i + 1] - small[i]) * w) /
+                                    65536));
+          EXPECT_EQ(g.Out(n), old) << "frame " << n;
+        }
+      }
+    }
   }
 }
