@@ -1,6 +1,7 @@
 // The song's timeline, for tools: row start times from the sequencer's own ticks.
 #include "player/SongTimeline.h"
 
+#include <algorithm>
 #include <set>
 
 int32_t TickFrames(int32_t sampleRate, int32_t tempo) {
@@ -11,24 +12,36 @@ int32_t TickFrames(int32_t sampleRate, int32_t tempo) {
 
 namespace {
 
-// What decides how the song goes on from a row: the row, timing and pattern-loop state.
+// What decides how the song goes on from a row: the row, timing and pattern-loop state. Only
+// channels whose loop state is not the initial one are listed (with their number), so a song
+// without loops keeps four values a row whatever its channel count.
 std::vector<int32_t> FlowState(const TVexoXMModule& module, int32_t order, int32_t row) {
   std::vector<int32_t> state = {order, row, module.Speed, module.Tempo};
   for (int32_t i = 0; i < module.ChannelCount && i < 256; ++i) {
     const TVexoXMChannel& channel = *module.Channels[static_cast<size_t>(i)];
-    state.insert(state.end(), {channel.LoopRow, channel.LoopCount, channel.LoopActive});
+    if (channel.LoopRow == 0 && channel.LoopCount == 0 && channel.LoopActive == 0) continue;
+    state.insert(state.end(), {i, channel.LoopRow, channel.LoopCount, channel.LoopActive});
   }
   return state;
 }
 
+// What one kept state costs: its values and, roughly, the set's node and the vector's header.
+size_t StateBytes(const std::vector<int32_t>& state) {
+  return state.size() * sizeof(int32_t) + 96;
+}
+
 }  // namespace
 
-TVexoXMTimeline BuildSongTimeline(TVexoXMModule& module, int32_t sampleRate, size_t maxRows) {
+TVexoXMTimeline BuildSongTimeline(TVexoXMModule& module, int32_t sampleRate,
+                                  const TVexoXMTimelineLimits& limits) {
   TVexoXMTimeline timeline;
   timeline.SampleRate = sampleRate;
   module.Restart();
   std::set<std::vector<int32_t>> seen;
   int64_t frames = 0;
+  size_t bytes = 0;
+  uint64_t channelTicks = 0;
+  const uint64_t channelsPerTick = static_cast<uint64_t>(std::max<int32_t>(module.ChannelCount, 1));
   for (;;) {
     const bool rowStart = module.TickCounter + 1 >= module.Speed * (module.PatternDelay + 1);
     TVexoXMTimelineRow row;
@@ -45,16 +58,25 @@ TVexoXMTimeline BuildSongTimeline(TVexoXMModule& module, int32_t sampleRate, siz
         timeline.End = TVexoXMTimelineEnd::Wrapped;
         break;
       }
-      if (!seen.insert(FlowState(module, row.Order, row.Row)).second) {
+      std::vector<int32_t> state = FlowState(module, row.Order, row.Row);
+      // The rows vector may hold up to twice the rows it has.
+      const size_t rowBytes = StateBytes(state) + 2 * sizeof(TVexoXMTimelineRow);
+      const bool outOfMemory = bytes + rowBytes > limits.MaxBytes;
+      if (outOfMemory || channelTicks > limits.MaxChannelTicks) {
+        timeline.End = TVexoXMTimelineEnd::Limit;
+        timeline.CutOrder = row.Order;
+        timeline.CutRow = row.Row;
+        timeline.CutByMemory = outOfMemory;
+        break;
+      }
+      if (!seen.insert(std::move(state)).second) {
         timeline.End = TVexoXMTimelineEnd::Repeated;
         break;
       }
-      if (timeline.Rows.size() >= maxRows) {
-        timeline.End = TVexoXMTimelineEnd::Limit;
-        break;
-      }
+      bytes += rowBytes;
     }
     module.ProcessTick();
+    channelTicks += channelsPerTick;
     if (module.Tempo == 0) module.Tempo = 125;  // as the player does
     if (rowStart) {
       row.Frame = frames;

@@ -23,7 +23,16 @@ enum class TVexoXMTimelineEnd {
   Wrapped,   // the order list ran out and the song went on at the restart position
   Repeated,  // a row came again with the same position, speed, tempo and loop state
   Stalled,   // no pattern with rows can be reached
-  Limit,     // more rows than the limit
+  Limit,     // cut: the timeline reached its memory or work bound (the song goes on)
+};
+
+// How far a timeline may grow, whatever the file: the rows and the states kept to find a
+// repeat take at most MaxBytes, and the sequencer runs at most MaxChannelTicks ticks of one
+// channel (ticks x channels), about a second of work. A real song of an hour with 255 channels
+// stays within both.
+struct TVexoXMTimelineLimits {
+  size_t MaxBytes = size_t{64} << 20;
+  uint64_t MaxChannelTicks = 64'000'000;
 };
 
 struct TVexoXMTimeline {
@@ -32,12 +41,15 @@ struct TVexoXMTimeline {
   double TotalSeconds = 0;
   int32_t SampleRate = 44100;
   TVexoXMTimelineEnd End = TVexoXMTimelineEnd::Wrapped;
+  // With End == Limit: the row that would have come next, and which bound was reached.
+  int32_t CutOrder = -1, CutRow = -1;
+  bool CutByMemory = false;
 };
 
 // Plays the loaded song from its start, silently, tick by tick; the module is restarted
 // before and after.
 TVexoXMTimeline BuildSongTimeline(TVexoXMModule& Module, int32_t SampleRate = 44100,
-                                  size_t MaxRows = 1000000);
+                                  const TVexoXMTimelineLimits& Limits = {});
 
 // Output frames of one tick at the given tempo (0 counts as 125).
 int32_t TickFrames(int32_t SampleRate, int32_t Tempo);

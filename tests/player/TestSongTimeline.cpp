@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "player/SongTimeline.h"
+#include "tests/player/NestedLoopSong.h"
 #include "tests/player/TestModuleSupport.h"
 
 using namespace modwriter;
@@ -85,4 +86,30 @@ TEST(SongTimeline, StalledSong) {
   const TVexoXMTimeline timeline = BuildSongTimeline(*module);
   EXPECT_EQ(timeline.End, TVexoXMTimelineEnd::Stalled);
   EXPECT_TRUE(timeline.Rows.empty());
+}
+
+TEST(SongTimeline, AnEndlessSongIsCutAtItsMemoryOrWorkBound) {
+  StandaloneModule module;
+  module.Load(nestedloop::BuildXMFile(255, 5));
+  struct Case {
+    TVexoXMTimelineLimits Limits;
+    bool ByMemory;
+  };
+  for (const Case c : {Case{{size_t{1} << 20, ~uint64_t{0}}, true}, Case{{~size_t{0}, 1'000'000}, false}}) {
+    const TVexoXMTimeline timeline = BuildSongTimeline(*module, 44100, c.Limits);
+    EXPECT_EQ(timeline.End, TVexoXMTimelineEnd::Limit);
+    EXPECT_EQ(timeline.CutByMemory, c.ByMemory);
+    ASSERT_FALSE(timeline.Rows.empty());
+    EXPECT_LE(timeline.Rows.size() * sizeof(TVexoXMTimelineRow), c.Limits.MaxBytes);
+    EXPECT_GE(timeline.CutOrder, 0);
+    EXPECT_GE(timeline.CutRow, 0);
+    if (!c.ByMemory) {
+      // Every row takes speed ticks of all 255 channels; the bound is checked at row starts.
+      EXPECT_LE((timeline.Rows.size() - 1) * 6 * 255, c.Limits.MaxChannelTicks);
+    }
+  }
+  // The same song with the default bounds: cut, within 64 MiB of rows.
+  const TVexoXMTimeline timeline = BuildSongTimeline(*module);
+  EXPECT_EQ(timeline.End, TVexoXMTimelineEnd::Limit);
+  EXPECT_LE(timeline.Rows.capacity() * sizeof(TVexoXMTimelineRow), size_t{64} << 20);
 }

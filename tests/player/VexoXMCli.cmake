@@ -4,6 +4,7 @@ if(TARGET vexoxm-tool)
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/cli/VexoXMCliTest.cpp
             ${CMAKE_CURRENT_SOURCE_DIR}/ModuleWriter.cpp
             ${CMAKE_CURRENT_SOURCE_DIR}/DenseSong.cpp
+            ${CMAKE_CURRENT_SOURCE_DIR}/NestedLoopSong.cpp
     LIBS vexoxm
     LABELS "process")
   target_compile_definitions(vexoxm_cli_tests PRIVATE VEXOXM_TOOL="$<TARGET_FILE:vexoxm-tool>")

@@ -1,10 +1,10 @@
 #include "tools/vexoxm/CommandSupport.h"
 
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
+#include "platform/ReadFile.h"
 #include "player/VexoXM.h"
 
 bool ParseInt(const char* text, long long low, long long high, long long& value) {
@@ -15,11 +15,11 @@ bool ParseInt(const char* text, long long low, long long high, long long& value)
   return true;
 }
 
-bool ReadModuleFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), {});
-  return !in.bad();
+bool ReadModuleFile(const char* command, const std::string& path, std::vector<uint8_t>& bytes) {
+  std::string error;
+  if (platform::ReadWholeFile(path, bytes, &error)) return true;
+  std::fprintf(stderr, "vexoxm %s: cannot read %s: %s\n", command, path.c_str(), error.c_str());
+  return false;
 }
 
 TVexoXMTimeline SongTimelineOf(const std::vector<uint8_t>& bytes, int32_t sampleRate) {
@@ -28,4 +28,11 @@ TVexoXMTimeline SongTimelineOf(const std::vector<uint8_t>& bytes, int32_t sample
   module->Clear();
   if (!module->LoadFromMemory(bytes.data(), bytes.size())) return {};
   return BuildSongTimeline(*module, sampleRate);
+}
+
+void NoteTimelineCut(const char* command, const TVexoXMTimeline& timeline) {
+  if (timeline.End != TVexoXMTimelineEnd::Limit) return;
+  std::fprintf(stderr, "vexoxm %s: timeline cut at order %d, row %d after %zu rows (%.3f s): %s\n", command,
+               timeline.CutOrder, timeline.CutRow, timeline.Rows.size(), timeline.TotalSeconds,
+               timeline.CutByMemory ? "its memory bound is reached" : "its work bound is reached");
 }

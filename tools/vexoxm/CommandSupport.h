@@ -9,10 +9,15 @@
 // A whole decimal number in [low, high]; false (value untouched) otherwise.
 bool ParseInt(const char* text, long long low, long long high, long long& value);
 
-// The file's bytes; false when it cannot be read.
-bool ReadModuleFile(const std::string& path, std::vector<uint8_t>& bytes);
+// The file's bytes; false, after one line "vexoxm COMMAND: cannot read PATH: REASON" on stderr,
+// when it is no regular file or cannot be read.
+bool ReadModuleFile(const char* command, const std::string& path, std::vector<uint8_t>& bytes);
 
 // The song's timeline, worked out on a module of its own: running the song leaves effect
 // memories behind in the channels, and a player's module must start as freshly loaded.
 // Empty when the bytes are no module.
 TVexoXMTimeline SongTimelineOf(const std::vector<uint8_t>& bytes, int32_t sampleRate);
+
+// For a timeline that reached its bounds, one line "vexoxm COMMAND: timeline cut at ..." on
+// stderr; nothing otherwise.
+void NoteTimelineCut(const char* command, const TVexoXMTimeline& timeline);

@@ -1,8 +1,6 @@
 // vexoxm info: what a module file holds, and when each row of its song starts.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,7 +120,7 @@ void PrintText(const TVexoXMModule& module, const ModuleSummary& summary, const 
               timeline.End == TVexoXMTimelineEnd::Wrapped    ? "wraps to its restart position"
               : timeline.End == TVexoXMTimelineEnd::Repeated ? "repeats itself"
               : timeline.End == TVexoXMTimelineEnd::Stalled  ? "stands still (no pattern with rows left)"
-                                                             : "goes on beyond the row limit");
+                                                             : "goes on: the timeline was cut");
 }
 
 void PrintJson(const TVexoXMModule& module, const ModuleSummary& summary, const TVexoXMTimeline& timeline) {
@@ -179,10 +177,7 @@ int InfoCommand(int argc, char** argv) {
     return 2;
   }
   std::vector<uint8_t> bytes;
-  if (!ReadModuleFile(path, bytes)) {
-    std::fprintf(stderr, "vexoxm info: cannot read %s\n", path);
-    return 1;
-  }
+  if (!ReadModuleFile("info", path, bytes)) return 1;
   auto module = std::make_unique<TVexoXMModule>(nullptr);
   module->SampleRate = InfoSampleRate;
   module->Clear();
@@ -192,6 +187,7 @@ int InfoCommand(int argc, char** argv) {
   }
   const ModuleSummary summary = Summarize(bytes, *module);
   const TVexoXMTimeline timeline = BuildSongTimeline(*module, InfoSampleRate);
+  NoteTimelineCut("info", timeline);
   if (json)
     PrintJson(*module, summary, timeline);
   else

@@ -7,9 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -84,10 +82,7 @@ int PlayCommand(int argc, char** argv) {
   }
 
   std::vector<uint8_t> bytes;
-  if (!ReadModuleFile(input, bytes)) {
-    std::fprintf(stderr, "vexoxm play: cannot read %s\n", input.c_str());
-    return 1;
-  }
+  if (!ReadModuleFile("play", input, bytes)) return 1;
   const int32_t channels = mono ? 1 : 2;
   std::unique_ptr<platform::AudioOutput> device =
       silent ? platform::OpenSilentAudioOutput(static_cast<int32_t>(rate), channels)
@@ -98,7 +93,9 @@ int PlayCommand(int argc, char** argv) {
     std::fprintf(stderr, "vexoxm play: %s is not a module this player can load\n", input.c_str());
     return 1;
   }
-  const double songSeconds = SongTimelineOf(bytes, player.SampleRate).TotalSeconds;
+  const TVexoXMTimeline timeline = SongTimelineOf(bytes, player.SampleRate);
+  NoteTimelineCut("play", timeline);
+  const double songSeconds = timeline.TotalSeconds;
   std::printf("%s: \"%s\", %d channels, %.1f s, on the %s device\n", input.c_str(),
               player.Module->Name.c_str(), player.Module->ChannelCount, songSeconds, player.WaveOut->Kind());
 

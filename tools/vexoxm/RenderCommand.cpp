@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,8 +17,10 @@
 namespace {
 
 constexpr int32_t RenderBufferFrames = 2048;
-// Without --seconds a song that never wraps stops after this long.
+// The longest render, with or without --seconds: an hour fits a WAV file's 4 GiB at every rate
+// and channel count the command takes (192000 Hz stereo: 2.76 GB).
 constexpr int64_t LongestRenderSeconds = 3600;
+static_assert(LongestRenderSeconds * 192000 * 2 * 2 + 44 < (int64_t{1} << 32));
 
 void PrintRenderHelp(std::FILE* to) {
   std::fprintf(to,
@@ -30,8 +30,8 @@ void PrintRenderHelp(std::FILE* to) {
                "  --interpolation N      0 none, 1 linear, 2 cubic spline, 3 windowed FIR (default 3)\n"
                "  --rate HZ              output rate, 8000..192000 (default 44100)\n"
                "  --mono                 one output channel instead of two\n"
-               "  --seconds N            render N seconds (default: until the order list first wraps,\n"
-               "                         as far as the timeline of vexoxm info; at most %lld seconds)\n"
+               "  --seconds N            render N seconds, 0 to %lld (default: until the order list first\n"
+               "                         wraps, as far as the timeline of vexoxm info, at most as long)\n"
                "  -h, --help             this text\n",
                static_cast<long long>(LongestRenderSeconds));
 }
@@ -61,9 +61,9 @@ int RenderCommand(int argc, char** argv) {
         return 2;
       }
     } else if (arg == "--seconds" && hasValue) {
-      if (!ParseInt(argv[++i], 0, LongestRenderSeconds * 24, seconds)) {
+      if (!ParseInt(argv[++i], 0, LongestRenderSeconds, seconds)) {
         std::fprintf(stderr, "vexoxm render: --seconds takes 0 to %lld\n",
-                     static_cast<long long>(LongestRenderSeconds * 24));
+                     static_cast<long long>(LongestRenderSeconds));
         return 2;
       }
     } else if (arg == "--mono") {
@@ -82,10 +82,7 @@ int RenderCommand(int argc, char** argv) {
   }
 
   std::vector<uint8_t> bytes;
-  if (!ReadModuleFile(input, bytes)) {
-    std::fprintf(stderr, "vexoxm render: cannot read %s\n", input.c_str());
-    return 1;
-  }
+  if (!ReadModuleFile("render", input, bytes)) return 1;
   TVexoXM player(static_cast<int32_t>(rate), RenderBufferFrames, !mono);
   player.InterpolationMode = static_cast<uint8_t>(interpolation);
   if (!player.Module->LoadFromMemory(bytes.data(), bytes.size())) {
@@ -103,6 +100,7 @@ int RenderCommand(int argc, char** argv) {
   int64_t total = seconds * player.SampleRate;
   if (seconds < 0) {
     const TVexoXMTimeline timeline = SongTimelineOf(bytes, player.SampleRate);
+    NoteTimelineCut("render", timeline);
     total = std::min<int64_t>(timeline.TotalFrames, LongestRenderSeconds * player.SampleRate);
   }
 
@@ -123,6 +121,7 @@ int RenderCommand(int argc, char** argv) {
     rendered += done;
   }
   if (!wav.Close()) {
+    std::remove(output.c_str());  // a WAV whose header does not match its data helps no one
     std::fprintf(stderr, "vexoxm render: writing %s failed\n", output.c_str());
     return 1;
   }

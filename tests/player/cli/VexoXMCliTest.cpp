@@ -17,6 +17,7 @@
 #include "platform/TempPath.h"
 #include "player/VexoXM.h"
 #include "tests/player/DenseSong.h"
+#include "tests/player/NestedLoopSong.h"
 
 extern char** environ;
 
@@ -28,10 +29,11 @@ struct Result {
 };
 
 // Runs vexoxm with the arguments; after `interruptAfterMs` (when >= 0) it gets SIGINT.
+// With `direct`, args[0] is the program to run instead of vexoxm.
 Result RunTool(std::vector<std::string> args, int interruptAfterMs = -1,
-               std::vector<std::string> extraEnv = {}) {
+               std::vector<std::string> extraEnv = {}, bool direct = false) {
   const std::string outPath = platform::TempPath() + "tool-output.txt";
-  args.insert(args.begin(), VEXOXM_TOOL);
+  if (!direct) args.insert(args.begin(), VEXOXM_TOOL);
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -153,6 +155,41 @@ TEST_F(VexoXMCliTest, BadInputAndOptionsAreRefused) {
     EXPECT_EQ(help.Status, 0);
     EXPECT_NE(help.Output.find("usage: vexoxm"), std::string::npos);
   }
+}
+
+TEST_F(VexoXMCliTest, UnreadableInputGetsOneLineAndStatusOne) {
+  const std::string directory = platform::TempPath();
+  const std::string wav = platform::TempPath() + "never.wav";
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"info", directory}, {"render", directory, "-o", wav}, {"play", directory, "--silent"}}) {
+    const Result run = RunTool(args);
+    EXPECT_EQ(run.Status, 1) << args[0] << ": " << run.Output;
+    EXPECT_EQ(run.Output, "vexoxm " + args[0] + ": cannot read " + directory + ": is a directory\n");
+  }
+  EXPECT_NE(access(wav.c_str(), F_OK), 0);
+}
+
+TEST_F(VexoXMCliTest, RenderSecondsHaveOneLimitInHelpAndError) {
+  const std::string wav = platform::TempPath() + "long.wav";
+  const Result tooLong = RunTool({"render", SongPath, "-o", wav, "--seconds", "3601"});
+  EXPECT_EQ(tooLong.Status, 2);
+  EXPECT_NE(tooLong.Output.find("--seconds takes 0 to 3600"), std::string::npos) << tooLong.Output;
+  EXPECT_NE(access(wav.c_str(), F_OK), 0);  // refused before anything was written
+  const Result help = RunTool({"render", "--help"});
+  EXPECT_NE(help.Output.find("0 to 3600"), std::string::npos) << help.Output;
+}
+
+TEST_F(VexoXMCliTest, AnEndlessSongsTimelineIsCutWithinItsMemory) {
+  const std::string path = platform::TempPath() + "nested.xm";
+  const auto bytes = nestedloop::BuildXMFile(255, 5);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  // 512 MiB of address space is far more than the bounded timeline needs.
+  const Result info =
+      RunTool({"/bin/sh", "-c", "ulimit -v 524288 && exec \"$0\" \"$@\"", VEXOXM_TOOL, "info", path}, -1, {},
+              /*direct=*/true);
+  EXPECT_EQ(info.Status, 0) << info.Output.substr(0, 2000);
+  EXPECT_NE(info.Output.find("vexoxm info: timeline cut at order 0, row "), std::string::npos)
+      << info.Output.substr(info.Output.size() > 2000 ? info.Output.size() - 2000 : 0);
 }
 
 TEST_F(VexoXMCliTest, PlayRunsOnTheSilentDeviceUntilCtrlC) {

@@ -1,0 +1,19 @@
+#pragma once
+// Reading a whole input file (a module, a ROM image, a raw program) into memory, refusing
+// what is no regular file: a directory, a device or a FIFO would otherwise fail half-way
+// or never end.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+inline constexpr size_t DefaultMaxFileBytes = size_t{1} << 30;
+
+// The file's bytes. False, with a one-line reason in *error ("is a directory", "No such file
+// or directory", "is larger than ... bytes"), when it cannot be read as a whole.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string* error = nullptr,
+                   size_t maxBytes = DefaultMaxFileBytes);
+
+}  // namespace platform
