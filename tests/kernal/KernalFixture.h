@@ -44,7 +44,9 @@ class KernalTest : public ::testing::Test {
     for (auto k : keys) Board->Keyboard.Release(k);
     RunFrames(2);
   }
-  void PressNamed(std::string_view name, int holdFrames = 3) { Press({*emulator::KeyByName(name)}, holdFrames); }
+  void PressNamed(std::string_view name, int holdFrames = 3) {
+    Press({*emulator::KeyByName(name)}, holdFrames);
+  }
   void Type(std::string_view text) {
     for (char c : text) {
       auto stroke = emulator::KeyForCharacter(c);
@@ -62,7 +64,8 @@ class KernalTest : public ::testing::Test {
   // anything else as '.'; trailing blanks dropped.
   std::string Row(int row) {
     std::string text;
-    for (int column = 0; column < 40; ++column) text += ScreenChar(Ram(static_cast<uint16_t>(0x0400 + row * 40 + column)));
+    for (int column = 0; column < 40; ++column)
+      text += ScreenChar(Ram(static_cast<uint16_t>(0x0400 + row * 40 + column)));
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }
   static char ScreenChar(uint8_t code) {

@@ -109,7 +109,7 @@ TEST_F(KernalTest, ColourAndReverseControls) {
   Press({*emulator::KeyByName("CTRL"), *emulator::KeyByName("3")});  // red
   Press({*emulator::KeyByName("CTRL"), *emulator::KeyByName("9")});  // RVS on
   Type("A");
-  Press({*emulator::KeyByName("CTRL"), *emulator::KeyByName("0")});  // RVS off
+  Press({*emulator::KeyByName("CTRL"), *emulator::KeyByName("0")});       // RVS off
   Press({*emulator::KeyByName("COMMODORE"), *emulator::KeyByName("8")});  // light grey
   Type("B");
   EXPECT_EQ(Ram(0x0400 + 4 * 40), 0x81);

@@ -1,6 +1,6 @@
 // c64emu-run: runs the C64 headless.
 //
-//   c64emu-run --basic FILE --kernal FILE --char FILE [--frames N]
+//   c64emu-run [--basic FILE] [--kernal FILE] [--char FILE] [--frames N]
 //              [--type FRAME:TEXT]... [--press FRAME:KEY[+KEY...][:HOLD]]...
 //              [--png FILE] [--screen FILE]
 //   c64emu-run raw FILE --load ADDRESS --start ADDRESS [--max-cycles N]
@@ -17,17 +17,19 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "emulator/C64Board.h"
 #include "emulator/FrameOutput.h"
 #include "emulator/InputSchedule.h"
 #include "emulator/RawRunner.h"
+#include "platform/Resources.h"
 
 namespace {
 
 int Usage() {
-  std::cerr << "usage: c64emu-run --basic FILE --kernal FILE --char FILE [--frames N]\n"
+  std::cerr << "usage: c64emu-run [--basic FILE] [--kernal FILE] [--char FILE] [--frames N]\n"
                "                  [--type FRAME:TEXT]... [--press FRAME:KEY[+KEY...][:HOLD]]...\n"
                "                  [--png FILE] [--screen FILE]\n"
                "       c64emu-run raw FILE --load ADDRESS --start ADDRESS [--max-cycles N]\n";
@@ -55,6 +57,14 @@ std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   return std::vector<uint8_t>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The ROM from the file, or the project's own ROM built into this program.
+std::optional<std::vector<uint8_t>> RomImage(const std::string& path, std::string_view resource) {
+  if (!path.empty()) return ReadFile(path);
+  auto bytes = platform::FindResource(resource);
+  if (!bytes) return std::nullopt;
+  return std::vector<uint8_t>(bytes->begin(), bytes->end());
 }
 
 std::string Unescape(const std::string& text) {
@@ -153,12 +163,14 @@ int RunMachine(const std::vector<std::string>& args) {
       return Usage();
     }
   }
-  if (basicPath.empty() || kernalPath.empty() || charPath.empty()) return Usage();
-
-  auto basic = ReadFile(basicPath), kernal = ReadFile(kernalPath), character = ReadFile(charPath);
+  auto basic = RomImage(basicPath, "basic"), kernal = RomImage(kernalPath, "kernal"),
+       character = RomImage(charPath, "char");
   for (auto [image, path] :
        {std::pair{&basic, &basicPath}, {&kernal, &kernalPath}, {&character, &charPath}}) {
-    if (!*image) return std::cerr << "c64emu-run: cannot read '" << *path << "'\n", 2;
+    if (!*image) {
+      if (path->empty()) return std::cerr << "c64emu-run: no built-in ROM; give it as a file\n", 2;
+      return std::cerr << "c64emu-run: cannot read '" << *path << "'\n", 2;
+    }
   }
   auto board = std::make_unique<emulator::C64Board>();
   if (!board->SetRoms({*basic, *kernal, *character}, &error))
