@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 #include "loader/PEFormat.h"
 #include "platform/VirtualMemory.h"
@@ -16,8 +17,10 @@ struct TDLLLoader::THeaders {
 
 namespace {
 
+// Entries beyond the header's own count of directories are absent, whatever bytes follow.
 const pe::TImageDataDirectory& Directory(const pe::TImageOptionalHeader64& header, int index) {
-  return header.DataDirectory[index];
+  static const pe::TImageDataDirectory absent{};
+  return uint32_t(index) < header.NumberOfRvaAndSizes ? header.DataDirectory[index] : absent;
 }
 
 uint32_t Protection(uint32_t characteristics) {
@@ -75,7 +78,7 @@ uint8_t* TDLLLoader::ConvertRange(uint64_t RVA, uint64_t Length) const {
   return nullptr;
 }
 
-bool TDLLLoader::ReadString(uint64_t RVA, std::string& Text) const {
+bool TDLLLoader::ReadString(uint64_t RVA, std::string& Text) {
   for (const TSection& section : Sections) {
     if (section.RVA <= RVA && RVA < uint64_t(section.RVA) + section.Size) {
       uint64_t available = uint64_t(section.RVA) + section.Size - RVA;
@@ -83,7 +86,10 @@ bool TDLLLoader::ReadString(uint64_t RVA, std::string& Text) const {
       if (begin == nullptr) return false;
       const void* end = std::memchr(begin, 0, available);
       if (end == nullptr) return false;  // runs off the section
-      Text.assign(reinterpret_cast<const char*>(begin), static_cast<const uint8_t*>(end) - begin);
+      uint64_t length = uint64_t(static_cast<const uint8_t*>(end) - begin);
+      if (length > nameBudget_) return false;  // names repeated beyond what the file holds
+      nameBudget_ -= length;
+      Text.assign(reinterpret_cast<const char*>(begin), length);
       return true;
     }
   }
@@ -125,18 +131,48 @@ bool TDLLLoader::Load(TMemoryStream* Stream) {
   Stream->Seek(0);
   streamSize_ = Stream->Size();
   if (streamSize_ == 0) return false;
-  if (!ReadImageHeaders(*Stream) || !AllocateImage(*Stream) || !MapSections(*Stream) ||
-      !ProcessRelocations() || !ProcessImports()) {
-    ReleaseImage();
-    return false;
-  }
-  ProtectSections();
-  if (!InitializeImage()) {
-    // Refused before the call: nothing attached, so nothing needs to stay.
+  // Names read from the image may together be as long as the file, plus a little for the
+  // few a linker legitimately shares (a library named by two descriptors).
+  nameBudget_ = streamSize_ + 0x10000;
+  try {
+    if (!ReadImageHeaders(*Stream) || !AllocateImage(*Stream) || !MapSections(*Stream) ||
+        !CheckDirectories() || !ProcessRelocations() || !ProcessImports()) {
+      ReleaseImage();
+      return false;
+    }
+    ProtectSections();
+    if (!InitializeImage()) {
+      // Refused before the call: nothing attached, so nothing needs to stay.
+      if (EntryPoint == nullptr) ReleaseImage();
+      return false;
+    }
+    return ParseExports();
+  } catch (const std::exception&) {
+    // Out of memory for the records: a failed load like any other. Once the entry point
+    // ran, destruction detaches it.
     if (EntryPoint == nullptr) ReleaseImage();
     return false;
   }
-  return ParseExports();
+}
+
+bool TDLLLoader::CheckDirectories() {
+  const pe::TImageOptionalHeader64& optional = headers_->OptionalHeader;
+  // A directory that is named but lies in no section cannot be processed: its tables would
+  // stay unresolved (imports) or unreachable (exports).
+  for (int index : {pe::DirectoryExport, pe::DirectoryImport}) {
+    uint32_t rva = Directory(optional, index).VirtualAddress;
+    if (rva != 0 && ConvertPointer(rva) == nullptr) return false;
+  }
+  // Placed away from its preferred base, the image needs relocations that can be applied.
+  // An image with no relocation directory at all, not marked as stripped, has nothing to
+  // fix up (code that addresses everything relative to itself, like sharedthing.dll); a
+  // directory that is half there or points nowhere cannot be applied.
+  if (ImageBaseDelta == 0) return true;
+  if (headers_->FileHeader.Characteristics & pe::FileRelocsStripped) return false;
+  const pe::TImageDataDirectory& relocations = Directory(optional, pe::DirectoryBaseRelocation);
+  if (relocations.VirtualAddress == 0 && relocations.Size == 0) return true;
+  return relocations.VirtualAddress != 0 && relocations.Size != 0 &&
+         ConvertPointer(relocations.VirtualAddress) != nullptr;
 }
 
 bool TDLLLoader::ReadImageHeaders(TMemoryStream& stream) {
@@ -151,8 +187,10 @@ bool TDLLLoader::ReadImageHeaders(TMemoryStream& stream) {
   if (stream.Read(&fileHeader, sizeof fileHeader) != sizeof fileHeader) return false;
   if (fileHeader.Machine != pe::MachineAmd64) return false;
   if (fileHeader.SizeOfOptionalHeader > sizeof(pe::TImageOptionalHeader64)) return false;
-  return stream.Read(&headers_->OptionalHeader, fileHeader.SizeOfOptionalHeader) ==
-         fileHeader.SizeOfOptionalHeader;
+  if (stream.Read(&headers_->OptionalHeader, fileHeader.SizeOfOptionalHeader) !=
+      fileHeader.SizeOfOptionalHeader)
+    return false;
+  return headers_->OptionalHeader.Magic == pe::OptionalMagic64;  // the layout we read it with
 }
 
 bool TDLLLoader::AllocateImage(TMemoryStream& stream) {
@@ -203,7 +241,7 @@ bool TDLLLoader::MapSections(TMemoryStream& stream) {
 
 bool TDLLLoader::ProcessRelocations() {
   const pe::TImageDataDirectory& directory = Directory(headers_->OptionalHeader, pe::DirectoryBaseRelocation);
-  if (directory.VirtualAddress == 0 || ConvertPointer(directory.VirtualAddress) == nullptr) return true;
+  if (directory.VirtualAddress == 0) return true;  // CheckDirectories refused the unusable ones
   uint64_t consumed = 0;
   while (consumed < directory.Size) {
     uint64_t blockRVA = uint64_t(directory.VirtualAddress) + consumed;
@@ -262,6 +300,9 @@ bool TDLLLoader::ProcessImports() {
   const pe::TImageDataDirectory& directory = Directory(headers_->OptionalHeader, pe::DirectoryImport);
   if (directory.VirtualAddress == 0 || ConvertPointer(directory.VirtualAddress) == nullptr) return true;
   Imports.clear();
+  // Every slot of a real image is 8 bytes of its file; slot arrays that descriptors share
+  // would otherwise be walked (and recorded) once per descriptor.
+  uint64_t slotBudget = streamSize_ / 8;
   for (uint64_t descriptorRVA = directory.VirtualAddress;; descriptorRVA += 20) {
     pe::TImageImportDescriptor descriptor;
     if (!ReadValue(descriptorRVA, descriptor)) return false;
@@ -281,6 +322,8 @@ bool TDLLLoader::ProcessImports() {
       uint64_t thunk;
       if (!ReadValue(lookupRVA + 8 * slot, thunk)) return false;
       if (thunk == 0) break;
+      if (slotBudget == 0) return false;
+      slotBudget--;
       uint8_t* addressSlot = ConvertRange(uint64_t(descriptor.FirstThunk) + 8 * slot, 8);
       if (addressSlot == nullptr) return false;
       void* address;

@@ -96,6 +96,7 @@ class TDLLLoader {
   bool ReadImageHeaders(TMemoryStream& stream);
   bool AllocateImage(TMemoryStream& stream);
   bool MapSections(TMemoryStream& stream);
+  bool CheckDirectories();
   bool ProcessRelocations();
   bool ProcessImports();
   void ProtectSections();
@@ -106,7 +107,8 @@ class TDLLLoader {
   // Bounds-checked views of the mapped image: the whole range must lie in one section (and,
   // once sections are protected, in a readable one).
   uint8_t* ConvertRange(uint64_t RVA, uint64_t Length) const;
-  bool ReadString(uint64_t RVA, std::string& Text) const;
+  // Copies a name, charged to nameBudget_, so that the records stay linear in the file.
+  bool ReadString(uint64_t RVA, std::string& Text);
   template <typename T>
   bool ReadValue(uint64_t RVA, T& Value) const;
 
@@ -114,5 +116,6 @@ class TDLLLoader {
   std::unique_ptr<THeaders> headers_;
   uint64_t reservedSize_ = 0;
   uint64_t streamSize_ = 0;
+  uint64_t nameBudget_ = 0;
   bool sectionsProtected_ = false;
 };

@@ -8,6 +8,8 @@ namespace pe {
 constexpr uint16_t DosSignature = 0x5A4D;     // "MZ"
 constexpr uint32_t NtSignature = 0x00004550;  // "PE\0\0"
 constexpr uint16_t MachineAmd64 = 0x8664;
+constexpr uint16_t OptionalMagic64 = 0x20B;      // PE32+
+constexpr uint16_t FileRelocsStripped = 0x0001;  // file header: no base relocations
 
 struct TImageDosHeader {
   uint16_t e_magic;

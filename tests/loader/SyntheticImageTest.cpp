@@ -210,6 +210,20 @@ TEST(SyntheticImage, ExportsForwardersAndRepeatedNames) {
   EXPECT_EQ(loader.FindExport("NoFunction"), nullptr);
 }
 
+// Directories past the header's own count are absent, whatever bytes stand there: a broken
+// import directory at entry 1 and the relocations at entry 5 are not read.
+TEST(SyntheticImage, DirectoriesBeyondTheirCountAreAbsent) {
+  TImageBuilder image = ValidImage();
+  image.Directories[pe::DirectoryImport].VirtualAddress = 0x9000;
+  std::vector<uint8_t> bytes = image.Build();
+  Put32(bytes, OptionalHeaderOffset + 108, 1);
+  TDLLLoader loader;
+  ASSERT_TRUE(loader.Load(StreamFromBytes(bytes.data(), bytes.size()).get()));
+  EXPECT_TRUE(loader.Imports.empty());
+  EXPECT_EQ(Read<uint64_t>(loader, 0x2000), image.PreferredBase + 0x1000) << "not relocated";
+  EXPECT_EQ(loader.FindExport("Entry"), loader.ConvertPointer(0x1000));
+}
+
 TEST(SyntheticImage, WithoutExportDirectoryLoadsAndFindsNothing) {
   TImageBuilder image = ValidImage();
   image.Directories[pe::DirectoryExport] = {};
@@ -277,6 +291,19 @@ const TBrokenImage brokenImages[] = {
      nullptr},
     {"import descriptors running out of their section",
      [](auto& i) { i.Directories[pe::DirectoryImport].VirtualAddress = 0x40F0; }, nullptr},
+    {"optional header of a PE32 image", nullptr, [](auto& b) { Put16(b, OptionalHeaderOffset, 0x10B); }},
+    // Placed away from its preferred base, an image needs relocations it can apply.
+    {"relocations stripped", nullptr, [](auto& b) { Put16(b, FileHeaderOffset + 18, 0x2023); }},
+    {"relocation directory RVA 0 with a size",
+     [](auto& i) { i.Directories[pe::DirectoryBaseRelocation].VirtualAddress = 0; }, nullptr},
+    {"relocation directory of size 0", [](auto& i) { i.Directories[pe::DirectoryBaseRelocation].Size = 0; },
+     nullptr},
+    {"relocation directory in no section",
+     [](auto& i) { i.Directories[pe::DirectoryBaseRelocation].VirtualAddress = 0x9000; }, nullptr},
+    {"import directory in no section",
+     [](auto& i) { i.Directories[pe::DirectoryImport].VirtualAddress = 0x9000; }, nullptr},
+    {"export directory in no section",
+     [](auto& i) { i.Directories[pe::DirectoryExport].VirtualAddress = 0x9000; }, nullptr},
     {"entry point RVA 0", [](auto& i) { i.EntryRVA = 0; }, nullptr},
     {"entry point in no section", [](auto& i) { i.EntryRVA = 0x9000; }, nullptr},
     {"entry point in a data section", [](auto& i) { i.EntryRVA = 0x2000; }, nullptr},
@@ -316,6 +343,55 @@ TEST(SyntheticImage, BrokenImagesAreRefusedAndGiveEverythingBack) {
       EXPECT_EQ(loader.ImageBase, nullptr);
       EXPECT_TRUE(loader.Sections.empty() && loader.ExternalLibraries.empty() && loader.Imports.empty());
     }
+  }
+}
+
+// Tables that many entries share must not multiply the work: names repeated beyond what the
+// file holds, and slot arrays walked once per descriptor, are refused quickly.
+TEST(SyntheticImage, SharedNamesAndSlotArraysStayLinearInTheFile) {
+  {
+    TImageBuilder image = ValidImage();
+    const uint32_t count = 20000, nameRVA = 0x5000 + 40 + 10 * count;
+    std::vector<uint8_t> exports = ExportSectionData(0x5000, {{"Entry", 0x1000, ""}});
+    exports.assign(nameRVA - 0x5000, 0);
+    Put32(exports, 16, 1);
+    Put32(exports, 20, 1);
+    Put32(exports, 24, count);
+    Put32(exports, 28, 0x5000 + 40);
+    Put32(exports, 32, 0x5000 + 40 + 4);
+    Put32(exports, 36, 0x5000 + 40 + 4 + 4 * count);
+    Put32(exports, 40, 0x1000);
+    for (uint32_t i = 0; i < count; i++) Put32(exports, 44 + 4 * i, nameRVA);
+    PutString(exports, exports.size(), std::string(50000, 'n'));
+    image.SizeOfImage = 0x80000;
+    image.Sections[ExportsSection].Data = exports;
+    image.Sections[ExportsSection].VirtualSize = uint32_t(exports.size());
+    image.Directories[pe::DirectoryExport] = {0x5000, 40};
+    TDLLLoader loader;
+    EXPECT_FALSE(Load(loader, image)) << "20000 exports that all share one 50000-byte name";
+  }
+  {
+    TImageBuilder image = ValidImage();
+    const uint32_t descriptors = 5000, slots = 2000;
+    const uint32_t slotRVA = 0x4000 + 20 * (descriptors + 1), nameRVA = slotRVA + 8 * (slots + 1);
+    std::vector<uint8_t> imports(nameRVA - 0x4000, 0);
+    for (uint32_t d = 0; d < descriptors; d++) {
+      Put32(imports, 20 * d + 0x0C, nameRVA);
+      Put32(imports, 20 * d + 0x10, slotRVA);
+    }
+    for (uint32_t s = 0; s < slots; s++) Put64(imports, slotRVA - 0x4000 + 8 * s, 0x8000000000000001);
+    PutString(imports, imports.size(), "KERNEL32.dll");
+    image.SizeOfImage = 0x80000;
+    image.Sections[Imports].Data = imports;
+    image.Sections[Imports].VirtualSize = uint32_t(imports.size());
+    image.Sections[ExportsSection].RVA = 0x40000;
+    std::vector<uint8_t> exports = ExportSectionData(0x40000, {{"Entry", 0x1000, ""}});
+    image.Sections[ExportsSection].Data = exports;
+    image.Sections[ExportsSection].VirtualSize = uint32_t(exports.size());
+    image.Directories[pe::DirectoryExport] = {0x40000, uint32_t(exports.size())};
+    TDLLLoader loader;
+    EXPECT_FALSE(Load(loader, image)) << "5000 import descriptors that share one array of 2000 slots";
+    EXPECT_TRUE(loader.Imports.empty());
   }
 }
 
