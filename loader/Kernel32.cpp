@@ -12,6 +12,11 @@ namespace {
 
 constinit thread_local DWORD lastError = ERROR_SUCCESS;
 
+struct THandle {
+  std::shared_ptr<platform::FileMapping> Mapping;
+  bool ReadOnly;  // created PAGE_READONLY: its views can only read
+};
+
 struct TView {
   std::shared_ptr<platform::FileMapping> Mapping;  // a view keeps its mapping open
   uint64_t Bytes;
@@ -22,7 +27,7 @@ struct TView {
 struct TObjects {
   std::mutex Mutex;
   uintptr_t NextHandle = 0x1000;
-  std::map<uintptr_t, std::shared_ptr<platform::FileMapping>> Mappings;
+  std::map<uintptr_t, THandle> Mappings;
   std::map<const void*, TView> Views;
 };
 
@@ -69,7 +74,7 @@ WINAPI_CALL HANDLE CreateFileMappingA(HANDLE file, void*, DWORD protect, DWORD m
   std::lock_guard<std::mutex> guard(objects.Mutex);
   uintptr_t handle = objects.NextHandle;
   objects.NextHandle += 4;
-  objects.Mappings.emplace(handle, std::move(opened.Mapping));
+  objects.Mappings.emplace(handle, THandle{std::move(opened.Mapping), (protect & 0xFF) == PAGE_READONLY});
   lastError = opened.AlreadyExisted ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS;
   return reinterpret_cast<HANDLE>(handle);
 }
@@ -80,13 +85,14 @@ WINAPI_CALL void* MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD offse
   std::lock_guard<std::mutex> guard(objects.Mutex);
   auto found = objects.Mappings.find(reinterpret_cast<uintptr_t>(mapping));
   if (found == objects.Mappings.end()) return Fail<void*>(ERROR_INVALID_HANDLE, nullptr);
-  const std::shared_ptr<platform::FileMapping>& block = found->second;
+  const std::shared_ptr<platform::FileMapping>& block = found->second.Mapping;
   uint64_t offset = uint64_t(offsetHigh) << 32 | offsetLow;
   if (offset % 0x10000 != 0) return Fail<void*>(ERROR_MAPPED_ALIGNMENT, nullptr);
   if (offset > block->Size()) return Fail<void*>(ERROR_ACCESS_DENIED, nullptr);
   uint64_t length = bytes != 0 ? bytes : block->Size() - offset;
   if (length > block->Size() - offset) return Fail<void*>(ERROR_ACCESS_DENIED, nullptr);
   bool writable = (desiredAccess & FILE_MAP_WRITE) != 0;
+  if (writable && found->second.ReadOnly) return Fail<void*>(ERROR_ACCESS_DENIED, nullptr);
   void* view = block->MapView(offset, length, writable);
   if (view == nullptr) return Fail<void*>(ERROR_NOT_ENOUGH_MEMORY, nullptr);
   objects.Views.emplace(view, TView{block, length});
@@ -111,7 +117,7 @@ WINAPI_CALL BOOL CloseHandle(HANDLE object) {
   std::lock_guard<std::mutex> guard(objects.Mutex);
   auto found = objects.Mappings.find(reinterpret_cast<uintptr_t>(object));
   if (found == objects.Mappings.end()) return Fail<BOOL>(ERROR_INVALID_HANDLE, 0);
-  block = std::move(found->second);
+  block = std::move(found->second.Mapping);
   objects.Mappings.erase(found);
   return 1;
 }

@@ -1,8 +1,11 @@
 #include "platform/FileMapping.h"
 
+#include "platform/RuntimeDirectory.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,21 +53,35 @@ void RemoveName(int fd, const std::string& objectName) {
   struct stat ours {
   }, named{};
   if (fstat(fd, &ours) != 0 || ours.st_nlink == 0) return;
-  int other = shm_open(objectName.c_str(), O_RDONLY, 0);
-  if (other < 0) return;
-  bool same = fstat(other, &named) == 0 && SameObject(ours, named);
-  close(other);
-  if (same) shm_unlink(objectName.c_str());
+  if (lstat(objectName.c_str(), &named) == 0 && SameObject(ours, named)) unlink(objectName.c_str());
+}
+
+// Letters, digits, '.', '_' and '-' stand for themselves, every other byte for %XX: one name,
+// one file name, and never a '/'.
+std::string EscapedName(std::string_view name) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string escaped;
+  for (char c : name) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+        byte == '.' || byte == '_' || byte == '-') {
+      escaped += c;
+    } else {
+      escaped += '%';
+      escaped += hex[byte >> 4];
+      escaped += hex[byte & 15];
+    }
+  }
+  return escaped;
 }
 
 }  // namespace
 
 std::string FileMapping::ObjectName(std::string_view name) {
-  std::string cleaned(name);
-  for (char& c : cleaned)
-    if (c == '/') c = '_';
+  std::string dir = RuntimeDirectory();
+  if (dir.empty()) return "";
   std::lock_guard<std::mutex> guard(prefixMutex);
-  return "/" + Prefix() + "-" + std::to_string(geteuid()) + "-" + cleaned;
+  return dir + Prefix() + "-" + EscapedName(name);
 }
 
 void FileMapping::SetNamePrefix(std::string_view prefix) {
@@ -79,8 +96,12 @@ FileMapping::OpenResult FileMapping::Open(std::string_view name, uint64_t size) 
     return result;
   }
   std::string objectName = ObjectName(name);
+  if (objectName.empty()) {
+    result.Error = EACCES;
+    return result;
+  }
   for (;;) {
-    int fd = shm_open(objectName.c_str(), O_RDWR | O_CREAT, 0600);
+    int fd = open(objectName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
       result.Error = errno;
       return result;
@@ -90,15 +111,17 @@ FileMapping::OpenResult FileMapping::Open(std::string_view name, uint64_t size) 
       close(fd);  // drops our locks
       return result;
     };
-    if (!Lock(fd, GateByte, F_WRLCK, true)) return fail(errno);
+    // Only our own regular file, checked before waiting at its gate: no one else's object
+    // can make us wait.
     struct stat status {};
+    if (fstat(fd, &status) != 0) return fail(errno);
+    if (!S_ISREG(status.st_mode) || status.st_uid != geteuid()) return fail(EACCES);
+    if (!Lock(fd, GateByte, F_WRLCK, true)) return fail(errno);
     if (fstat(fd, &status) != 0) return fail(errno);
     if (status.st_nlink == 0) {  // its last user removed it while we waited at the gate
       close(fd);
       continue;
     }
-    // Per-user name, but anyone may have made an object under it first: use only our own.
-    if (status.st_uid != geteuid()) return fail(EACCES);
     if ((status.st_mode & 07777) != 0600 && fchmod(fd, 0600) != 0) return fail(errno);
 
     bool alone = Lock(fd, UsersByte, F_WRLCK, false);
@@ -107,7 +130,7 @@ FileMapping::OpenResult FileMapping::Open(std::string_view name, uint64_t size) 
       // New, or left over from a run that died: start from zeros either way.
       if (ftruncate(fd, 0) != 0 || ftruncate(fd, off_t(size)) != 0) {
         int error = errno;
-        shm_unlink(objectName.c_str());
+        unlink(objectName.c_str());
         return fail(error);
       }
       blockSize = size;

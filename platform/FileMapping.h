@@ -3,7 +3,11 @@
 // block lives while any process has it open, the last one to close it removes it, and one
 // left behind by a process that died counts as new (it is cleared when opened).
 //
-// POSIX shared memory object "/<prefix>-<uid>-<name>", mode 0600, owned by this user.
+// The block is a file "<prefix>-<name>" in the user's private runtime directory
+// (platform/RuntimeDirectory.h), mode 0600: no other user can create, replace or lock a name
+// there, so no one can pre-empt the block or hold its gate. The name is escaped one-to-one
+// ("a/b" and "a_b" stay two blocks). An object that is not this user's own regular file is
+// refused before any wait.
 // Beside the data, the object carries two advisory locks (open-file-description locks, so
 // they belong to each open and vanish with the process):
 //   byte 0, the gate: held exclusively while one process opens or closes the object;
@@ -31,9 +35,10 @@ class FileMapping {
   // open. An existing block keeps its size.
   static OpenResult Open(std::string_view name, uint64_t size);
 
-  // The object name that `name` stands for, e.g. "/c64show-1000-dllmemfilemap". The prefix
-  // is "c64show", or $C64SHOW_MAPPING_PREFIX when set, or what SetNamePrefix chose; tests
-  // use it to stay apart from a running show and from each other.
+  // The path of the object that `name` stands for, e.g.
+  // "/run/user/1000/c64show/c64show-dllmemfilemap"; empty when there is no private runtime
+  // directory. The prefix is "c64show", or $C64SHOW_MAPPING_PREFIX when set, or what
+  // SetNamePrefix chose; tests use it to stay apart from a running show and from each other.
   static std::string ObjectName(std::string_view name);
   static void SetNamePrefix(std::string_view prefix);
 

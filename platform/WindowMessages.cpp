@@ -1,6 +1,10 @@
 #include "platform/WindowMessages.h"
 
+#include "platform/RuntimeDirectory.h"
+
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -9,9 +13,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace platform {
 
@@ -43,15 +50,6 @@ bool MakeAddress(const std::string& path, sockaddr_un& address) {
   return true;
 }
 
-// A directory of ours: a real directory (not a link), owned by us, reachable by no one else.
-bool PrivateDirectory(const std::string& path) {
-  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  struct stat info {};
-  if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) return false;
-  if ((info.st_mode & 077) != 0 && chmod(path.c_str(), 0700) != 0) return false;
-  return true;
-}
-
 // True when a process listens on the socket at `path`.
 bool Listening(const std::string& path) {
   struct stat info {};
@@ -65,24 +63,113 @@ bool Listening(const std::string& path) {
   return live;
 }
 
+// Blocking, with a 1 ms limit: a receiver whose queue is momentarily full gets that long to
+// make room; one that is gone refuses at once.
 int SenderSocket() {
-  static int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  static int fd = [] {
+    int socketFd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    timeval limit{0, 1000};
+    if (socketFd >= 0) setsockopt(socketFd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    return socketFd;
+  }();
   return fd;
 }
 
 }  // namespace
 
 std::string WindowDirectory() {
-  std::string dir;
-  if (const char* forced = std::getenv("C64SHOW_WINDOW_DIR"); forced != nullptr && *forced != '\0') {
-    dir = forced;
-  } else if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime != '\0') {
-    dir = std::string(runtime) + "/c64show";
-  } else {
-    dir = "/tmp/c64show-" + std::to_string(geteuid());
-  }
-  return PrivateDirectory(dir) ? dir + "/" : "";
+  return RuntimeDirectory();
 }
+
+// Reads the socket from its own thread and from Poll, always under the mutex, so the queue
+// keeps the order in which records arrived.
+struct WindowEndpoint::Receiver {
+  int Socket = -1;
+  int Ready = -1;  // eventfd: readable while Queue holds records
+  int Stop = -1;   // eventfd: ends the thread
+  std::string Path;
+  std::mutex Mutex;
+  std::deque<WindowMessage> Queue;
+  std::thread Drainer;
+
+  ~Receiver() {
+    if (Drainer.joinable()) {
+      uint64_t one = 1;
+      if (write(Stop, &one, sizeof one) < 0) {}
+      Drainer.join();
+    }
+    for (int fd : {Socket, Ready, Stop})
+      if (fd >= 0) close(fd);
+    if (!Path.empty()) unlink(Path.c_str());
+  }
+
+  // Moves waiting records into the queue while it has room. Caller holds Mutex.
+  void DrainLocked() {
+    while (Queue.size() < QueueLimit) {
+      std::optional<WindowMessage> record = ReceiveOne();
+      if (!record) break;
+      Queue.push_back(*record);
+    }
+    uint64_t count;
+    if (Queue.empty()) {
+      if (read(Ready, &count, sizeof count) < 0) {  // clears readiness; EAGAIN when already clear
+      }
+    } else {
+      count = 1;
+      if (write(Ready, &count, sizeof count) < 0) {}
+    }
+  }
+
+  // One record from the socket; anything from another user, truncated, or not one of our
+  // records is dropped.
+  std::optional<WindowMessage> ReceiveOne() {
+    for (;;) {
+      Record record{};
+      iovec io{&record, sizeof record};
+      alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
+      msghdr message{};
+      message.msg_iov = &io;
+      message.msg_iovlen = 1;
+      message.msg_control = control;
+      message.msg_controllen = sizeof control;
+      ssize_t got = recvmsg(Socket, &message, MSG_DONTWAIT);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return std::nullopt;
+      }
+      bool sameUser = false;
+      for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS) {
+          ucred credentials;
+          std::memcpy(&credentials, CMSG_DATA(c), sizeof credentials);
+          sameUser = credentials.uid == geteuid();
+        }
+      }
+      if (!sameUser || got != static_cast<ssize_t>(sizeof record) || (message.msg_flags & MSG_TRUNC) != 0 ||
+          record.Magic != RecordMagic)
+        continue;
+      return WindowMessage{record.Message, record.WParam, record.LParam};
+    }
+  }
+
+  void Drain() {
+    pollfd fds[2] = {{Socket, POLLIN, 0}, {Stop, POLLIN, 0}};
+    for (;;) {
+      bool full;
+      {
+        std::lock_guard lock(Mutex);
+        DrainLocked();
+        full = Queue.size() >= QueueLimit;
+      }
+      // A full queue leaves records in the socket until the owner polls; check back soon.
+      int ready = poll(full ? fds + 1 : fds, full ? 1 : 2, full ? 5 : -1);
+      if (ready < 0 && errno != EINTR) return;
+      if (fds[1].revents != 0) return;
+    }
+  }
+};
+
+WindowEndpoint::WindowEndpoint() = default;
 
 WindowEndpoint::~WindowEndpoint() {
   Close();
@@ -95,61 +182,47 @@ bool WindowEndpoint::Create(const std::string& className) {
   const std::string path = dir + className;
   sockaddr_un address;
   if (!MakeAddress(path, address)) return false;
-  int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return false;
+  auto receiver = std::make_unique<Receiver>();
+  receiver->Socket = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  receiver->Ready = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  receiver->Stop = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (receiver->Socket < 0 || receiver->Ready < 0 || receiver->Stop < 0) return false;
+  int fd = receiver->Socket;
   int on = 1;
   setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on);  // every record carries its sender
   if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     // A file of that name: either a live window (we lose) or left behind by a dead one.
     if (errno != EADDRINUSE || Listening(path) || unlink(path.c_str()) != 0 ||
-        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-      close(fd);
+        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
       return false;
-    }
   }
-  fd_ = fd;
-  path_ = path;
+  receiver->Path = path;
+  try {
+    receiver->Drainer = std::thread(&Receiver::Drain, receiver.get());
+  } catch (const std::system_error&) {
+    return false;
+  }
+  receiver_ = std::move(receiver);
   return true;
 }
 
 void WindowEndpoint::Close() {
-  if (fd_ < 0) return;
-  close(fd_);
-  unlink(path_.c_str());
-  fd_ = -1;
-  path_.clear();
+  receiver_.reset();
+}
+
+int WindowEndpoint::Fd() const {
+  return receiver_ ? receiver_->Ready : -1;
 }
 
 std::optional<WindowMessage> WindowEndpoint::Poll() {
-  while (fd_ >= 0) {
-    Record record{};
-    iovec io{&record, sizeof record};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
-    msghdr message{};
-    message.msg_iov = &io;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    ssize_t got = recvmsg(fd_, &message, MSG_DONTWAIT);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    bool sameUser = false;
-    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
-      if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS) {
-        ucred credentials;
-        std::memcpy(&credentials, CMSG_DATA(c), sizeof credentials);
-        sameUser = credentials.uid == geteuid();
-      }
-    }
-    // Anything from another user, truncated, or not one of our records is dropped.
-    if (!sameUser || got != static_cast<ssize_t>(sizeof record) || (message.msg_flags & MSG_TRUNC) != 0 ||
-        record.Magic != RecordMagic)
-      continue;
-    return WindowMessage{record.Message, record.WParam, record.LParam};
-  }
-  return std::nullopt;
+  if (!receiver_) return std::nullopt;
+  std::lock_guard lock(receiver_->Mutex);
+  receiver_->DrainLocked();
+  if (receiver_->Queue.empty()) return std::nullopt;
+  WindowMessage message = receiver_->Queue.front();
+  receiver_->Queue.pop_front();
+  if (receiver_->Queue.empty()) receiver_->DrainLocked();  // clears readiness
+  return message;
 }
 
 HWND FindWindowA(const char* className, const char*) {
@@ -173,9 +246,13 @@ bool PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!MakeAddress(window->Path, address)) return false;
   const Record record{RecordMagic, message, wParam, lParam};
   const int fd = SenderSocket();
-  return fd >= 0 &&
-         sendto(fd, &record, sizeof record, MSG_DONTWAIT | MSG_NOSIGNAL,
-                reinterpret_cast<sockaddr*>(&address), sizeof address) == static_cast<ssize_t>(sizeof record);
+  if (fd < 0) return false;
+  ssize_t sent;
+  do {
+    sent = sendto(fd, &record, sizeof record, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&address),
+                  sizeof address);
+  } while (sent < 0 && errno == EINTR);
+  return sent == static_cast<ssize_t>(sizeof record);
 }
 
 }  // namespace platform

@@ -1,8 +1,14 @@
 #pragma once
 // Windows as message endpoints. A window is a Unix-domain datagram socket named after its
-// window class, in a per-user directory (0700) under $XDG_RUNTIME_DIR, else /tmp/c64show-<uid>.
-// Posting sends one fixed-size record and never waits; the receiving endpoint keeps only
-// records whose sender runs as the same user (kernel-checked credentials).
+// window class, in the user's private runtime directory (platform/RuntimeDirectory.h).
+// Posting sends one fixed-size record; the receiving endpoint keeps only records whose sender
+// runs as the same user (kernel-checked credentials).
+//
+// The kernel queues only a handful of datagrams per socket, so each endpoint has a thread
+// that drains the socket into a queue of its own (up to 10000 records, as a window's message
+// queue holds): bursts are accepted while the owner polls at its own pace. A post waits at
+// most a millisecond for room and fails at once when nobody listens.
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -22,7 +28,7 @@ using HWND = const WindowRef*;  // null: no window
 // The receiving side of a window class.
 class WindowEndpoint {
  public:
-  WindowEndpoint() = default;
+  WindowEndpoint();
   WindowEndpoint(const WindowEndpoint&) = delete;
   WindowEndpoint& operator=(const WindowEndpoint&) = delete;
   ~WindowEndpoint();
@@ -31,18 +37,20 @@ class WindowEndpoint {
   // file left by a killed process is replaced.
   bool Create(const std::string& className);
   void Close();
-  bool IsOpen() const { return fd_ >= 0; }
-  int Fd() const { return fd_; }  // readable when records wait (for poll/select)
+  bool IsOpen() const { return receiver_ != nullptr; }
+  int Fd() const;  // readable when records wait (for poll/select); -1 when closed
 
-  // The next record posted to this window, or nothing when none waits.
+  // The next record posted to this window, or nothing when none waits. Never blocks.
   std::optional<WindowMessage> Poll();
 
+  static constexpr size_t QueueLimit = 10000;
+
  private:
-  int fd_ = -1;
-  std::string path_;
+  struct Receiver;
+  std::unique_ptr<Receiver> receiver_;
 };
 
-// Directory holding the endpoints (created 0700 when missing).
+// Directory holding the endpoints: RuntimeDirectory(), empty when none is usable.
 std::string WindowDirectory();
 
 // A live window of the class, or null. A socket nobody listens on counts as no window.

@@ -245,7 +245,7 @@ TEST(SharedThingDll, TwoCopiesShareOneBlockThatStartsAsZerosAndGoesAwayAfterBoth
 TEST(SharedThingDll, BlockLeftOverFromADeadRunCountsAsNew) {
   UseTestMappingPrefix();
   std::string objectName = platform::FileMapping::ObjectName("dllmemfilemap");
-  int fd = shm_open(objectName.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+  int fd = open(objectName.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(ftruncate(fd, BlockSize), 0);
   ASSERT_EQ(pwrite(fd, "stale", 5, 0), 5);

@@ -1,5 +1,5 @@
-// The shared block's lifetime over POSIX shared memory: the gate and users locks under
-// concurrent opening and closing, and refusal of objects that are not ours.
+// The shared block's lifetime over a shared file in the private runtime directory: the gate and users locks
+// under concurrent opening and closing, and refusal of objects that are not ours.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -61,7 +61,7 @@ TEST(FileMapping, ConcurrentOpenersShareAHeldBlockAndTheLastCloseRemovesIt) {
 TEST(FileMapping, ObjectOfAnotherUserIsRefusedAndAWrongModeIsMended) {
   UseTestMappingPrefix();
   std::string objectName = platform::FileMapping::ObjectName("fmowner");
-  int fd = shm_open(objectName.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+  int fd = open(objectName.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(fchmod(fd, 0666), 0);
   {
@@ -75,14 +75,28 @@ TEST(FileMapping, ObjectOfAnotherUserIsRefusedAndAWrongModeIsMended) {
   close(fd);
 
   if (geteuid() != 0) GTEST_SKIP() << "giving an object away needs root";
-  fd = shm_open(objectName.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+  fd = open(objectName.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(fchown(fd, 65534, 65534), 0);
   auto opened = platform::FileMapping::Open("fmowner", Size);
   EXPECT_FALSE(opened.Mapping);
   EXPECT_EQ(opened.Error, EACCES);
   close(fd);
-  shm_unlink(objectName.c_str());
+  unlink(objectName.c_str());
+}
+
+// Each name is its own block: the translation into a file name is one-to-one.
+TEST(FileMapping, NamesThatLookAlikeAreDifferentBlocks) {
+  UseTestMappingPrefix();
+  const char* names[] = {"fm/one", "fm_one", "fm%2Fone", "fm.one", "fm one"};
+  std::vector<std::shared_ptr<platform::FileMapping>> blocks;
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    auto opened = platform::FileMapping::Open(name, Size);
+    ASSERT_TRUE(opened.Mapping);
+    EXPECT_FALSE(opened.AlreadyExisted) << "another name opened the same block";
+    blocks.push_back(opened.Mapping);
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Our KERNEL32 file mappings as an image sees them, over real POSIX shared memory.
+// Our KERNEL32 file mappings as an image sees them, over real shared files.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -8,6 +8,7 @@
 
 #include "loader/BuiltinLibraries.h"
 #include "loader/Kernel32.h"
+#include "platform/RuntimeDirectory.h"
 #include "tests/loader/LoaderTestSupport.h"
 
 namespace {
@@ -33,10 +34,10 @@ TEST(Kernel32, SecondCreateOfANameReportsThatItExisted) {
   a[0x10005] = 42;
   EXPECT_EQ(b[5], 42) << "views of one block at different offsets";
 
-  // The object: per-user name, this user's, no access for anyone else.
+  // The object: in the user's private directory, this user's, no access for anyone else.
   std::string objectName = platform::FileMapping::ObjectName("k32test");
-  EXPECT_NE(objectName.find("-" + std::to_string(geteuid()) + "-"), std::string::npos);
-  int fd = shm_open(objectName.c_str(), O_RDONLY, 0);
+  EXPECT_EQ(objectName.rfind(platform::RuntimeDirectory(), 0), 0u);
+  int fd = open(objectName.c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
   struct stat status {};
   ASSERT_EQ(fstat(fd, &status), 0);
@@ -91,6 +92,16 @@ TEST(Kernel32, BadRequestsFailWithTheirError) {
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
   EXPECT_EQ(CloseHandle(mapping), 1);
   EXPECT_FALSE(BlockExists("k32bad"));
+
+  // A read-only mapping gives read views only.
+  mapping = CreateFileMappingA(NoFile, nullptr, PAGE_READONLY, 0, 0x10000, "k32bad");
+  ASSERT_NE(mapping, nullptr);
+  EXPECT_EQ(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+  EXPECT_NE(view, nullptr);
+  EXPECT_EQ(UnmapViewOfFile(view), 1);
+  EXPECT_EQ(CloseHandle(mapping), 1);
 }
 
 TEST(Kernel32, LibraryNamesMatchWithoutRegardToCaseFunctionNamesExactly) {

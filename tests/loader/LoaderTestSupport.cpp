@@ -29,7 +29,7 @@ std::unique_ptr<TMemoryStream> StreamFromBytes(const void* bytes, size_t count) 
 
 bool BlockExists(const std::string& mappingName) {
   UseTestMappingPrefix();
-  int fd = shm_open(platform::FileMapping::ObjectName(mappingName).c_str(), O_RDONLY, 0);
+  int fd = open(platform::FileMapping::ObjectName(mappingName).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   close(fd);
   return true;

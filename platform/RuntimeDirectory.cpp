@@ -1,0 +1,64 @@
+#include "platform/RuntimeDirectory.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace platform {
+namespace {
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+// The home directory, when it is ours and no one else may create names in it.
+std::string PrivateHome() {
+  std::string home = Environment("HOME");
+  if (home.empty())
+    if (const passwd* entry = getpwuid(geteuid()); entry != nullptr && entry->pw_dir != nullptr)
+      home = entry->pw_dir;
+  struct stat info {};
+  if (home.empty() || stat(home.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
+      (info.st_mode & 022) != 0)
+    return "";
+  return home;
+}
+
+}  // namespace
+
+bool MakePrivateDirectory(const std::string& path) {
+  if (path.empty() || (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)) return false;
+  // Opened without following a link, then checked and mended through the descriptor, so
+  // that nothing can be swapped in between.
+  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  bool ours = fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+              ((info.st_mode & 077) == 0 || fchmod(fd, 0700) == 0);
+  close(fd);
+  return ours;
+}
+
+std::string RuntimeDirectory() {
+  for (const char* forced : {"C64SHOW_RUNTIME_DIR", "C64SHOW_WINDOW_DIR"})
+    if (std::string dir = Environment(forced); !dir.empty())
+      return MakePrivateDirectory(dir) ? dir + "/" : "";
+  if (std::string runtime = Environment("XDG_RUNTIME_DIR"); !runtime.empty()) {
+    std::string dir = runtime + "/c64show";
+    if (MakePrivateDirectory(dir)) return dir + "/";
+  }
+  std::string dir = "/tmp/c64show-" + std::to_string(geteuid());
+  if (MakePrivateDirectory(dir)) return dir + "/";
+  if (std::string home = PrivateHome(); !home.empty()) {
+    dir = home + "/.c64show-runtime";
+    if (MakePrivateDirectory(dir)) return dir + "/";
+  }
+  return "";
+}
+
+}  // namespace platform

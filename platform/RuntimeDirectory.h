@@ -1,0 +1,23 @@
+#pragma once
+// The user's private directory for the show's message endpoints and its shared block: a real
+// directory (never a link), owned by this user, mode 0700, so that no one else can create,
+// replace or lock a name in it.
+//
+// $C64SHOW_RUNTIME_DIR when set (tests give each run its own); else $XDG_RUNTIME_DIR/c64show;
+// else /tmp/c64show-<uid>; and when that name is held by anything but our own private
+// directory (another user can create it first), <home>/.c64show-runtime, which no one else
+// can occupy. The show and an emulator of the same user, started with the same environment,
+// arrive at the same directory.
+#include <string>
+
+namespace platform {
+
+// The directory with a trailing '/', created when missing; empty when none is usable.
+std::string RuntimeDirectory();
+
+// True when `path` is (or could be made) a private directory of ours: created 0700 when
+// missing; an existing one must be a directory of this user (a link is refused, not
+// followed); permissions for others are taken away.
+bool MakePrivateDirectory(const std::string& path);
+
+}  // namespace platform
