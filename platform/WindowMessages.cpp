@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -63,17 +65,94 @@ bool Listening(const std::string& path) {
   return live;
 }
 
-// Blocking, with a 1 ms limit: a receiver whose queue is momentarily full gets that long to
-// make room; one that is gone refuses at once.
-int SenderSocket() {
-  static int fd = [] {
-    int socketFd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    timeval limit{0, 1000};
-    if (socketFd >= 0) setsockopt(socketFd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    return socketFd;
-  }();
-  return fd;
-}
+// Posts that find the receiver's socket full (the kernel queues only a handful of datagrams)
+// wait here, in order, for a thread that hands them on as the receiver makes room. A post
+// therefore never waits; a window that is gone still refuses at once.
+class Outbox {
+ public:
+  static constexpr size_t Limit = 10000;
+
+  static Outbox& Instance() {
+    static Outbox* outbox = [] {
+      auto* created = new Outbox;  // never destroyed: posts may still be handed on at exit
+      std::atexit([] { Instance().WaitUntilEmpty(std::chrono::seconds(2)); });
+      return created;
+    }();
+    return *outbox;
+  }
+
+  bool Post(const std::string& path, const sockaddr_un& address, const Record& record) {
+    std::unique_lock lock(mutex_);
+    if (pending_.empty()) {
+      if (SendTo(immediate_, address, record)) return true;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return false;  // nobody listens
+    } else if (!Listening(path)) {
+      return false;
+    }
+    if (pending_.size() >= Limit) return false;
+    pending_.push_back({address, record});
+    if (!started_) {
+      try {
+        std::thread(&Outbox::HandOn, this).detach();
+      } catch (const std::system_error&) {
+        pending_.pop_back();
+        return false;
+      }
+      started_ = true;
+    }
+    wake_.notify_one();
+    return true;
+  }
+
+ private:
+  struct Pending {
+    sockaddr_un Address;
+    Record Data;
+  };
+
+  Outbox() {
+    immediate_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    waiting_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    timeval limit{0, 20000};  // a receiver that stays full is tried again every 20 ms
+    if (waiting_ >= 0) setsockopt(waiting_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  }
+
+  static bool SendTo(int fd, const sockaddr_un& address, const Record& record) {
+    ssize_t sent;
+    do {
+      sent = sendto(fd, &record, sizeof record, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&address),
+                    sizeof address);
+    } while (sent < 0 && errno == EINTR);
+    return sent == static_cast<ssize_t>(sizeof record);
+  }
+
+  void HandOn() {
+    for (;;) {
+      Pending next;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [&] { return !pending_.empty(); });
+        next = pending_.front();
+      }
+      bool done = SendTo(waiting_, next.Address, next.Data) || (errno != EAGAIN && errno != EWOULDBLOCK);
+      if (!done) continue;  // the receiver is still full: try again
+      std::lock_guard lock(mutex_);
+      pending_.pop_front();  // handed on, or the window went away meanwhile
+      if (pending_.empty()) emptied_.notify_all();
+    }
+  }
+
+  void WaitUntilEmpty(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    emptied_.wait_for(lock, limit, [&] { return pending_.empty(); });
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, emptied_;
+  std::deque<Pending> pending_;
+  bool started_ = false;
+  int immediate_ = -1, waiting_ = -1;
+};
 
 }  // namespace
 
@@ -244,15 +323,7 @@ bool PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (window == nullptr) return false;
   sockaddr_un address;
   if (!MakeAddress(window->Path, address)) return false;
-  const Record record{RecordMagic, message, wParam, lParam};
-  const int fd = SenderSocket();
-  if (fd < 0) return false;
-  ssize_t sent;
-  do {
-    sent = sendto(fd, &record, sizeof record, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&address),
-                  sizeof address);
-  } while (sent < 0 && errno == EINTR);
-  return sent == static_cast<ssize_t>(sizeof record);
+  return Outbox::Instance().Post(window->Path, address, Record{RecordMagic, message, wParam, lParam});
 }
 
 }  // namespace platform

@@ -6,8 +6,9 @@
 //
 // The kernel queues only a handful of datagrams per socket, so each endpoint has a thread
 // that drains the socket into a queue of its own (up to 10000 records, as a window's message
-// queue holds): bursts are accepted while the owner polls at its own pace. A post waits at
-// most a millisecond for room and fails at once when nobody listens.
+// queue holds), and a sender whose post finds the socket full keeps it, in order, for a
+// thread of its own to hand on: bursts are accepted while the owner polls at its own pace,
+// a post never waits, and a post to a window that is gone fails at once.
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,7 +57,8 @@ std::string WindowDirectory();
 // A live window of the class, or null. A socket nobody listens on counts as no window.
 HWND FindWindowA(const char* className, const char* windowName = nullptr);
 
-// Sends one record without blocking; false when the window is gone or cannot take it.
+// Sends one record without blocking; false when the window is gone or 10000 records of this
+// process already wait for room.
 bool PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace platform

@@ -6,7 +6,8 @@ set(root "/tmp/c64show-reproducible-${suffix}")
 set(folders "${root}/a" "${root}/a much/longer folder/name")
 foreach(folder ${folders})
   file(MAKE_DIRECTORY "${folder}/out")
-  file(COPY ${SOURCE_DIR}/sharedthing.c ${SOURCE_DIR}/sharedthing.def DESTINATION "${folder}")
+  file(COPY ${SOURCE_DIR}/sharedthing.c ${SOURCE_DIR}/sharedthing.def ${SOURCE_DIR}/SharedBlockLayout.h
+       DESTINATION "${folder}")
   execute_process(
     COMMAND ${GCC} ${FLAGS} -e DllMain -o "${folder}/out/sharedthing.dll"
             "${folder}/sharedthing.c" "${folder}/sharedthing.def" -lkernel32
