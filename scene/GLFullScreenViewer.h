@@ -1,0 +1,76 @@
+#pragma once
+// The viewer: an SDL2 window with an OpenGL 3.3 core context. The scene is always drawn at
+// Width x Height (1024 x 768) and scaled into the window with its shape kept (black bars).
+// Full screen uses the desktop's own mode; mouse positions are given in Width x Height
+// coordinates whatever the window's size.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "scene/SceneTypes.h"
+
+class TGLCamera;
+class TGLScene;
+namespace scene {
+class Renderer;
+}
+
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+enum TCursor { crDefault, crNone };
+
+class TGLFullScreenViewer {
+ public:
+  using TNotifyEvent = std::function<void(TGLFullScreenViewer* sender)>;
+  using TMouseEvent = std::function<void(TGLFullScreenViewer* sender, TMouseButton button, int x, int y)>;
+
+  TGLScene* Scene = nullptr;
+  TGLCamera* Camera = nullptr;
+  int Width = 1024, Height = 768;
+  bool FullScreen = true;  // false: a window of Width x Height
+  bool VSync = true;
+  TColor BackgroundColor{0, 0, 0, 1};
+  TColor AmbientColor{0, 0, 0, 1};  // the scene's ambient light
+  TCursor Cursor = crDefault;
+  std::string Caption = "c64show";
+
+  TNotifyEvent OnClick;      // left button pressed and released
+  TMouseEvent OnMouseDown;
+  TMouseEvent OnMouseUp;
+  TNotifyEvent OnClose;      // the window's close request; Deactivate follows it
+
+  TGLFullScreenViewer();
+  ~TGLFullScreenViewer();
+  TGLFullScreenViewer(const TGLFullScreenViewer&) = delete;
+  TGLFullScreenViewer& operator=(const TGLFullScreenViewer&) = delete;
+
+  // Opens the window and the GL context; throws scene::Error when that fails.
+  void Activate();
+  // Closes the window (leaves full screen).
+  void Deactivate();
+  bool Active() const { return FActive; }
+
+  // Handles pending window events (mouse, close); call once per pass of the main loop.
+  // Events that are not the viewer's are passed to otherEvent when set (keys, for example).
+  void ProcessEvents(const std::function<void(const void* sdlEvent)>& otherEvent = {});
+  // Draws the scene and shows it (waits for vsync when on).
+  void Render();
+  // Draws the scene only, into the Width x Height picture (no swap).
+  void RenderToBuffer();
+  // Reads the picture last drawn: Width * Height RGBA bytes, row 0 at the top.
+  void ReadPixels(std::vector<uint8_t>& rgba);
+
+  // Mouse pointer in Width x Height coordinates.
+  void GetPointer(int& x, int& y) const;
+  void WarpPointer(int x, int y);
+
+ private:
+  void ToPicture(int windowX, int windowY, int& x, int& y) const;
+  void PresentRect(int& x, int& y, int& w, int& h) const;
+
+  void* FWindow = nullptr;   // SDL_Window*
+  void* FContext = nullptr;  // SDL_GLContext
+  std::unique_ptr<scene::Renderer> FRenderer;
+  bool FActive = false;
+  bool FLeftDown = false;
+};
