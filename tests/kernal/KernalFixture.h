@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "emulator/C64Board.h"
+#include "tests/kernal/FakeDrive.h"
 
 namespace kernaltest {
 
@@ -22,7 +23,9 @@ inline std::vector<uint8_t> ReadFile(const std::string& path) {
 class KernalTest : public ::testing::Test {
  protected:
   static constexpr uint16_t LineBuffer = 0x0200, LineLength = 0x02A7, LineCount = 0x02A8, GoVector = 0x02A9,
-                            LoadResult = 0x02AB, LoadCarry = 0x02AC, WarmCount = 0x02AD;
+                            WarmCount = 0x02AD, IoDevice = 0x02B0, IoSecond = 0x02B1, IoVerify = 0x02B2,
+                            IoNameLen = 0x02B3, SaveStart = 0x02B4, SaveEnd = 0x02B6, IoResult = 0x02B8,
+                            ReadCount = 0x02BD, IoName = 0x02C0;
 
   void SetUp() override {
     Kernal = ReadFile(std::string(ROM_DIR) + "/kernal.bin");
@@ -35,8 +38,27 @@ class KernalTest : public ::testing::Test {
   }
 
   void RunFrames(int n) {
-    for (int i = 0; i < n; ++i) Board->RunFrame();
+    for (int i = 0; i < n; ++i) {
+      if (Drive) {
+        Drive->RunFrame(*Board);
+      } else {
+        Board->RunFrame();
+      }
+    }
   }
+  // Parameters for the stand-in BASIC's L, S and R commands.
+  void SetFile(int device, int secondary, std::string_view name) {
+    Ram(IoDevice) = static_cast<uint8_t>(device);
+    Ram(IoSecond) = static_cast<uint8_t>(secondary);
+    Ram(IoNameLen) = static_cast<uint8_t>(name.size());
+    for (size_t i = 0; i < name.size(); ++i)
+      Ram(static_cast<uint16_t>(IoName + i)) = static_cast<uint8_t>(name[i]);
+  }
+  // Result of the last L/S/R: A, carry, X, Y, ST.
+  uint8_t ResultA() { return Ram(IoResult); }
+  bool ResultCarry() { return Ram(IoResult + 1) & 1; }
+  uint16_t ResultXY() { return static_cast<uint16_t>(Ram(IoResult + 2) | Ram(IoResult + 3) << 8); }
+  uint8_t ResultStatus() { return Ram(IoResult + 4); }
   // Holds the keys down for a few frames, then lets go and waits.
   void Press(std::initializer_list<emulator::C64Key> keys, int holdFrames = 3) {
     for (auto k : keys) Board->Keyboard.Press(k);
@@ -90,6 +112,7 @@ class KernalTest : public ::testing::Test {
     return std::string(reinterpret_cast<const char*>(&Ram(LineBuffer)), Ram(LineLength));
   }
 
+  std::unique_ptr<FakeDrive> Drive;  // drive 8 when a test attaches one
   std::unique_ptr<emulator::C64Board> Board = std::make_unique<emulator::C64Board>();
   std::vector<uint8_t> Kernal, Basic, Character;
 };

@@ -257,12 +257,13 @@ TEST_F(EntryPointTest, JiffyClockCountsSixtyASecond) {
 
 // Devices.
 TEST_F(KernalTest, LoadFromAnAbsentDeviceSaysDeviceNotPresent) {
+  SetFile(9, 0, "X");
   Type("L\n");
   RunFrames(10);
-  EXPECT_EQ(Ram(LoadCarry), 1);
-  EXPECT_EQ(Ram(LoadResult), 5);
+  EXPECT_TRUE(ResultCarry());
+  EXPECT_EQ(ResultA(), 5);
   EXPECT_GE(FindRow("SEARCHING FOR X"), 0);
-  EXPECT_EQ(Ram(0x90) & 0x80, 0x80);
+  EXPECT_EQ(ResultStatus() & 0x80, 0x80);
   Type("\nAFTER\n");
   EXPECT_EQ(LastLine(), "AFTER");
 }
