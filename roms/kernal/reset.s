@@ -115,7 +115,7 @@ Ramtas: lda #0
         ldy Src+1
         clc
         jsr MemTopCall
-        ldx #$01
+        ldx #$00                ; BASIC keeps a zero here; its text starts one on
         ldy #$08
         clc
         jmp MemBotCall

@@ -16,7 +16,7 @@ TEST_F(KernalTest, BootSetsUpScreenColoursMemoryAndStartsBasic) {
   EXPECT_EQ(Board->Vic.Peek(0x21) & 15, 6);   // background blue
   EXPECT_EQ(Board->Memory.ColourRam[0] & 15, 14);
   EXPECT_EQ(Ram(0x0288), 0x04);
-  EXPECT_EQ(Ram(0x0281) | Ram(0x0282) << 8, 0x0801);
+  EXPECT_EQ(Ram(0x0281) | Ram(0x0282) << 8, 0x0800);
   EXPECT_EQ(Ram(0x0283) | Ram(0x0284) << 8, 0xA000);
   // the standard RAM vectors
   EXPECT_EQ(Ram(0x0314) | Ram(0x0315) << 8, 0xEA31);

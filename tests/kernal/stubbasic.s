@@ -44,6 +44,7 @@ Cold:   ldx #0
         bne @text
 @free:  sec
         jsr MEMBOT
+        inx                     ; the program starts one past MEMBOT
         stx Ptr
         sty Ptr+1
         sec
