@@ -1,0 +1,23 @@
+; The BASIC ROM ($A000-$BFFF): an interpreter for the C64's BASIC V2 dialect, with the
+; same tokens, zero-page pointers, vectors and error numbers that programs rely on.
+        .setcpu "6502"
+        .include "zp.inc"
+        .include "kernal.inc"
+
+        .segment "ROM"
+        .word coldst            ; $A000: cold start (KERNAL reset jumps here)
+        .word warmst            ; $A002: warm start (RUN/STOP + RESTORE)
+
+        .include "tokenizer.s"
+        .include "errors.s"
+        .include "loop.s"
+        .include "statements.s"
+        .include "input.s"
+        .include "io.s"
+        .include "expr.s"
+        .include "vars.s"
+        .include "strings.s"
+        .include "float.s"
+        .include "functions.s"
+        .include "extras.s"
+        .include "extras2.s"

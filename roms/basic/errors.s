@@ -1,0 +1,212 @@
+; Error messages (numbered as programs expect them, 1-30), the error routine, and
+; small output and syntax-check helpers shared by everything.
+
+ERR_TOOMANYFILES = 1
+ERR_FILEOPEN     = 2
+ERR_FILENOTOPEN  = 3
+ERR_FILENOTFOUND = 4
+ERR_DEVNOTPRES   = 5
+ERR_NOTINPUT     = 6
+ERR_NOTOUTPUT    = 7
+ERR_MISSINGNAME  = 8
+ERR_ILLDEVICE    = 9
+ERR_NEXTWOFOR    = 10
+ERR_SYNTAX       = 11
+ERR_RETWOGOSUB   = 12
+ERR_OUTOFDATA    = 13
+ERR_ILLQUAN      = 14
+ERR_OVERFLOW     = 15
+ERR_OUTOFMEM     = 16
+ERR_UNDEFSTMT    = 17
+ERR_BADSUBS      = 18
+ERR_REDIM        = 19
+ERR_DIVZERO      = 20
+ERR_ILLDIRECT    = 21
+ERR_TYPEMISM     = 22
+ERR_STRTOOLONG   = 23
+ERR_FILEDATA     = 24
+ERR_FORMULA      = 25
+ERR_CANTCONT     = 26
+ERR_UNDEFFN      = 27
+ERR_VERIFY       = 28
+ERR_LOAD         = 29
+ERR_BREAK        = 30
+
+errtab: kw "TOO MANY FILES"
+        kw "FILE OPEN"
+        kw "FILE NOT OPEN"
+        kw "FILE NOT FOUND"
+        kw "DEVICE NOT PRESENT"
+        kw "NOT INPUT FILE"
+        kw "NOT OUTPUT FILE"
+        kw "MISSING FILE NAME"
+        kw "ILLEGAL DEVICE NUMBER"
+        kw "NEXT WITHOUT FOR"
+        kw "SYNTAX"
+        kw "RETURN WITHOUT GOSUB"
+        kw "OUT OF DATA"
+        kw "ILLEGAL QUANTITY"
+        kw "OVERFLOW"
+        kw "OUT OF MEMORY"
+        kw "UNDEF'D STATEMENT"
+        kw "BAD SUBSCRIPT"
+        kw "REDIM'D ARRAY"
+        kw "DIVISION BY ZERO"
+        kw "ILLEGAL DIRECT"
+        kw "TYPE MISMATCH"
+        kw "STRING TOO LONG"
+        kw "FILE DATA"
+        kw "FORMULA TOO COMPLEX"
+        kw "CAN'T CONTINUE"
+        kw "UNDEF'D FUNCTION"
+        kw "VERIFY"
+        kw "LOAD"
+        kw "BREAK"
+
+synerr: ldx #ERR_SYNTAX
+        .byte $2C
+iqerr:  ldx #ERR_ILLQUAN
+        .byte $2C
+omerr:  ldx #ERR_OUTOFMEM
+        .byte $2C
+tmerr:  ldx #ERR_TYPEMISM
+        .byte $2C
+ovferr: ldx #ERR_OVERFLOW
+        .byte $2C
+bserr:  ldx #ERR_BADSUBS
+        .byte $2C
+dzerr:  ldx #ERR_DIVZERO
+        .byte $2C
+userr:  ldx #ERR_UNDEFSTMT
+        .byte $2C
+ftcerr: ldx #ERR_FORMULA
+        .byte $2C
+odrerr: ldx #ERR_OUTOFDATA
+        .byte $2C
+sterr:  ldx #ERR_STRTOOLONG
+; Reports error X and returns to READY.
+error:  jmp (ierror)
+error1: stx errnum
+        jsr CLRCHN
+        lda #0
+        sta channl
+        jsr crdoifcol
+        lda #'?'
+        jsr CHROUT
+        ldx errnum
+        jsr prterr
+        lda #<errmsg
+        ldy #>errmsg
+        jsr strout
+errfin: ldy curlin+1
+        iny
+        beq :+
+        jsr inprt
+:       jmp ready
+errmsg: .byte "  ERROR", 0
+
+; Prints the text of error X (1-30).
+prterr: lda #<(errtab-1)
+        sta index
+        lda #>(errtab-1)
+        sta index+1
+        ldy #0
+@find:  dex
+        beq @print
+@skip:  iny
+        bne :+
+        inc index+1
+:       lda (index),y
+        bpl @skip
+        bmi @find
+@print: iny
+        bne :+
+        inc index+1
+:       lda (index),y
+        pha
+        and #$7F
+        jsr CHROUT
+        pla
+        bpl @print
+        rts
+
+; Prints " IN <current line>".
+inprt:  lda #<inmsg
+        ldy #>inmsg
+        jsr strout
+        ldx curlin
+        lda curlin+1
+        jmp linprt
+inmsg:  .byte " IN ", 0
+
+; STOP key or STOP statement: "BREAK" (and the line), keeping what CONT needs.
+breakc: jsr savecont
+        jsr crdoifcol
+        ldx #ERR_BREAK
+        jsr prterr
+        jmp errfin
+
+; Program end reached: nothing to continue.
+endprg: lda #0
+        sta oldtxt+1
+        jmp ready
+
+savecont:
+        lda curlin+1
+        cmp #$FF
+        beq @rts
+        sta oldlin+1
+        lda curlin
+        sta oldlin
+        lda txtptr
+        sta oldtxt
+        lda txtptr+1
+        sta oldtxt+1
+@rts:   rts
+
+; Prints the zero-terminated string at A/Y.
+strout: sta index
+        sty index+1
+        ldy #0
+@l:     lda (index),y
+        beq @rts
+        jsr CHROUT
+        iny
+        bne @l
+@rts:   rts
+
+; A carriage return if the cursor is not at the start of a line.
+crdoifcol:
+        lda channl
+        bne crdo
+        sec
+        jsr PLOT
+        tya
+        bne crdo
+        rts
+crdo:   lda #13
+        jmp CHROUT
+
+; Prints the unsigned 16-bit number A (high) X (low) without leading space.
+linprt: sta facho
+        stx facho+1
+        lda #0
+        sta facsgn
+        ldx #$90
+        jsr floatc
+        jsr fout
+        lda #<(fbuffr+1)
+        ldy #>(fbuffr+1)
+        jmp strout
+
+; Syntax helpers: CHRGOT must be the expected character, then CHRGET.
+chkcls: lda #')'
+        .byte $2C
+chkopn: lda #'('
+        .byte $2C
+chkcom: lda #','
+synchr: ldy #0
+        cmp (txtptr),y
+        bne @err
+        jmp chrget
+@err:   jmp synerr

@@ -1,0 +1,997 @@
+; Five-byte floating point: exponent (bias 128, 0 = zero) and a 32-bit mantissa whose
+; top bit holds the sign when packed. FAC ($61-$66, rounding byte $70) and ARG
+; ($69-$6E) are unpacked: mantissa top bit set, sign in its own byte.
+; Binary operations compute FAC = ARG op FAC.
+
+argov   = resho+4               ; bits shifted out of ARG while aligning
+e16lo   = sgnflg                ; 16-bit exponent while multiplying/dividing
+e16hi   = bits
+decexp  = $71                   ; number output: decimal exponent
+finflg  = $72                   ; number input: bit 7 point seen, bit 6 exponent negative
+dpcnt   = arisgn                ; number input: digits after the point
+digbuf  = $0111                 ; nine decimal digits of the number being printed
+
+; FAC = the packed number at A/Y.
+movfm:  sta index
+        sty index+1
+        ldy #4
+        lda (index),y
+        sta facho+3
+        dey
+        lda (index),y
+        sta facho+2
+        dey
+        lda (index),y
+        sta facho+1
+        dey
+        lda (index),y
+        sta facsgn
+        ora #$80
+        sta facho
+        dey
+        sty facov
+        lda (index),y
+        sta facexp
+        rts
+
+; ARG = the packed number at A/Y.
+conupk: sta index
+        sty index+1
+        ldy #4
+        lda (index),y
+        sta argho+3
+        dey
+        lda (index),y
+        sta argho+2
+        dey
+        lda (index),y
+        sta argho+1
+        dey
+        lda (index),y
+        sta argsgn
+        ora #$80
+        sta argho
+        dey
+        lda (index),y
+        sta argexp
+        rts
+
+; The packed number at X/Y = FAC (rounded).
+movmf:  stx index
+        sty index+1
+        jsr round
+        ldy #4
+        lda facho+3
+        sta (index),y
+        dey
+        lda facho+2
+        sta (index),y
+        dey
+        lda facho+1
+        sta (index),y
+        dey
+        lda facsgn
+        ora #$7F
+        and facho
+        sta (index),y
+        dey
+        lda facexp
+        sta (index),y
+        rts
+
+; ARG = FAC (rounded) and FAC = ARG.
+movfa:  jsr round
+        ldx #5
+:       lda facexp,x
+        sta argexp,x
+        dex
+        bpl :-
+        rts
+movaf:  ldx #5
+:       lda argexp,x
+        sta facexp,x
+        dex
+        bpl :-
+        lda #0
+        sta facov
+        rts
+
+; Rounds the FAC mantissa by its rounding byte.
+round:  lda facexp
+        beq @clr
+        lda facov
+        bpl @clr
+        inc facho+3
+        bne @clr
+        inc facho+2
+        bne @clr
+        inc facho+1
+        bne @clr
+        inc facho
+        bne @clr
+        lda #$80
+        sta facho
+        inc facexp
+        bne @clr
+        jmp ovferr
+@clr:   lda #0
+        sta facov
+        rts
+
+zerofac:
+        lda #0
+        sta facexp
+        sta facsgn
+        sta facov
+        rts
+
+; Shifts the FAC mantissa left until its top bit is set.
+normal: lda facexp
+        beq zerofac
+        ldy #5
+@byte:  lda facho
+        bne @bits
+        lda facho+1
+        sta facho
+        lda facho+2
+        sta facho+1
+        lda facho+3
+        sta facho+2
+        lda facov
+        sta facho+3
+        lda #0
+        sta facov
+        lda facexp
+        sec
+        sbc #8
+        sta facexp
+        bcc zerofac
+        beq zerofac
+        dey
+        bne @byte
+        beq zerofac
+@bits:  bmi @done
+@bl:    asl facov
+        rol facho+3
+        rol facho+2
+        rol facho+1
+        rol facho
+        dec facexp
+        beq zerofac
+        lda facho
+        bpl @bl
+@done:  rts
+
+; FAC = ARG - FAC
+fsub:   lda facsgn
+        eor #$80
+        sta facsgn
+; FAC = ARG + FAC
+fadd:   jsr round
+        lda argexp
+        bne :+
+        rts
+:       lda facexp
+        bne :+
+        jmp movaf
+:       lda #0
+        sta argov
+        lda argexp
+        cmp facexp
+        bcc @aligned
+        beq @aligned
+        ldx #5                  ; ARG is larger: swap
+:       lda facexp,x
+        ldy argexp,x
+        sta argexp,x
+        sty facexp,x
+        dex
+        bpl :-
+@aligned:
+        lda facexp
+        sec
+        sbc argexp
+        cmp #41
+        bcc :+
+        rts                     ; ARG is too small to matter
+:       tay
+@bytes: cpy #8
+        bcc @bitsh
+        lda argho+3
+        sta argov
+        lda argho+2
+        sta argho+3
+        lda argho+1
+        sta argho+2
+        lda argho
+        sta argho+1
+        lda #0
+        sta argho
+        tya
+        sbc #8                  ; carry is set
+        tay
+        bne @bytes
+@bitsh: cpy #0
+        beq @signs
+@bl:    lsr argho
+        ror argho+1
+        ror argho+2
+        ror argho+3
+        ror argov
+        dey
+        bne @bl
+@signs: lda argsgn
+        eor facsgn
+        bmi @sub
+        clc
+        lda facov
+        adc argov
+        sta facov
+        lda facho+3
+        adc argho+3
+        sta facho+3
+        lda facho+2
+        adc argho+2
+        sta facho+2
+        lda facho+1
+        adc argho+1
+        sta facho+1
+        lda facho
+        adc argho
+        sta facho
+        bcc @done
+        ror facho
+        ror facho+1
+        ror facho+2
+        ror facho+3
+        ror facov
+        inc facexp
+        bne @done
+        jmp ovferr
+@sub:   sec
+        lda facov
+        sbc argov
+        sta facov
+        lda facho+3
+        sbc argho+3
+        sta facho+3
+        lda facho+2
+        sbc argho+2
+        sta facho+2
+        lda facho+1
+        sbc argho+1
+        sta facho+1
+        lda facho
+        sbc argho
+        sta facho
+        bcs @norm
+        sec
+        lda #0
+        sbc facov
+        sta facov
+        ldx #3
+:       lda #0
+        sbc facho,x
+        sta facho,x
+        dex
+        bpl :-
+        lda facsgn
+        eor #$80
+        sta facsgn
+@norm:  jsr normal
+@done:  jmp round
+
+; FAC = FAC * 10, quickly: (FAC*4 + FAC) * 2.
+mul10:  lda facexp
+        beq @rts
+        jsr movfa
+        lda facexp
+        clc
+        adc #2
+        bcs @ovf
+        sta facexp
+        jsr fadd
+        inc facexp
+        beq @ovf
+@rts:   rts
+@ovf:   jmp ovferr
+
+; FAC = FAC / 10
+div10:  jsr movfa
+        lda #<ften
+        ldy #>ften
+        jsr movfm
+        jmp fdiv
+
+; FAC = ARG * FAC
+fmul:   jsr round
+        lda facexp
+        bne *+5
+        jmp @rts
+        lda argexp
+        bne @go
+        jmp zerofac
+@go:    lda argsgn
+        eor facsgn
+        sta facsgn
+        lda #0
+        sta resho
+        sta resho+1
+        sta resho+2
+        sta resho+3
+        ldx #32
+        lsr facho
+        ror facho+1
+        ror facho+2
+        ror facho+3
+@loop:  bcc @noadd
+        clc
+        lda resho+3
+        adc argho+3
+        sta resho+3
+        lda resho+2
+        adc argho+2
+        sta resho+2
+        lda resho+1
+        adc argho+1
+        sta resho+1
+        lda resho
+        adc argho
+        sta resho
+@noadd: ror resho
+        ror resho+1
+        ror resho+2
+        ror resho+3
+        ror facho
+        ror facho+1
+        ror facho+2
+        ror facho+3
+        dex
+        bne @loop
+        lda facho
+        sta facov
+        lda resho
+        sta facho
+        lda resho+1
+        sta facho+1
+        lda resho+2
+        sta facho+2
+        lda resho+3
+        sta facho+3
+        ; exponent: argexp + facexp - 128
+        lda #0
+        sta e16hi
+        lda argexp
+        clc
+        adc facexp
+        bcc :+
+        inc e16hi
+:       sec
+        sbc #128
+        sta e16lo
+        bcs :+
+        dec e16hi
+:       jsr setexp
+        jsr normal
+        jmp round
+@rts:   rts
+
+; FAC's exponent = e16 if it fits; zero below, OVERFLOW above.
+setexp: lda e16hi
+        bmi @zero
+        bne @ovf
+        lda e16lo
+        beq @zero
+        sta facexp
+        rts
+@zero:  pla
+        pla
+        jmp zerofac
+@ovf:   jmp ovferr
+
+; FAC = ARG / FAC
+fdiv:   jsr round
+        lda facexp
+        bne :+
+        jmp dzerr
+:       lda argexp
+        bne :+
+        jmp zerofac
+:       lda argsgn
+        eor facsgn
+        sta facsgn
+        lda #0
+        sta e16hi
+        lda argexp
+        sec
+        sbc facexp
+        bcs :+
+        dec e16hi
+:       clc
+        adc #129
+        sta e16lo
+        bcc :+
+        inc e16hi
+:       lda #0
+        sta resho
+        ldx #3
+:       lda argho,x
+        sta resho+1,x
+        dex
+        bpl :-
+        ; remainder below the divisor: double it so the quotient starts with a 1
+        lda resho+1
+        cmp facho
+        bne :+
+        lda resho+2
+        cmp facho+1
+        bne :+
+        lda resho+3
+        cmp facho+2
+        bne :+
+        lda resho+4
+        cmp facho+3
+:       bcs @start
+        asl resho+4
+        rol resho+3
+        rol resho+2
+        rol resho+1
+        rol resho
+        lda e16lo
+        bne :+
+        dec e16hi
+:       dec e16lo
+@start: ldx #40
+@bit:   sec
+        lda resho+4
+        sbc facho+3
+        sta tempf2+4
+        lda resho+3
+        sbc facho+2
+        sta tempf2+3
+        lda resho+2
+        sbc facho+1
+        sta tempf2+2
+        lda resho+1
+        sbc facho
+        sta tempf2+1
+        lda resho
+        sbc #0
+        bcc @no
+        sta resho
+        lda tempf2+1
+        sta resho+1
+        lda tempf2+2
+        sta resho+2
+        lda tempf2+3
+        sta resho+3
+        lda tempf2+4
+        sta resho+4
+@no:    rol tempf1+4
+        rol tempf1+3
+        rol tempf1+2
+        rol tempf1+1
+        rol tempf1
+        asl resho+4
+        rol resho+3
+        rol resho+2
+        rol resho+1
+        rol resho
+        dex
+        bne @bit
+        lda tempf1
+        sta facho
+        lda tempf1+1
+        sta facho+1
+        lda tempf1+2
+        sta facho+2
+        lda tempf1+3
+        sta facho+3
+        lda tempf1+4
+        sta facov
+        jsr setexp
+        jmp round
+
+; Compares ARG with FAC: A = 1 if ARG > FAC, 0 if equal, $FF if less.
+fcmpaf: jsr round
+        jsr sign
+        sta tmp0
+        jsr movfa2
+        jsr sign
+        jsr movfa2
+        cmp tmp0
+        beq @same
+        clc
+        adc #1
+        sta tmp1
+        lda tmp0
+        clc
+        adc #1
+        cmp tmp1
+        lda #1
+        bcc @rts
+        lda #$FF
+@rts:   rts
+@same:  tax
+        beq @rts
+        ldx #0
+:       lda argexp,x
+        cmp facexp,x
+        bne @diff
+        inx
+        cpx #5
+        bne :-
+        lda #0
+        rts
+@diff:  lda #1
+        bcs :+
+        lda #$FF
+:       bit argsgn
+        bpl :+
+        eor #$FE
+:       rts
+
+; Swaps FAC and ARG (sign and exponent included).
+movfa2: pha
+        ldx #5
+:       lda facexp,x
+        ldy argexp,x
+        sta argexp,x
+        sty facexp,x
+        dex
+        bpl :-
+        pla
+        rts
+
+; A = sign of (FAC - packed number at A/Y): 1, 0 or $FF.
+fcomp:  jsr conupk
+        jsr fcmpaf
+        eor #$FF
+        clc
+        adc #1
+        rts
+
+; A = sign of FAC: 1, 0 or $FF.
+sign:   lda facexp
+        beq @rts
+        lda facsgn
+        asl
+        lda #$FF
+        bcs @rts
+        lda #1
+@rts:   rts
+
+; FAC = -FAC
+negfac: lda facexp
+        beq :+
+        lda facsgn
+        eor #$80
+        sta facsgn
+:       rts
+
+; FAC = the signed 16-bit number A (high) Y (low).
+givayf: sta facho
+        sty facho+1
+        lda #0
+        sta facsgn
+        bit facho
+        bpl :+
+        lda #$FF
+        sta facsgn
+        lda #0
+        sec
+        sbc facho+1
+        sta facho+1
+        lda #0
+        sbc facho
+        sta facho
+:       ldx #$90
+; FAC = facho/facho+1 as a magnitude with exponent X (sign already in facsgn).
+floatc: stx facexp
+        lda #0
+        sta facho+2
+        sta facho+3
+        sta facov
+        jmp normal
+; FAC = A (0-255)
+sngflt: tay
+        lda #0
+        jmp givayf
+
+; FAC = its integer part toward zero as a 32-bit two's complement number in
+; facho..facho+3 (|FAC| < 2^32).
+qint:   lda facexp
+        cmp #161
+        bcc :+
+        jmp ovferr
+:       cmp #129
+        bcs :+
+        lda #0
+        sta facho
+        sta facho+1
+        sta facho+2
+        sta facho+3
+        rts
+:       lda #160
+        sec
+        sbc facexp
+        tay
+@bytes: cpy #8
+        bcc @bitsh
+        lda facho+2
+        sta facho+3
+        lda facho+1
+        sta facho+2
+        lda facho
+        sta facho+1
+        lda #0
+        sta facho
+        tya
+        sbc #8
+        tay
+        bne @bytes
+@bitsh: cpy #0
+        beq @sgn
+:       lsr facho
+        ror facho+1
+        ror facho+2
+        ror facho+3
+        dey
+        bne :-
+@sgn:   bit facsgn
+        bpl @rts
+        sec
+        ldx #3
+:       lda #0
+        sbc facho,x
+        sta facho,x
+        dex
+        bpl :-
+@rts:   rts
+
+; linnum = FAC as an address 0-65535 (ILLEGAL QUANTITY otherwise).
+getadr: lda facexp
+        cmp #145
+        bcs @err
+        bit facsgn
+        bmi @neg
+        jsr qint
+        lda facho+3
+        sta linnum
+        lda facho+2
+        sta linnum+1
+        rts
+@neg:   cmp #0
+        beq @ok
+@err:   jmp iqerr
+@ok:    sta linnum
+        sta linnum+1
+        rts
+
+; FAC as a signed 16-bit number: A = high, Y = low (ILLEGAL QUANTITY outside).
+ayint:  lda facexp
+        cmp #145
+        bcs @err
+        jsr qint
+        lda facho+2
+        asl
+        lda facho+1
+        adc #0
+        bne @err
+        lda facho+2
+        ldy facho+3
+        rts
+@err:   jmp iqerr
+
+; INT(): the largest integer not above FAC.
+int:    lda facexp
+        cmp #160
+        bcs @rts
+        jsr round
+        lda #0
+        sta tmp0                ; fraction bits seen
+        lda facexp
+        sec
+        sbc #128                ; integer bits
+        bcs :+
+        lda #0
+:       sta tmp1
+        ldx #0
+@byte:  lda tmp1
+        cmp #8
+        bcs @keep
+        tay
+        lda facho,x
+        and intmask,y
+        pha
+        eor facho,x
+        ora tmp0
+        sta tmp0
+        pla
+        sta facho,x
+        lda #0
+        sta tmp1
+        beq @next
+@keep:  sbc #8
+        sta tmp1
+@next:  inx
+        cpx #4
+        bne @byte
+        lda facho
+        bne :+
+        sta facexp              ; keep the sign for the step below
+:       lda tmp0
+        beq @rts
+        bit facsgn
+        bpl @rts
+        lda #<fmone
+        ldy #>fmone
+        jsr conupk
+        jmp fadd
+@rts:   rts
+intmask:
+        .byte $00, $80, $C0, $E0, $F0, $F8, $FC, $FE
+
+; Parses the number at TXTPTR (digits, point, exponent) into FAC.
+fin:    jsr zerofac
+        sta dpcnt
+        sta decexp
+        sta finflg
+        jsr chrgot
+@loop:  bcc @digit
+        cmp #'.'
+        bne @notpt
+        bit finflg
+        bmi @end
+        lda #$80
+        sta finflg
+        jsr chrget
+        jmp @loop
+@notpt: cmp #'E'
+        bne @end
+        jsr chrget
+        cmp #TK_MINUS
+        beq @eneg
+        cmp #'-'
+        beq @eneg
+        cmp #TK_PLUS
+        beq @epos
+        cmp #'+'
+        beq @epos
+        bne @edig
+@eneg:  lda finflg
+        ora #$40
+        sta finflg
+@epos:  jsr chrget
+@edig:  bcs @end
+        sbc #'0'-1              ; carry clear: subtract '0'
+        tay
+        lda decexp
+        cmp #4
+        bcs @big
+        asl
+        asl
+        adc decexp
+        asl
+        sta decexp
+        tya
+        adc decexp
+        sta decexp
+        bcc @enext
+@big:   lda #40                 ; far beyond the range either way
+        sta decexp
+@enext: jsr chrget
+        jmp @edig
+@digit: pha
+        jsr mul10
+        pla
+        sec
+        sbc #'0'
+        pha
+        jsr movfa
+        pla
+        jsr sngflt
+        jsr fadd
+        bit finflg
+        bpl :+
+        inc dpcnt
+:       jsr chrget
+        jmp @loop
+@end:   lda decexp
+        bit finflg
+        bvc :+
+        eor #$FF
+        clc
+        adc #1
+:       sec
+        sbc dpcnt
+        sta decexp
+        beq @rts
+        bmi @div
+@mul:   jsr mul10
+        dec decexp
+        bne @mul
+        beq @rts
+@div:   jsr div10
+        inc decexp
+        bne @div
+@rts:   rts
+
+; Formats FAC as text at fbuffr: sign or space, then digits as C64 users know them.
+fout:   ldy #' '
+        lda facsgn
+        bpl :+
+        ldy #'-'
+:       sty fbuffr
+        ldy #1
+        lda facexp
+        bne @nz
+        lda #'0'
+        sta fbuffr+1
+        lda #0
+        sta fbuffr+2
+        rts
+@nz:    lda #0
+        sta facsgn
+        sta decexp
+@up:    lda #<c1e8
+        ldy #>c1e8
+        jsr fcomp
+        bpl @down
+        jsr mul10
+        dec decexp
+        jmp @up
+@down:  lda #<c1e9
+        ldy #>c1e9
+        jsr fcomp
+        bmi @ok
+        jsr div10
+        inc decexp
+        jmp @down
+@ok:    lda #<fhalf
+        ldy #>fhalf
+        jsr conupk
+        jsr fadd
+        jsr qint
+        ldx #0                  ; power index
+        ldy #0                  ; digit index
+@digit: lda #'0'
+        sta digbuf,y
+@sub:   sec
+        lda facho+3
+        sbc pow10+3,x
+        sta tempf1+3
+        lda facho+2
+        sbc pow10+2,x
+        sta tempf1+2
+        lda facho+1
+        sbc pow10+1,x
+        sta tempf1+1
+        lda facho
+        sbc pow10,x
+        bcc @next
+        sta facho
+        lda tempf1+1
+        sta facho+1
+        lda tempf1+2
+        sta facho+2
+        lda tempf1+3
+        sta facho+3
+        lda digbuf,y
+        adc #0                  ; carry is set: +1
+        sta digbuf,y
+        bne @sub
+@next:  inx
+        inx
+        inx
+        inx
+        iny
+        cpy #9
+        bne @digit
+        ; last significant digit
+        ldy #9
+:       dey
+        lda digbuf,y
+        cmp #'0'
+        beq :-
+        iny
+        sty tmp0                ; number of digits
+        lda decexp
+        clc
+        adc #8
+        sta decexp              ; value = d.ddd * 10^decexp
+        ldx #1                  ; output index
+        ldy #1                  ; digits before the point: 1 in E notation
+        cmp #9
+        bcc @fixed
+        cmp #$FE
+        bcc @digits
+        bne @fixed
+        ; 10^-2: one more leading zero
+        ldy #9
+:       lda digbuf-1,y
+        sta digbuf,y
+        dey
+        bne :-
+        lda #'0'
+        sta digbuf
+        inc tmp0
+        lda #$FF
+@fixed: tay
+        iny                     ; digits before the point
+        lda #0
+        sta decexp              ; no exponent
+@digits:
+        sty tmp1
+        ldy #0
+@dl:    cpy tmp0
+        bcc @emit
+        cpy tmp1
+        bcs @expo
+@emit:  cpy tmp1
+        bne :+
+        lda #'.'
+        sta fbuffr,x
+        inx
+:       lda digbuf,y
+        sta fbuffr,x
+        inx
+        iny
+        bne @dl
+@expo:  lda decexp
+        beq @term
+        lda #'E'
+        sta fbuffr,x
+        inx
+        lda #'+'
+        ldy decexp
+        bpl :+
+        lda #0
+        sec
+        sbc decexp
+        sta decexp
+        lda #'-'
+:       sta fbuffr,x
+        inx
+        lda decexp
+        ldy #'0'-1
+        sec
+:       iny
+        sbc #10
+        bcs :-
+        adc #'0'+10
+        pha
+        tya
+        sta fbuffr,x
+        inx
+        pla
+        sta fbuffr,x
+        inx
+@term:  lda #0
+        sta fbuffr,x
+        rts
+
+
+.macro be32 v
+        .byte <(v >> 24), <(v >> 16), <(v >> 8), <v
+.endmacro
+pow10:  be32 100000000
+        be32 10000000
+        be32 1000000
+        be32 100000
+        be32 10000
+        be32 1000
+        be32 100
+        be32 10
+        be32 1
+
+c1e8:   .byte $9B, $3E, $BC, $1F, $F0   ; 99999999.5
+c1e9:   .byte $9E, $6E, $6B, $27, $FE   ; 999999999.5
+fhalf:  .byte $80, $00, $00, $00, $00
+fone:   .byte $81, $00, $00, $00, $00
+fmone:  .byte $81, $80, $00, $00, $00
+ften:   .byte $84, $20, $00, $00, $00
+fpi:    .byte $82, $49, $0F, $DA, $A2
+fzero:  .byte 0, 0, 0, 0, 0
+rndseed:
+        .byte $5A, $3C, $96, $E1, $27

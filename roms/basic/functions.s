@@ -1,0 +1,321 @@
+; Functions: numeric (SGN ... PEEK), string (LEN ... MID$), the power operator,
+; TI/TI$, DEF FN and FN. Transcendentals reduce the argument and sum a short series.
+
+; SGN
+sgnf:   jsr chknum
+        jsr sign
+        tay
+        lda #0
+        cpy #$FF
+        bne :+
+        lda #$FF
+:       jmp givayf
+
+; ABS
+absf:   jsr chknum
+        lda #0
+        sta facsgn
+        rts
+
+; USR: the routine at $0311 gets the argument in FAC and leaves its result there.
+usrf:   jmp usrpok
+
+; FRE: free bytes between arrays and strings (as a signed 16-bit number).
+fref:   lda valtyp
+        beq :+
+        jsr frefac
+:       jsr garbag
+        lda fretop
+        sec
+        sbc strend
+        tay
+        lda fretop+1
+        sbc strend+1
+        jmp givayf
+
+; POS: the cursor column.
+posf:   sec
+        jsr PLOT
+        tya
+        jmp sngflt
+
+; PEEK
+peekf:  jsr chknum
+        jsr getadr
+        ldy #0
+        lda (linnum),y
+        jmp sngflt
+
+; Pushes FAC and pulls it into ARG or FAC; the caller's return address stays on top.
+pullarg:
+        ldx #<conupk
+        ldy #>conupk
+        bne pull5
+pullfac:
+        ldx #<movfm
+        ldy #>movfm
+pull5:  stx jmper+1
+        sty jmper+2
+        pla
+        sta tmpx
+        pla
+        sta tmpy
+        ldx #0
+:       pla
+        sta tempf2,x
+        inx
+        cpx #5
+        bne :-
+        lda tmpy
+        pha
+        lda tmpx
+        pha
+        lda #<tempf2
+        ldy #>tempf2
+        jmp jmper
+
+; FAC = P(FAC) with the table at A/Y: degree, then the coefficients, highest first.
+poly:   sta defpnt
+        sty defpnt+1
+        ldx #<tempf1
+        ldy #>tempf1
+        jsr movmf
+        ldy #0
+        lda (defpnt),y
+        sta strlen
+        inc defpnt
+        bne :+
+        inc defpnt+1
+:       lda defpnt
+        ldy defpnt+1
+        jsr movfm
+@l:     lda #<tempf1
+        ldy #>tempf1
+        jsr conupk
+        jsr fmul
+        lda defpnt
+        clc
+        adc #5
+        sta defpnt
+        bcc :+
+        inc defpnt+1
+:       lda defpnt
+        ldy defpnt+1
+        jsr conupk
+        jsr fadd
+        dec strlen
+        bne @l
+        rts
+
+; FAC = FAC * P(FAC^2) with the table at A/Y.
+polyx2: sta defpnt
+        sty defpnt+1
+        jsr pushfac
+        jsr movfa
+        jsr fmul
+        lda defpnt
+        ldy defpnt+1
+        jsr poly
+        jsr pullarg
+        jmp fmul
+
+; COS(x) = SIN(x + pi/2)
+cosf:   jsr chknum
+        lda #<fhalfpi
+        ldy #>fhalfpi
+        jsr conupk
+        jsr fadd
+        jmp sin1
+; SIN: the fraction of a turn folded into the first quarter.
+sinf:   jsr chknum
+sin1:   jsr movfa
+        lda #<f2pi
+        ldy #>f2pi
+        jsr movfm
+        jsr fdiv
+        jsr pushfac
+        jsr int
+        jsr pullarg
+        jsr fsub                ; u - INT(u), in [0, 1)
+        lda #0
+        sta tansgn
+        lda #<fhalf
+        ldy #>fhalf
+        jsr fcomp
+        bmi :+
+        lda #<fmhalf
+        ldy #>fmhalf
+        jsr conupk
+        jsr fadd
+        lda #$80
+        sta tansgn
+:       lda #<fquart
+        ldy #>fquart
+        jsr fcomp
+        bmi :+
+        beq :+
+        lda #<fhalf
+        ldy #>fhalf
+        jsr conupk
+        jsr fsub
+:       lda #<f2pi
+        ldy #>f2pi
+        jsr conupk
+        jsr fmul
+        lda #<sintab
+        ldy #>sintab
+        jsr polyx2
+        lda facexp
+        beq :+
+        lda facsgn
+        eor tansgn
+        sta facsgn
+:       rts
+
+; TI: the jiffy clock.
+getti:  jsr RDTIM
+        sty facho
+        stx facho+1
+        sta facho+2
+        lda #0
+        sta facho+3
+        sta facsgn
+        sta facov
+        lda #$98
+        sta facexp
+        jmp normal
+
+; LEN, ASC, VAL, STR$, CHR$
+lenf:   jsr chkstr
+        jsr frefac
+        jmp sngflt
+ascf:   jsr chkstr
+        jsr frefac
+        tax
+        bne :+
+        jmp iqerr
+:       ldy #0
+        lda (index),y
+        jmp sngflt
+chrf:   jsr chknum
+        jsr conint
+        txa
+        pha
+        lda #1
+        jsr strspa
+        pla
+        ldy #0
+        sta (index2),y
+        lda #1
+        jmp putnew
+strf:   jsr chknum
+        jsr fout
+        ldy #0
+:       lda fbuffr,y
+        beq :+
+        iny
+        bne :-
+:       tya
+        jsr strspa
+        tay
+        beq @done
+:       dey
+        lda fbuffr,y
+        sta (index2),y
+        tya
+        bne :-
+@done:  lda strlen
+        jmp putnew
+valf:   jsr chkstr
+        jsr frefac
+        tay
+        bne :+
+        jmp zerofac
+:
+        lda txtptr
+        pha
+        lda txtptr+1
+        pha
+        lda index
+        sta txtptr
+        lda index+1
+        sta txtptr+1
+        lda (index),y           ; a zero after the text while parsing it
+        pha
+        tya
+        pha
+        lda #0
+        sta (index),y
+        lda #0
+        sta valtyp
+        jsr finsgn
+        pla
+        tay
+        pla
+        sta (index),y
+        pla
+        sta txtptr+1
+        pla
+        sta txtptr
+        rts
+
+; LEFT$(s, n), RIGHT$(s, n), MID$(s, p [, n]): charac = n or p, endchr = third.
+leftf:  lda #0
+        beq substr
+rightf: ldy #0
+        lda (dscptr),y
+        sec
+        sbc charac
+        bcs :+
+        lda #0
+:       pha
+        lda charac
+        sta endchr
+        pla
+        jmp substr1
+midf:   lda charac
+        bne :+
+        jmp iqerr
+:       sec
+        sbc #1
+        pha
+        lda endchr
+        sta charac
+        pla
+        jmp substr1
+substr: ; start A, count charac
+        pha
+        lda charac
+        sta endchr
+        pla
+; Takes up to endchr characters from offset A of the string at dscptr.
+substr1:
+        sta tmp0
+        ldy #0
+        lda (dscptr),y
+        sec
+        sbc tmp0
+        bcs :+
+        lda #0
+:       cmp endchr
+        bcc :+
+        lda endchr
+:       sta tmp1
+        jsr strspa
+        ldy #1                  ; the source may have moved
+        lda (dscptr),y
+        clc
+        adc tmp0
+        sta index
+        iny
+        lda (dscptr),y
+        adc #0
+        sta index+1
+        lda tmp1
+        jsr movstr
+        jsr popdsc
+        lda tmp1
+        jmp putnew
+
+        .include "mathconst.inc"
+fmhalf: .byte $80, $80, $00, $00, $00

@@ -1,0 +1,293 @@
+; INPUT, GET and READ: values typed, pressed or read from DATA into variables.
+.ifdef WITH_INPUT
+
+; GET var [, var ...]
+get:    jsr chkdir
+        cmp #'#'
+        bne get1
+        jmp getn
+get1:   jsr ptrget
+        sta forpnt
+        sty forpnt+1
+        jsr GETIN
+        pha
+        lda valtyp
+        bne @str
+        pla
+        beq @zero
+        cmp #'0'
+        bcc @syn
+        cmp #'9'+1
+        bcs @syn
+        sbc #'0'-1
+        jsr sngflt
+        jmp @num
+@zero:  jsr zerofac
+@num:   jsr storenum
+        jmp @next
+@syn:   jmp synerr
+@str:   pla
+        pha
+        beq :+
+        lda #1
+:       jsr strspa
+        pla
+        beq :+
+        ldy #0
+        sta (index2),y
+        lda #1
+:       jsr putnew
+        jsr letstr
+@next:  jsr chrgot
+        cmp #','
+        bne :+
+        jsr chrget
+        jmp get1
+:       rts
+
+; INPUT ["prompt";] var [, var ...]
+input:  jsr chkdir
+        cmp #'"'
+        bne @ask
+        jsr strlit
+        jsr frefac
+        jsr outstr
+        lda #';'
+        jsr synchr
+@ask:
+inpask: lda txtptr
+        sta opptr
+        lda txtptr+1
+        sta opptr+1
+        jsr qinlin
+        lda buf
+        bne :+
+        jmp data                ; nothing typed: variables stay as they were
+:       lda #0
+        sta inpflg
+        jmp inpcom
+
+; Prints "? " and reads a line: inpptr at its first character.
+qinlin: lda #<qmsg
+        ldy #>qmsg
+        jsr strout
+        jsr inlin
+        stx inpptr
+        sty inpptr+1
+        inc inpptr
+        rts
+qmsg:   .byte "? ", 0
+qqmsg:  .byte "?? ", 0
+
+; READ var [, var ...]
+read:   lda #$98
+        sta inpflg
+; Reads values for the variable list at TXTPTR from the text at inpptr (READ: from
+; datptr).
+inpcom: lda inpflg
+        bpl @var
+        lda datptr
+        sta inpptr
+        lda datptr+1
+        sta inpptr+1
+@var:   jsr ptrget
+        sta forpnt
+        sty forpnt+1
+        lda valtyp
+        pha
+        lda intflg
+        pha
+        jsr swaptx
+        jsr chrgot
+        bne @have
+        ; the text is used up: more input or the next DATA
+        bit inpflg
+        bmi @nextdata
+        jsr swaptx
+        lda #<qqmsg
+        ldy #>qqmsg
+        jsr strout
+        jsr inlin
+        stx inpptr
+        sty inpptr+1
+        inc inpptr
+        jsr swaptx
+        jmp @have
+@nextdata:
+        jsr finddata
+        jmp @have2
+@have:  bit inpflg
+        bpl @have2
+        cmp #','                ; between DATA items
+        bne @have2
+        jsr chrget
+@have2: pla
+        sta intflg
+        pla
+        sta valtyp
+        bne @string
+        jsr finsgn
+        jsr chrgot
+        beq @numok
+        cmp #','
+        beq @numok
+        bit inpflg
+        bmi @baddata
+        jsr swaptx
+        lda #<redomsg
+        ldy #>redomsg
+        jsr strout
+        lda opptr
+        sta txtptr
+        lda opptr+1
+        sta txtptr+1
+        jmp inpask              ; ask again
+@baddata:
+        jmp synerr
+@numok: jsr swaptx
+        jsr storenum
+        jmp @after
+@string:
+        jsr chrgot
+        cmp #'"'
+        bne @plain
+        jsr strlit
+        jmp @strok
+@plain: ; up to a comma, colon or the end
+        lda txtptr
+        sta index2
+        lda txtptr+1
+        sta index2+1
+        ldy #0
+@pl:    lda (index2),y
+        beq @pe
+        cmp #','
+        beq @pe
+        cmp #':'
+        beq @pe
+        iny
+        bne @pl
+@pe:    tya
+        pha
+        jsr adtxt
+        pla
+        jsr putnew
+@strok: jsr swaptx
+        lda #0                  ; (no TI$ by INPUT/READ)
+        sta varnam
+        jsr letstr
+@after: jsr chrgot
+        cmp #','
+        bne @end
+        jsr chrget
+        jmp @var
+@end:   bit inpflg
+        bmi @readend
+        jsr swaptx
+        jsr chrgot
+        php
+        jsr swaptx
+        plp
+        beq @rts
+        lda #<extramsg
+        ldy #>extramsg
+        jmp strout
+@readend:
+        lda inpptr
+        sta datptr
+        lda inpptr+1
+        sta datptr+1
+@rts:   rts
+
+redomsg:
+        .byte "?REDO FROM START", 13, 0
+extramsg:
+        .byte "?EXTRA IGNORED", 13, 0
+
+; Stores FAC into the numeric variable at forpnt (integer or float).
+storenum:
+        bit intflg
+        bpl :+
+        jsr ayint
+        pha
+        tya
+        ldy #1
+        sta (forpnt),y
+        pla
+        dey
+        sta (forpnt),y
+        rts
+:       ldx forpnt
+        ldy forpnt+1
+        jmp movmf
+
+; Exchanges TXTPTR and inpptr.
+swaptx: ldx #1
+:       lda txtptr,x
+        ldy inpptr,x
+        sta inpptr,x
+        sty txtptr,x
+        dex
+        bpl :-
+        rts
+
+; TXTPTR (in the data text) to just after the next DATA token; OUT OF DATA at the end.
+finddata:
+        lda #0
+        sta tmp0
+@l:     ldy #0
+        lda (txtptr),y
+        bne @ch
+        ; end of a line: the next one
+        iny
+        iny
+        lda (txtptr),y
+        bne :+
+        jmp odrerr
+:       iny
+        lda (txtptr),y
+        sta datlin
+        iny
+        lda (txtptr),y
+        sta datlin+1
+        lda #5
+        jsr adtxt
+        lda #0
+        sta tmp0
+        jmp @l
+@ch:    cmp #'"'
+        bne :+
+        lda tmp0
+        eor #$FF
+        sta tmp0
+        jmp @n
+:       ldx tmp0
+        bne @n
+        cmp #TK_DATA
+        beq @found
+@n:     inc txtptr
+        bne @l
+        inc txtptr+1
+        bne @l
+@found: jmp chrget
+
+; A number with an optional sign, as typed or in DATA.
+finsgn: jsr chrgot
+        cmp #'-'
+        bne :+
+        jsr chrget
+        jsr fin
+        jmp negfac
+:       cmp #'+'
+        bne :+
+        jsr chrget
+:       jmp fin
+
+.else
+get = synerr
+get1 = synerr
+input = synerr
+read = synerr
+inpcom = synerr
+finsgn = fin
+.endif

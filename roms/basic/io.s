@@ -1,0 +1,112 @@
+; LOAD, SAVE, VERIFY and the file statements, all through the KERNAL jump table.
+
+; [name [,device [,secondary]]] for LOAD/SAVE/VERIFY: defaults "", 1, 0.
+; Anything after the secondary address is left alone (a directory line typed over).
+plsv:   lda #0
+        jsr SETNAM
+        lda #1
+        sta tmpx
+        lda #0
+        sta tmpy
+        jsr chrgot
+        beq @set
+        jsr frmevl
+        jsr chkstr
+        jsr frefac
+        ldx index
+        ldy index+1
+        jsr SETNAM
+        jsr chrgot
+        beq @set
+        jsr chkcom
+        jsr getbyt
+        txa
+        pha
+        jsr chrgot
+        beq @dev
+        jsr chkcom
+        jsr getbyt
+        stx tmpy
+@dev:   pla
+        sta tmpx
+@set:   lda #0
+        ldx tmpx
+        ldy tmpy
+        jmp SETLFS
+
+load:   lda #0
+        .byte $2C
+verify: lda #1
+        pha
+        jsr plsv
+        lda curlin+1
+        cmp #$FF
+        bne :+
+        lda #$80
+        jsr SETMSG
+:       pla
+        pha
+        ldx txttab
+        ldy txttab+1
+        jsr LOAD
+        bcc :+
+        jmp ioerr
+:       stx index2
+        sty index2+1
+        pla
+        beq @loaded
+        jsr READST
+        and #$10
+        beq :+
+        ldx #ERR_VERIFY
+        jmp error
+:       lda curlin+1
+        cmp #$FF
+        bne @rts
+        lda #<okmsg
+        ldy #>okmsg
+        jmp strout
+@rts:   rts
+@loaded:
+        jsr READST
+        and #$BF
+        beq :+
+        ldx #ERR_LOAD
+        jmp error
+:       lda curlin+1
+        cmp #$FF
+        bne @chain
+        ; direct mode: the program ends where the load ended
+        lda index2
+        sta vartab
+        lda index2+1
+        sta vartab+1
+        jsr linkprg
+        jsr clearc
+        jmp ready
+@chain: ; in a program: start the loaded one, keeping the variables
+        jsr linkprg
+        lda txttab
+        sec
+        sbc #1
+        sta txtptr
+        lda txttab+1
+        sbc #0
+        sta txtptr+1
+        jmp resetstk
+okmsg:  .byte 13, "OK", 13, 0
+
+; A KERNAL error code (1-9) in A as a BASIC error; 0 means RUN/STOP.
+ioerr:  tax
+        bne :+
+        ldx #ERR_BREAK
+:       jmp error
+
+save:   jsr plsv
+        ldx vartab
+        ldy vartab+1
+        lda #txttab
+        jsr SAVE
+        bcc :+
+        jmp ioerr
+:       rts

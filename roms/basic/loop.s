@@ -1,0 +1,427 @@
+; Cold and warm start, the main loop that reads and stores lines, and the statement loop.
+
+lowtr   = $5F                   ; line found by fndlin (shares tempf2's tail)
+
+coldst: cld
+        ldx #$FA
+        txs
+        jsr initv
+        jsr initcz
+        sec
+        jsr MEMBOT
+        stx txttab
+        sty txttab+1
+        sec
+        jsr MEMTOP
+        stx memsiz
+        sty memsiz+1
+        ldy #0
+        tya
+        sta (txttab),y          ; the byte before the program is zero
+        inc txttab
+        bne :+
+        inc txttab+1
+:       jsr scrtch
+        lda #<banner
+        ldy #>banner
+        jsr strout
+        lda memsiz
+        sec
+        sbc txttab
+        tax
+        lda memsiz+1
+        sbc txttab+1
+        jsr linprt
+        lda #<bytesfree
+        ldy #>bytesfree
+        jsr strout
+        jmp ready
+
+warmst: jsr CLRCHN
+        jsr initcz1
+        jmp ready
+
+banner: .byte 13, "  **** SHOW 64 OWN BASIC V2 ****", 13, 13, " 64K RAM SYSTEM  ", 0
+bytesfree:
+        .byte " BASIC BYTES FREE", 13, 0
+
+; RAM vectors of BASIC, installed at cold start.
+initv:  ldx #11
+:       lda vectab,x
+        sta ierror,x
+        dex
+        bpl :-
+        rts
+vectab: .word error1, main1, crunch1, qplop1, gone1, eval1
+
+; The character fetcher, copied to $73: CHRGET advances TXTPTR and skips spaces,
+; CHRGOT re-reads; carry clear for a digit, Z set at end of statement (0 or ':').
+chrgetsrc:
+        inc txtptr
+        bne :+
+        inc txtptr+1
+:       lda $FFFF
+        cmp #':'
+        bcs :+
+        cmp #' '
+        beq chrgetsrc           ; relative: lands on CHRGET in the copy
+        sec
+        sbc #'0'
+        sec
+        sbc #$D0
+:       rts
+chrgetlen = * - chrgetsrc
+
+initcz: ldx #chrgetlen-1
+:       lda chrgetsrc,x
+        sta chrget,x
+        dex
+        bpl :-
+        lda #$4C
+        sta jmper
+        sta usrpok
+        lda #<iqerr
+        sta usrpok+1
+        lda #>iqerr
+        sta usrpok+2
+        ldx #4
+:       lda rndseed,x
+        sta rndx,x
+        dex
+        bpl :-
+initcz1:
+        lda #0
+        sta channl
+        sta oldtxt+1
+        lda #tempst
+        sta temppt
+        rts
+
+; Prints "READY." (on a fresh line) and enters the main loop.
+ready:  ldx #$FA
+        txs
+        lda #0
+        sta $01FB               ; no FOR/GOSUB frame below the reset stack
+        sta channl
+        lda #tempst
+        sta temppt
+        jsr CLRCHN
+        jsr crdoifcol
+        lda #<readymsg
+        ldy #>readymsg
+        jsr strout
+main:   jmp (imain)
+main1:  ldx #$FF
+        stx curlin+1
+        lda #$80
+        jsr SETMSG
+        jsr inlin
+        stx txtptr
+        sty txtptr+1
+        jsr chrget
+        tax
+        beq main1
+        bcc numline
+        jsr crunch
+        lda #<(buf-1)
+        sta txtptr
+        lda #>(buf-1)
+        sta txtptr+1
+        jmp (igone)
+readymsg:
+        .byte "READY.", 13, 0
+
+; Reads a line through CHRIN into buf, zero-terminated. Returns X/Y = buf-1.
+inlin:  ldx #0
+@l:     stx tmpx
+        jsr CHRIN
+        ldx tmpx
+        cmp #13
+        beq @done
+        cpx #buflen
+        bcs @l
+        sta buf,x
+        inx
+        bne @l
+@done:  lda #0
+        sta buf,x
+        ldx #<(buf-1)
+        ldy #>(buf-1)
+        rts
+
+; A line starting with a number: delete, replace or insert it.
+numline:
+        jsr linget
+        jsr crunch
+        lda #0
+        sta oldtxt+1            ; editing ends CONT
+        jsr fndlin
+        bcc @insert
+        ; delete the old line: move the rest of the program down over it
+        ldy #0
+        lda (lowtr),y
+        sta index
+        iny
+        lda (lowtr),y
+        sta index+1
+        lda lowtr
+        sta index2
+        lda lowtr+1
+        sta index2+1
+        jsr movedn
+        lda index2
+        sta vartab
+        lda index2+1
+        sta vartab+1
+@insert:
+        ldx txtptr
+        lda buf,x
+        beq @fini
+        ; room for link, line number and the crunched text
+        lda count
+        sec
+        sbc txtptr
+        clc
+        adc #4
+        sta strlen
+        clc
+        adc vartab
+        sta index2
+        lda vartab+1
+        adc #0
+        sta index2+1
+        cmp memsiz+1
+        bcc @room
+        bne @full
+        lda index2
+        cmp memsiz
+        bcc @room
+@full:  jmp omerr
+@room:  lda vartab
+        sta index
+        lda vartab+1
+        sta index+1
+        lda index2
+        sta vartab
+        lda index2+1
+        sta vartab+1
+        jsr moveup              ; [lowtr, index) to end at index2
+        ldy #0
+        lda #1
+        sta (lowtr),y           ; provisional link, fixed by relink
+        iny
+        sta (lowtr),y
+        iny
+        lda linnum
+        sta (lowtr),y
+        iny
+        lda linnum+1
+        sta (lowtr),y
+        ldx txtptr
+@copy:  iny
+        lda buf,x
+        sta (lowtr),y
+        inx
+        cpx count
+        bcc @copy
+@fini:  jsr linkprg
+        jsr clearc
+        jmp main1
+
+; Copies bytes from index upward to index2 until index reaches vartab (index2 >= index
+; is not needed: used only to move down). Leaves index2 past the last byte written.
+movedn: ldy #0
+@l:     lda index
+        cmp vartab
+        lda index+1
+        sbc vartab+1
+        bcs @done
+        lda (index),y
+        sta (index2),y
+        inc index
+        bne :+
+        inc index+1
+:       inc index2
+        bne @l
+        inc index2+1
+        bne @l
+@done:  rts
+
+; Moves the block [lowtr, index) up so that it ends at index2 (copying from the top).
+moveup: ldy #0
+@l:     lda index
+        cmp lowtr
+        bne @go
+        lda index+1
+        cmp lowtr+1
+        beq @done
+@go:    lda index
+        bne :+
+        dec index+1
+:       dec index
+        lda index2
+        bne :+
+        dec index2+1
+:       dec index2
+        lda (index),y
+        sta (index2),y
+        jmp @l
+@done:  rts
+
+; Finds line linnum: carry set and lowtr at it, or carry clear and lowtr at the next
+; higher line (or the end of the program).
+fndlin: lda txttab
+        ldx txttab+1
+fndlnc: sta lowtr
+        stx lowtr+1
+@l:     ldy #1
+        lda (lowtr),y
+        beq @no
+        ldy #3
+        lda (lowtr),y
+        cmp linnum+1
+        bcc @next
+        bne @no
+        dey
+        lda (lowtr),y
+        cmp linnum
+        bcc @next
+        bne @no
+        sec
+        rts
+@next:  ldy #1
+        lda (lowtr),y
+        tax
+        dey
+        lda (lowtr),y
+        sta lowtr
+        stx lowtr+1
+        jmp @l
+@no:    clc
+        rts
+
+; Rebuilds the link of every program line.
+linkprg:
+        lda txttab
+        sta index
+        lda txttab+1
+        sta index+1
+@l:     ldy #1
+        lda (index),y
+        beq @done
+        ldy #4
+:       lda (index),y
+        beq @eol
+        iny
+        bne :-
+@eol:   iny
+        tya
+        clc
+        adc index
+        tax
+        lda index+1
+        adc #0
+        ldy #1
+        sta (index),y
+        pha
+        txa
+        dey
+        sta (index),y
+        stx index
+        pla
+        sta index+1
+        jmp @l
+@done:  rts
+
+; NEW: an empty program and no variables.
+scrtch: lda #0
+        tay
+        sta (txttab),y
+        iny
+        sta (txttab),y
+        lda txttab
+        clc
+        adc #2
+        sta vartab
+        lda txttab+1
+        adc #0
+        sta vartab+1
+; CLR: forget variables, arrays and strings; RESTORE; close temporaries.
+clearc: lda memsiz
+        sta fretop
+        lda memsiz+1
+        sta fretop+1
+        lda vartab
+        sta arytab
+        sta strend
+        lda vartab+1
+        sta arytab+1
+        sta strend+1
+        jsr restor1
+        lda #tempst
+        sta temppt
+        lda #0
+        sta subflg
+        rts
+
+; The statement loop. TXTPTR points at the last character of the previous statement.
+newstt: jsr STOP
+        bne newst1
+        jmp breakc
+newst1: ldy #0
+        lda (txtptr),y
+        beq @eol
+        cmp #':'
+        beq @exec
+        jmp synerr
+@eol:   ldy #2
+        lda (txtptr),y
+        bne :+
+        jmp endprg
+:       iny
+        lda (txtptr),y
+        sta curlin
+        iny
+        lda (txtptr),y
+        sta curlin+1
+        lda txtptr
+        clc
+        adc #4
+        sta txtptr
+        bcc @exec
+        inc txtptr+1
+@exec:  jmp (igone)
+gone1:  jsr chrget
+        jsr dostmt
+        jmp newstt
+
+; Executes the statement whose first character is in A (flags from CHRGET).
+dostmt: beq @rts
+        sec
+        sbc #$80
+        bcc @let
+        cmp #TK_NEW-$80+1
+        bcs @go
+        asl
+        tay
+        lda stmttab+1,y
+        pha
+        lda stmttab,y
+        pha
+        jmp chrget
+@let:   jmp let
+@go:    cmp #TK_GO-$80
+        bne @syn
+        jsr chrget
+        lda #TK_TO
+        jsr synchr
+        jmp goto
+@syn:   jmp synerr
+@rts:   rts
+
+stmttab:
+        .word cend-1, for-1, next-1, data-1, inputn-1, input-1, dim-1, read-1
+        .word let-1, goto-1, run-1, if-1, restore-1, gosub-1, return-1, rem-1
+        .word cstop-1, on-1, wait-1, load-1, save-1, verify-1, def-1, poke-1
+        .word printn-1, print-1, cont-1, list-1, clr-1, cmd-1, sys-1, open-1
+        .word close-1, get-1, new-1

@@ -1,0 +1,814 @@
+; Statements. Each is entered with CHRGET's result for its first argument; FOR, NEXT,
+; GOSUB, RETURN, RUN and CLR keep frames on the CPU stack, so they drop their return
+; address and continue with newstt themselves.
+; FOR frame (18 bytes, upward): $81, variable address, step (5), step sign, text
+; pointer, line, limit (5). GOSUB frame (5 bytes): $8D, text pointer, line.
+
+; LET (and assignments without LET).
+let:    jsr ptrget
+        sta forpnt
+        sty forpnt+1
+        lda valtyp
+        pha
+        lda intflg
+        pha
+        lda #TK_EQ
+        jsr synchr
+        jsr frmevl
+        pla
+        tax
+        pla
+        cmp valtyp
+        beq :+
+        jmp tmerr
+:       tay
+        bne letstr
+        txa
+        bpl :+
+        jsr ayint               ; integer variable: high byte first
+        pha
+        tya
+        ldy #1
+        sta (forpnt),y
+        pla
+        dey
+        sta (forpnt),y
+        rts
+:       ldx forpnt
+        ldy forpnt+1
+        jmp movmf
+
+; Assigns the FAC string to the variable descriptor at forpnt.
+letstr: lda varnam
+        cmp #'T'
+        bne @normal
+        lda varnam+1
+        cmp #'I'|$80
+        bne @normal
+        jmp setti
+@normal:
+        ldy #2
+        lda (dscptr),y
+        sta index+1
+        dey
+        lda (dscptr),y
+        sta index
+        dey
+        lda (dscptr),y
+        sta strlen
+        ; text in string space and held by a temporary: take it over
+        lda dscptr+1
+        bne @other
+        lda index+1
+        cmp fretop+1
+        bcc @textchk
+        bne @take
+        lda index
+        cmp fretop
+        bcs @take
+@textchk:
+        ; text in the program (not the input line): keep pointing at it
+        lda index+1
+        cmp #>buf
+        beq @copy
+        cmp vartab+1
+        bcc @take
+        bne @copy
+        lda index
+        cmp vartab
+        bcc @take
+        bcs @copy
+@other: lda dscptr+1            ; another variable's string: copy its text
+@copy:  lda strlen
+        jsr strspa
+        ldy #2                  ; the source may have moved: read it again
+        lda (dscptr),y
+        sta index+1
+        dey
+        lda (dscptr),y
+        sta index
+        lda strlen
+        jsr movstr
+        jsr popdsc
+        ldy #0
+        lda strlen
+        sta (forpnt),y
+        iny
+        lda frespc
+        sta (forpnt),y
+        iny
+        lda frespc+1
+        sta (forpnt),y
+        rts
+@take:  jsr popdsc
+        ldy #0
+        lda strlen
+        sta (forpnt),y
+        iny
+        lda index
+        sta (forpnt),y
+        iny
+        lda index+1
+        sta (forpnt),y
+        rts
+
+; PRINT
+print:  jsr setout
+print1: beq @cr
+@item:  cmp #TK_TAB
+        beq @tab
+        cmp #TK_SPC
+        beq @spc
+        cmp #','
+        beq @comma
+        cmp #';'
+        beq @semi
+        jsr frmevl
+        lda valtyp
+        bne @str
+        jsr fout
+        lda #<fbuffr
+        ldy #>fbuffr
+        jsr strout
+        jsr outspc
+        jmp @after
+@str:   jsr frefac
+        jsr outstr
+@after: jsr chrgot
+        jmp print1
+@cr:    jsr crdo
+        jmp clrout
+@semi:  jsr chrget
+@cont:  bne @item
+        jmp clrout
+@comma: sec
+        jsr PLOT
+        tya
+        sec
+:       sbc #10
+        bcs :-
+        eor #$FF
+        adc #1
+        tax
+:       jsr outspc
+        dex
+        bne :-
+        jsr chrget
+        jmp @cont
+@tab:   jsr chrget
+        jsr getbyt
+        jsr chkcls
+        stx tmpx
+        sec
+        jsr PLOT
+        sty tmp0
+        lda tmpx
+        sec
+        sbc tmp0
+        bcc @tabend
+        beq @tabend
+        tax
+        bne :+
+@spc:   jsr chrget
+        jsr getbyt
+        jsr chkcls
+        txa
+        beq @tabend
+:       jsr outspc
+        dex
+        bne :-
+@tabend:
+        jsr chrgot
+        jmp @cont
+
+; A space after a number (cursor right on the screen).
+outspc: lda channl
+        bne :+
+        lda #$1D
+        .byte $2C
+:       lda #' '
+        jmp CHROUT
+
+; Prints A characters at index.
+outstr: tax
+        ldy #0
+@l:     txa
+        beq @rts
+        lda (index),y
+        jsr CHROUT
+        iny
+        dex
+        jmp @l
+@rts:   rts
+
+; Output to the CMD file, if any, for the statement.
+setout: php
+        pha
+        ldx channl
+        beq :+
+        jsr CHKOUT
+:       pla
+        plp
+        rts
+clrout: lda channl
+        beq :+
+        jsr CLRCHN
+:       rts
+
+; GOTO
+goto:   jsr linget
+        lda curlin+1
+        cmp #$FF
+        beq @start
+        lda curlin+1
+        cmp linnum+1
+        bcc @fwd
+        bne @start
+        lda curlin
+        cmp linnum
+        bcs @start
+@fwd:   ldy #0
+:       lda (txtptr),y
+        beq :+
+        iny
+        bne :-
+:       tya
+        sec
+        adc txtptr
+        ldx txtptr+1
+        bcc :+
+        inx
+:       jsr fndlnc
+        jmp @chk
+@start: jsr fndlin
+@chk:   bcs :+
+        jmp userr
+:       lda lowtr
+        sec
+        sbc #1
+        sta txtptr
+        lda lowtr+1
+        sbc #0
+        sta txtptr+1
+        rts
+
+; Reads a line number at TXTPTR into linnum (0-63999).
+linget: lda #0
+        sta linnum
+        sta linnum+1
+        jsr chrgot
+@l:     bcs @rts
+        sbc #'0'-1
+        pha
+        lda linnum+1
+        cmp #$19                ; 6400: one more digit would pass 63999
+        bcc :+
+        jmp synerr
+:       lda linnum
+        sta resho
+        lda linnum+1
+        sta resho+1
+        asl linnum
+        rol linnum+1
+        asl linnum
+        rol linnum+1
+        lda linnum
+        clc
+        adc resho
+        sta linnum
+        lda linnum+1
+        adc resho+1
+        sta linnum+1
+        asl linnum
+        rol linnum+1
+        pla
+        clc
+        adc linnum
+        sta linnum
+        bcc :+
+        inc linnum+1
+:       jsr chrget
+        jmp @l
+@rts:   rts
+
+; GOSUB
+gosub:  pla
+        pla
+        tsx
+        cpx #$50
+        bcs :+
+        jmp omerr
+:       lda curlin+1
+        pha
+        lda curlin
+        pha
+        lda txtptr+1
+        pha
+        lda txtptr
+        pha
+        lda #TK_GOSUB
+        pha
+        jsr chrgot
+        jsr goto
+        jmp newstt
+
+; RETURN
+return: pla
+        pla
+        tsx
+@l:     lda $0101,x
+        cmp #TK_GOSUB
+        beq @found
+        cmp #TK_FOR
+        bne @err
+        txa
+        clc
+        adc #18
+        tax
+        bcc @l
+@err:   ldx #ERR_RETWOGOSUB
+        jmp error
+@found: txs
+        pla
+        pla
+        sta txtptr
+        pla
+        sta txtptr+1
+        pla
+        sta curlin
+        pla
+        sta curlin+1
+        jsr data
+        jmp newstt
+
+; IF
+if:     jsr frmevl
+        jsr chrgot
+        cmp #TK_GOTO
+        beq :+
+        cmp #TK_THEN
+        beq :+
+        jmp synerr
+:       lda valtyp
+        beq :+
+        jsr frefac
+        jmp @test
+:       lda facexp
+@test:  bne :+
+        jmp rem
+:       jsr chrgot
+        cmp #TK_GOTO
+        beq @goto
+        jsr chrget
+        bcs :+
+        jmp goto
+:       jmp dostmt
+@goto:  jsr chrget
+        jmp goto
+
+; REM: skip the rest of the line.
+rem:    ldy #0
+:       lda (txtptr),y
+        beq :+
+        iny
+        bne :-
+:       tya
+adtxt:  clc
+        adc txtptr
+        sta txtptr
+        bcc :+
+        inc txtptr+1
+:       rts
+
+; DATA: skip to the end of the statement.
+data:   jsr datan
+        tya
+        jmp adtxt
+; Y = offset of the end of the statement (0 or a colon outside quotes).
+datan:  ldy #0
+        sty tmp0
+@l:     lda (txtptr),y
+        beq @rts
+        cmp #'"'
+        bne :+
+        lda tmp0
+        eor #$FF
+        sta tmp0
+        jmp @n
+:       ldx tmp0
+        bne @n
+        cmp #':'
+        beq @rts
+@n:     iny
+        bne @l
+@rts:   rts
+
+; FOR
+for:    pla
+        pla
+        lda #$80
+        sta subflg
+        jsr let
+        tsx                     ; an open loop on this variable ends here
+@l:     lda $0101,x
+        cmp #TK_FOR
+        bne @new
+        lda $0102,x
+        cmp forpnt
+        bne @nx
+        lda $0103,x
+        cmp forpnt+1
+        bne @nx
+        txa
+        clc
+        adc #18
+        tax
+        txs
+        jmp @new
+@nx:    txa
+        clc
+        adc #18
+        tax
+        bcc @l
+@new:   tsx
+        cpx #$68
+        bcs :+
+        jmp omerr
+:       lda #TK_TO
+        jsr synchr
+        jsr frmnum
+        jsr pushfac
+        lda #<fone
+        ldy #>fone
+        jsr movfm
+        jsr chrgot
+        cmp #TK_STEP
+        bne :+
+        jsr chrget
+        jsr frmnum
+:       jsr round
+        lda curlin+1
+        pha
+        lda curlin
+        pha
+        lda txtptr+1
+        pha
+        lda txtptr
+        pha
+        jsr sign
+        pha
+        jsr pushfac
+        lda forpnt+1
+        pha
+        lda forpnt
+        pha
+        lda #TK_FOR
+        pha
+        jmp newstt
+
+; Pushes FAC packed, exponent at the lowest address. Keeps the return address on top.
+pushfac:
+        jsr round
+        pla
+        sta tmpx
+        pla
+        sta tmpy
+        lda facho+3
+        pha
+        lda facho+2
+        pha
+        lda facho+1
+        pha
+        lda facsgn
+        ora #$7F
+        and facho
+        pha
+        lda facexp
+        pha
+        lda tmpy
+        pha
+        lda tmpx
+        pha
+        rts
+
+; NEXT
+next:   pla
+        pla
+@again: lda #0
+        sta forpnt+1
+        jsr chrgot
+        beq @find
+        jsr ptrget
+        sta forpnt
+        sty forpnt+1
+@find:  tsx
+@l:     lda $0101,x
+        cmp #TK_FOR
+        bne @err
+        lda forpnt+1
+        beq @got
+        lda $0102,x
+        cmp forpnt
+        bne @nx
+        lda $0103,x
+        cmp forpnt+1
+        beq @got
+@nx:    txa
+        clc
+        adc #18
+        tax
+        bcc @l
+@err:   ldx #ERR_NEXTWOFOR
+        jmp error
+@got:   txs
+        stx tmpx
+        lda $0102,x
+        sta forpnt
+        lda $0103,x
+        sta forpnt+1
+        lda forpnt
+        ldy forpnt+1
+        jsr movfm
+        lda tmpx
+        clc
+        adc #4
+        ldy #1
+        bcc :+
+        iny
+:       jsr conupk
+        jsr fadd
+        ldx forpnt
+        ldy forpnt+1
+        jsr movmf
+        lda tmpx
+        clc
+        adc #14
+        ldy #1
+        bcc :+
+        iny
+:       jsr fcomp
+        ldx tmpx
+        tay
+        beq @loop
+        cmp $0109,x
+        beq @done
+@loop:  lda $010A,x
+        sta txtptr
+        lda $010B,x
+        sta txtptr+1
+        lda $010C,x
+        sta curlin
+        lda $010D,x
+        sta curlin+1
+        jmp newstt
+@done:  txa
+        clc
+        adc #18
+        tax
+        txs
+        jsr chrgot
+        cmp #','
+        bne :+
+        jsr chrget
+        jmp @again
+:       jmp newstt
+
+; ON expr GOTO/GOSUB line, line, ...
+on:     jsr getbyt
+        stx tmp1
+        jsr chrgot
+        cmp #TK_GOTO
+        beq :+
+        cmp #TK_GOSUB
+        beq :+
+        jmp synerr
+:       pha
+@l:     lda tmp1
+        beq @none
+        dec tmp1
+        bne @skip
+        jsr chrget
+        pla
+        cmp #TK_GOSUB
+        bne :+
+        jmp gosub
+:       jmp goto
+@skip:  jsr chrget
+        jsr linget
+        cmp #','
+        beq @l
+@none:  pla
+        jmp data
+
+; POKE address, value
+poke:   jsr frmnum
+        jsr getadr
+        lda linnum
+        pha
+        lda linnum+1
+        pha
+        jsr chkcom
+        jsr getbyt
+        pla
+        sta linnum+1
+        pla
+        sta linnum
+        txa
+        ldy #0
+        sta (linnum),y
+        rts
+
+; SYS address: registers from and back to $030C-$030F.
+sys:    jsr frmnum
+        jsr getadr
+        lda #>(@ret-1)
+        pha
+        lda #<(@ret-1)
+        pha
+        lda spreg
+        pha
+        lda sareg
+        ldx sxreg
+        ldy syreg
+        plp
+        jmp (linnum)
+@ret:   php
+        sta sareg
+        stx sxreg
+        sty syreg
+        pla
+        sta spreg
+        rts
+
+; LIST [from][-[to]]
+list:   lda #0
+        sta linnum
+        sta linnum+1
+        lda #$FF
+        sta forpnt
+        sta forpnt+1
+        jsr chrgot
+        bcs :+
+        jsr linget
+        lda linnum
+        sta forpnt
+        lda linnum+1
+        sta forpnt+1
+:       jsr chrgot
+        cmp #TK_MINUS
+        bne @range
+        lda #$FF
+        sta forpnt
+        sta forpnt+1
+        jsr chrget
+        bcs @range
+        lda linnum
+        pha
+        lda linnum+1
+        pha
+        jsr linget
+        lda linnum
+        sta forpnt
+        lda linnum+1
+        sta forpnt+1
+        pla
+        sta linnum+1
+        pla
+        sta linnum
+@range: jsr fndlin
+@line:  ldy #1
+        lda (lowtr),y
+        bne :+
+        rts
+:       ldy #3
+        lda (lowtr),y
+        cmp forpnt+1
+        bcc @ok
+        bne @end
+        dey
+        lda (lowtr),y
+        cmp forpnt
+        beq @ok
+        bcs @end
+@ok:    jsr STOP
+        beq @end
+        ldy #2
+        lda (lowtr),y
+        tax
+        iny
+        lda (lowtr),y
+        jsr linprt
+        lda #' '
+        jsr CHROUT
+        lda #0
+        sta garbfl
+        ldy #4
+@ch:    lda (lowtr),y
+        beq @eol
+        sty tmpy
+        jsr qplop
+        ldy tmpy
+        iny
+        bne @ch
+@eol:   jsr crdo
+        ldy #0
+        lda (lowtr),y
+        tax
+        iny
+        lda (lowtr),y
+        stx lowtr
+        sta lowtr+1
+        jmp @line
+@end:   rts
+
+; Prints one program byte as LIST shows it: keywords spelt out outside quotes.
+qplop:  jmp (iqplop)
+qplop1: cmp #'"'
+        bne :+
+        pha
+        lda garbfl
+        eor #$FF
+        sta garbfl
+        pla
+:       bit garbfl
+        bmi @raw
+        cmp #$FF
+        beq @raw
+        cmp #$80
+        bcc @raw
+        jmp prtkw
+@raw:   jmp CHROUT
+
+; NEW
+new:    jsr scrtch
+        jmp ready
+
+; CLR
+clr:    jsr clearc
+        pla
+        pla
+resetstk:
+        ldx #$FA
+        txs
+        lda #0
+        sta $01FB
+        jmp newstt
+
+; RUN [line]
+run:    php
+        jsr clearc
+        plp
+        bne @line
+        lda txttab
+        sec
+        sbc #1
+        sta txtptr
+        lda txttab+1
+        sbc #0
+        sta txtptr+1
+        pla
+        pla
+        jmp resetstk
+@line:  jsr goto
+        pla
+        pla
+        jmp resetstk
+
+; CONT
+cont:   lda oldtxt+1
+        bne :+
+        ldx #ERR_CANTCONT
+        jmp error
+:       sta txtptr+1
+        lda oldtxt
+        sta txtptr
+        lda oldlin
+        sta curlin
+        lda oldlin+1
+        sta curlin+1
+        rts
+
+; END and STOP
+cend:   jsr savecont
+        jmp ready
+cstop:  jmp breakc
+
+; RESTORE
+restore:
+restor1:
+        lda txttab
+        sec
+        sbc #1
+        sta datptr
+        lda txttab+1
+        sbc #0
+        sta datptr+1
+        rts
+
+; Stops with ILLEGAL DIRECT in direct mode.
+chkdir: ldx curlin+1
+        inx
+        bne :+
+        ldx #ERR_ILLDIRECT
+        jmp error
+:       rts

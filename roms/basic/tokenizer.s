@@ -1,0 +1,298 @@
+; Keywords and their tokens ($80-$CB, the order is the token value), the cruncher that
+; turns a typed line into tokens and the keyword printer used by LIST.
+
+.macro kw str
+        .repeat .strlen(str)-1, i
+        .byte .strat(str, i)
+        .endrep
+        .byte .strat(str, .strlen(str)-1) | $80
+.endmacro
+
+TK_END    = $80
+TK_FOR    = $81
+TK_NEXT   = $82
+TK_DATA   = $83
+TK_INPUTN = $84
+TK_INPUT  = $85
+TK_DIM    = $86
+TK_READ   = $87
+TK_LET    = $88
+TK_GOTO   = $89
+TK_RUN    = $8A
+TK_IF     = $8B
+TK_RESTORE= $8C
+TK_GOSUB  = $8D
+TK_RETURN = $8E
+TK_REM    = $8F
+TK_STOP   = $90
+TK_ON     = $91
+TK_WAIT   = $92
+TK_LOAD   = $93
+TK_SAVE   = $94
+TK_VERIFY = $95
+TK_DEF    = $96
+TK_POKE   = $97
+TK_PRINTN = $98
+TK_PRINT  = $99
+TK_CONT   = $9A
+TK_LIST   = $9B
+TK_CLR    = $9C
+TK_CMD    = $9D
+TK_SYS    = $9E
+TK_OPEN   = $9F
+TK_CLOSE  = $A0
+TK_GET    = $A1
+TK_NEW    = $A2
+TK_TAB    = $A3
+TK_TO     = $A4
+TK_FN     = $A5
+TK_SPC    = $A6
+TK_THEN   = $A7
+TK_NOT    = $A8
+TK_STEP   = $A9
+TK_PLUS   = $AA
+TK_MINUS  = $AB
+TK_MUL    = $AC
+TK_DIV    = $AD
+TK_POW    = $AE
+TK_AND    = $AF
+TK_OR     = $B0
+TK_GT     = $B1
+TK_EQ     = $B2
+TK_LT     = $B3
+TK_SGN    = $B4
+TK_LEFT   = $C8
+TK_MID    = $CA
+TK_GO     = $CB
+
+kwtab:  kw "END"
+        kw "FOR"
+        kw "NEXT"
+        kw "DATA"
+        kw "INPUT#"
+        kw "INPUT"
+        kw "DIM"
+        kw "READ"
+        kw "LET"
+        kw "GOTO"
+        kw "RUN"
+        kw "IF"
+        kw "RESTORE"
+        kw "GOSUB"
+        kw "RETURN"
+        kw "REM"
+        kw "STOP"
+        kw "ON"
+        kw "WAIT"
+        kw "LOAD"
+        kw "SAVE"
+        kw "VERIFY"
+        kw "DEF"
+        kw "POKE"
+        kw "PRINT#"
+        kw "PRINT"
+        kw "CONT"
+        kw "LIST"
+        kw "CLR"
+        kw "CMD"
+        kw "SYS"
+        kw "OPEN"
+        kw "CLOSE"
+        kw "GET"
+        kw "NEW"
+        kw "TAB("
+        kw "TO"
+        kw "FN"
+        kw "SPC("
+        kw "THEN"
+        kw "NOT"
+        kw "STEP"
+        kw "+"
+        kw "-"
+        kw "*"
+        kw "/"
+        kw "^"
+        kw "AND"
+        kw "OR"
+        kw ">"
+        kw "="
+        kw "<"
+        kw "SGN"
+        kw "INT"
+        kw "ABS"
+        kw "USR"
+        kw "FRE"
+        kw "POS"
+        kw "SQR"
+        kw "RND"
+        kw "LOG"
+        kw "EXP"
+        kw "COS"
+        kw "SIN"
+        kw "TAN"
+        kw "ATN"
+        kw "PEEK"
+        kw "LEN"
+        kw "STR$"
+        kw "VAL"
+        kw "ASC"
+        kw "CHR$"
+        kw "LEFT$"
+        kw "RIGHT$"
+        kw "MID$"
+        kw "GO"
+        .byte 0
+
+; Tokenises the line in buf from the text pointer's position to its end, in place.
+; Outside quotes a keyword (or its abbreviation: leading letters, the last one shifted)
+; becomes its token; after DATA up to a colon and after REM to the end, text stays.
+crunch: jmp (icrnch)
+crunch1:
+        ldx txtptr
+        stx count               ; write index
+        lda #0
+        sta garbfl              ; bit 7: in quotes, bit 6: in DATA
+@next:  lda buf,x
+        bne *+5
+        jmp @end
+        bit garbfl
+        bpl *+5
+        jmp @quote
+        cmp #'"'
+        bne *+5
+        jmp @toggle
+        bvc *+5
+        jmp @data
+        cmp #$80
+        bcc *+5              ; shifted characters stand for themselves
+        jmp @store
+        cmp #' '
+        bne *+5
+        jmp @store
+        cmp #'?'
+        bne @notq
+        lda #TK_PRINT
+        beq *+5
+        jmp @store
+@notq:  cmp #'0'
+        bcc @search
+        cmp #'<'
+        bcs *+5              ; digits, colon and semicolon
+        jmp @store
+@search:
+        stx tmpx
+        lda #<kwtab
+        sta index
+        lda #>kwtab
+        sta index+1
+        lda #TK_END
+        sta tmp0
+@kw:    ldx tmpx
+        ldy #0
+@cmp:   lda (index),y
+        beq @nokw               ; end of table
+        eor buf,x
+        beq @same
+        cmp #$80
+        beq @found
+        ; mismatch: skip to the end of this keyword
+@skip:  lda (index),y
+        iny
+        asl
+        bcc @skip
+        tya
+        clc
+        adc index
+        sta index
+        bcc :+
+        inc index+1
+:       inc tmp0
+        bne @kw
+@same:  lda (index),y
+        bmi @found
+        inx
+        iny
+        bne @cmp
+@nokw:  ldx tmpx
+        lda buf,x
+        bne @store
+@found: lda tmp0
+        cmp #TK_DATA
+        bne @notdata
+        lda #$40
+        sta garbfl
+        lda #TK_DATA
+        bne @store
+@notdata:
+        cmp #TK_REM
+        bne @store
+        ; REM: copy the token and the rest of the line unchanged
+        ldy count
+        sta buf,y
+        inc count
+@rem:   inx
+        lda buf,x
+        ldy count
+        sta buf,y
+        inc count
+        tay
+        bne @rem
+        beq @done
+@data:  cmp #':'
+        bne @store
+        lda #0
+        sta garbfl
+        lda #':'
+        bne @store
+@toggle:
+        pha
+        lda garbfl
+        eor #$80
+        sta garbfl
+        pla
+        bne @store
+@quote: cmp #'"'
+        beq @toggle
+@store: ldy count
+        sta buf,y
+        inc count
+        inx
+        beq *+5
+        jmp @next
+@end:   ldy count
+        sta buf,y
+        inc count
+@done:  ldy count               ; count: index just past the line's closing zero
+        lda #0
+        sta buf,y               ; two more zeros: an end-of-program link for direct mode
+        sta buf+1,y
+        rts
+
+; Prints the keyword of token A (>= $80) through CHROUT.
+prtkw:  sec
+        sbc #$7F
+        tax
+        lda #<kwtab
+        sta index
+        lda #>kwtab
+        sta index+1
+        ldy #0
+@find:  dex
+        beq @print
+@skip:  lda (index),y
+        iny
+        bne :+
+        inc index+1
+:       asl
+        bcc @skip
+        bcs @find
+@print: lda (index),y
+        pha
+        and #$7F
+        jsr CHROUT
+        iny
+        bne :+
+        inc index+1
+:       pla
+        bpl @print
+        rts
