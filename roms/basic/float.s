@@ -281,18 +281,55 @@ fadd:   jsr round
 @norm:  jsr normal
 @done:  jmp round
 
-; FAC = FAC * 10, quickly: (FAC*4 + FAC) * 2.
+; FAC = FAC * 10 on the 40-bit mantissa (rounding byte included), so that a chain of
+; them loses nothing: m*4 + m, then the exponent grows by one and by the overflow bits.
 mul10:  lda facexp
         beq @rts
-        jsr movfa
-        lda facexp
+        ldx #4
+:       lda facho,x
+        sta resho,x
+        dex
+        bpl :-
+        lda facov
+        sta resho+4
+        lda #0
+        sta tmp0
+        ldy #2
+:       asl facov
+        rol facho+3
+        rol facho+2
+        rol facho+1
+        rol facho
+        rol tmp0
+        dey
+        bne :-
         clc
-        adc #2
-        bcs @ovf
-        sta facexp
-        jsr fadd
+        lda facov
+        adc resho+4
+        sta facov
+        ldx #3
+:       lda facho,x
+        adc resho,x
+        sta facho,x
+        dex
+        bpl :-
+        lda tmp0
+        adc #0
+        sta tmp0
+        ; m*5 is below 8: shift right until only the mantissa is left (exponent + 1 for
+        ; the doubling, + 1 per shift)
         inc facexp
         beq @ovf
+:       lsr tmp0
+        ror facho
+        ror facho+1
+        ror facho+2
+        ror facho+3
+        ror facov
+        inc facexp
+        beq @ovf
+        lda tmp0
+        bne :-
 @rts:   rts
 @ovf:   jmp ovferr
 
@@ -493,8 +530,7 @@ fdiv:   jsr round
         jmp round
 
 ; Compares ARG with FAC: A = 1 if ARG > FAC, 0 if equal, $FF if less.
-fcmpaf: jsr round
-        jsr sign
+fcmpaf: jsr sign
         sta tmp0
         jsr movfa2
         jsr sign
@@ -570,7 +606,9 @@ negfac: lda facexp
 :       rts
 
 ; FAC = the signed 16-bit number A (high) Y (low).
-givayf: sta facho
+givayf: ldx #0
+        stx valtyp
+        sta facho
         sty facho+1
         lda #0
         sta facsgn
@@ -758,7 +796,8 @@ fin:    jsr zerofac
         beq @epos
         cmp #'+'
         beq @epos
-        bne @edig
+        jsr chrgot
+        jmp @edig
 @eneg:  lda finflg
         ora #$40
         sta finflg

@@ -41,7 +41,7 @@ warmst: jsr CLRCHN
         jsr initcz1
         jmp ready
 
-banner: .byte 13, "  **** SHOW 64 OWN BASIC V2 ****", 13, 13, " 64K RAM SYSTEM  ", 0
+banner: .byte 13, "     *** SHOW 64 BASIC V2 ***", 13, 13, " ", 0
 bytesfree:
         .byte " BASIC BYTES FREE", 13, 0
 

@@ -13,26 +13,101 @@ TEST(StubBasic, ColdStartPrintsBytesFreeAndReady) {
   EXPECT_NE(out.find("READY.\n"), std::string::npos) << out;
 }
 
-TEST(StubBasic, Transcript) {
+struct Case {
+  const char* Line;
+  const char* Output;
+};
+
+// Direct-mode lines and exactly what they print, as a C64 prints it.
+const Case PrintCases[] = {
+    {"PRINT 1", " 1 \n"},
+    {"PRINT -1", "-1 \n"},
+    {"PRINT 0", " 0 \n"},
+    {"PRINT 1+2*3", " 7 \n"},
+    {"PRINT (1+2)*3", " 9 \n"},
+    {"PRINT 10/4", " 2.5 \n"},
+    {"PRINT 1/3", " .333333333 \n"},
+    {"PRINT 2/3", " .666666667 \n"},
+    {"PRINT 100000*10000", " 1E+09 \n"},
+    {"PRINT 123456789", " 123456789 \n"},
+    {"PRINT 1234567890", " 1.23456789E+09 \n"},
+    {"PRINT .01", " .01 \n"},
+    {"PRINT .001", " 1E-03 \n"},
+    {"PRINT .5", " .5 \n"},
+    {"PRINT -.25", "-.25 \n"},
+    {"PRINT 1E10", " 1E+10 \n"},
+    {"PRINT 1.5E-5", " 1.5E-05 \n"},
+    {"PRINT 3-5", "-2 \n"},
+    {"PRINT 7-7", " 0 \n"},
+    {"PRINT 65535", " 65535 \n"},
+    {"PRINT 2*-3", "-6 \n"},
+    {"PRINT -2*3+1", "-5 \n"},
+    {"PRINT 1E38*10", "?OVERFLOW  ERROR\n"},
+    {"PRINT 1/0", "?DIVISION BY ZERO  ERROR\n"},
+    {"PRINT 3=3", "-1 \n"},
+    {"PRINT 3<2", " 0 \n"},
+    {"PRINT 2<=2;3<>3;4>=5", "-1  0  0 \n"},
+    {"PRINT 5 AND 3;5 OR 3;NOT 0", " 1  7 -1 \n"},
+    {"PRINT 1<2 AND 2<3", "-1 \n"},
+    {"PRINT \"A\";\"B\"", "AB\n"},
+    {"PRINT \"A\"+\"BC\"", "ABC\n"},
+    {"PRINT \"A\"<\"B\";\"AB\"=\"AB\";\"B\">\"BA\"", "-1 -1  0 \n"},
+    {"PRINT \"X\";", "X\n"},
+    {"PRINT 1,2", " 1         2 \n"},
+    {"PRINT INT(3.7);INT(-3.2);INT(5)", " 3 -4  5 \n"},
+    {"PRINT ABS(-4);SGN(-4);SGN(0);SGN(9)", " 4 -1  0  1 \n"},
+    {"PRINT LEN(\"HELLO\");ASC(\"A\")", " 5  65 \n"},
+    {"PRINT LEN(\"HELLO\")", " 5 \n"},
+    {"PRINT ASC(\"A\")", " 65 \n"},
+    {"PRINT CHR$(65);STR$(12);VAL(\"3.5\")", "A 12 3.5 \n"},
+    {"PRINT LEFT$(\"HELLO\",2);RIGHT$(\"HELLO\",3);MID$(\"HELLO\",2,3);MID$(\"HELLO\",4)", "HELLOELLLO\n"},
+    {"PRINT PEEK(43);PEEK(44)", " 1  8 \n"},
+    {"PRINT SIN(0);COS(0)", " 0  1 \n"},
+    {"A=5:B=A*2:PRINT A;B", " 5  10 \n"},
+    {"A$=\"HI\":PRINT A$+A$", "HIHI\n"},
+    {"A%=-7.5:PRINT A%", "-7 \n"},
+    {"PRINT FRE(0)", "-26627 \n"},
+    {"PRINT X", " 0 \n"},
+    {"FOO", "?SYNTAX  ERROR\n"},
+    {"PRINT \"A\"+1", "?TYPE MISMATCH  ERROR\n"},
+    {"GOTO 100", "?UNDEF'D STATEMENT  ERROR\n"},
+    {"POKE 1024,300", "?ILLEGAL QUANTITY  ERROR\n"},
+    {"NEXT", "?NEXT WITHOUT FOR  ERROR\n"},
+    {"RETURN", "?RETURN WITHOUT GOSUB  ERROR\n"},
+    {"FOR I=1 TO 3:PRINT I;:NEXT", " 1  2  3 \n"},
+    {"FOR I=3 TO 1 STEP -1:PRINT I;:NEXT I", " 3  2  1 \n"},
+    {"FOR I=1 TO 2:FOR J=1 TO 2:PRINT I*10+J;:NEXT J,I", " 11  12  21  22 \n"},
+    {"IF 1 THEN PRINT \"Y\"", "Y\n"},
+    {"IF 0 THEN PRINT \"Y\"", ""},
+    {"POKE 828,42:PRINT PEEK(828)", " 42 \n"},
+};
+
+TEST(StubBasic, PrintTable) {
+  for (const Case& c : PrintCases) {
+    StubMachine m;
+    EXPECT_EQ(m.Direct(c.Line), c.Output) << c.Line;
+  }
+}
+
+TEST(StubBasic, ProgramEntryListAndRun) {
   StubMachine m;
-  std::string out = m.Run("PRINT 1\nPRINT \"HELLO\"\n10 PRINT 2\nLIST\nRUN\n");
+  std::string out = m.Run(
+      "20 PRINT \"B\"\n10 PRINT \"A\";\n30 GOSUB 100:PRINT \"D\":END\n100 PRINT \"C\":RETURN\n"
+      "LIST\nRUN\n20\nLIST -20\nLIST 30-\n");
   EXPECT_TRUE(m.Finished()) << out;
-  std::cout << out << "\n";
+  EXPECT_NE(out.find("LIST\n10 PRINT \"A\";\n20 PRINT \"B\"\n30 GOSUB 100:PRINT \"D\":END\n100 PRINT \"C\":RETURN\nREADY."),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("RUN\nAB\nC\nD\nREADY."), std::string::npos) << out;
+  EXPECT_NE(out.find("LIST -20\n10 PRINT \"A\";\nREADY."), std::string::npos) << out;
+  EXPECT_NE(out.find("LIST 30-\n30 GOSUB 100:PRINT \"D\":END\n100 PRINT \"C\":RETURN\nREADY."), std::string::npos) << out;
+}
+
+TEST(StubBasic, ErrorInProgramNamesTheLine) {
+  StubMachine m;
+  std::string out = m.Run("10 PRINT 1\n20 X=1/0\nRUN\n");
+  EXPECT_NE(out.find(" 1 \n?DIVISION BY ZERO  ERROR IN 20\nREADY."), std::string::npos) << out;
 }
 
 }  // namespace
 }  // namespace basic::test
-namespace basic::test {
-TEST(StubBasic, Debug) {
-  StubMachine m;
-  std::string out = m.Run("PRINT 1\n", 100);
-  printf("%s\nbuf: ", out.c_str());
-  for (int i = 0; i < 16; ++i) printf("%02X ", m.Board->Memory.Ram[0x200 + i]);
-  printf("\n");
-  printf("PC=%04X A=%02X X=%02X Y=%02X S=%02X\n", m.Board->Cpu.PC, m.Board->Cpu.A, m.Board->Cpu.X, m.Board->Cpu.Y, m.Board->Cpu.S);
-  for (int i = 0; i < 32; ++i) printf("%02X ", m.Board->Memory.Ram[0xC000 + i]);
-  printf("\nzp: ");
-  for (int i = 0; i < 0x40; ++i) printf("%02X ", m.Board->Memory.Ram[i]);
-  printf("\n");
-}
-}

@@ -48,9 +48,18 @@ class StubMachine {
     std::string out;
     for (uint16_t a = Transcript; a < Script && Board->Memory.Ram[a] != 0; ++a) {
       uint8_t c = Board->Memory.Ram[a];
-      out += c == 13 ? '\n' : static_cast<char>(c);
+      out += c == 13 ? '\n' : c == 0x1D ? ' ' : static_cast<char>(c);  // cursor right: a gap
     }
     return out;
+  }
+  // The output of one direct-mode line: what follows its echo, up to "READY.".
+  std::string Direct(const std::string& line) {
+    std::string out = Run(line + "\n");
+    size_t at = out.find(line + "\n");
+    if (at == std::string::npos) return "<no echo>";
+    at += line.size() + 1;
+    size_t end = out.find("READY.\n", at);
+    return out.substr(at, end == std::string::npos ? std::string::npos : end - at);
   }
   bool Finished() const { return Board->Memory.Ram[DoneFlag] != 0; }
 
