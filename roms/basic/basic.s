@@ -2,6 +2,11 @@
 ; same tokens, zero-page pointers, vectors and error numbers that programs rely on.
         .setcpu "6502"
         .include "zp.inc"
+
+; Parts that are in: the 8 KiB hold the core, arrays; the rest is kept in the sources
+; behind these switches (WITH_INPUT: INPUT/GET/READ; WITH_EXTRAS2: SQR, ^, RND, SIN,
+; COS; WITH_EXTRAS: file I/O, WAIT, LOG, EXP, TAN, ATN, TI$, DEF FN).
+WITH_ARRAYS = 1
         .include "kernal.inc"
 
         .segment "ROM"
@@ -13,6 +18,7 @@
         .include "loop.s"
         .include "statements.s"
         .include "input.s"
+        .include "read.s"
         .include "io.s"
         .include "expr.s"
         .include "vars.s"

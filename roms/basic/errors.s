@@ -106,29 +106,9 @@ errfin: ldy curlin+1
 errmsg: .byte "  ERROR", 0
 
 ; Prints the text of error X (1-30).
-prterr: lda #<(errtab-1)
-        sta index
-        lda #>(errtab-1)
-        sta index+1
-        ldy #0
-@find:  dex
-        beq @print
-@skip:  iny
-        bne :+
-        inc index+1
-:       lda (index),y
-        bpl @skip
-        bmi @find
-@print: iny
-        bne :+
-        inc index+1
-:       lda (index),y
-        pha
-        and #$7F
-        jsr CHROUT
-        pla
-        bpl @print
-        rts
+prterr: lda #<errtab
+        ldy #>errtab
+        jmp prtent
 
 ; Prints " IN <current line>".
 inprt:  lda #<inmsg

@@ -21,21 +21,21 @@ expr:   tsx
         jmp omerr               ; nested too deep for the stack
 :       pha
         jsr eval
+        .byte $2C               ; (skips the two bytes below)
+@done:  pla
+        rts
 @loop:  jsr chrgot
         sec
         sbc #TK_PLUS
-        bcs *+5
-        jmp @done
+        bcc @done
         cmp #TK_LT-TK_PLUS+1
-        bcc *+5
-        jmp @done
+        bcs @done
         tay
         lda prectab,y
         sta tmp0
         tsx
         cmp $0101,x
-        bcs *+5
-        jmp @done
+        bcc @done
         cpy #7
         bcc @arith
         lda #0
@@ -92,8 +92,7 @@ expr:   tsx
         ; relational: same types on both sides
         lda tmpy
         cmp valtyp
-        beq *+5
-        jmp tmerr1
+        bne @tm
         tax
         beq @numcmp
         jsr strcmp
@@ -121,20 +120,19 @@ expr:   tsx
         lda #0
         sta valtyp
         jmp @loop
+@tm:    jmp tmerr
 @notrel:
         lda tmp1
         bne @num
         lda tmpy                ; + on two strings joins them
         beq @num
         lda valtyp
-        bne *+5
-        jmp tmerr1
+        beq @tm
         jsr concat
         jmp @loop
 @num:   lda tmpy
         ora valtyp
-        beq *+5
-        jmp tmerr1
+        bne @tm
         lda tmp1
         asl
         tay
@@ -144,8 +142,6 @@ expr:   tsx
         sta jmper+2
         jsr jmper
         jmp @loop
-@done:  pla
-        rts
 
 prectab:
         .byte 5, 5, 6, 6, 8, 2, 1, 4, 4, 4

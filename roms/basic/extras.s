@@ -1,6 +1,14 @@
 ; Statements and functions that the ROM carries when space allows: file I/O beyond
 ; LOAD/SAVE, WAIT, LOG/EXP (and thus ^ with fractional powers), TAN, ATN, TI$, DEF FN.
 .ifdef WITH_EXTRAS
+.ifndef WITH_INPUT
+chkdir: ldx curlin+1
+        inx
+        bne :+
+        ldx #ERR_ILLDIRECT
+        jmp error
+:       rts
+.endif
 ; OPEN file [,device [,secondary [,name]]]
 open:   jsr getbyt
         txa

@@ -1,5 +1,144 @@
 ; More functions carried when space allows: SQR, ^ and RND.
 .ifdef WITH_EXTRAS2
+; A = sign of (FAC - the packed number at A/Y): 1, 0 or $FF; FAC is kept.
+fcomp:  sta index2
+        sty index2+1
+        jsr pushfac
+        jsr movfa
+        lda index2
+        ldy index2+1
+        jsr movfm
+        jsr fcmpaf
+        pha
+        jsr pullfac
+        pla
+        rts
+; Pushes FAC and pulls it into ARG or FAC; the caller's return address stays on top.
+pullarg:
+        ldx #<conupk
+        ldy #>conupk
+        bne pull5
+pullfac:
+        ldx #<movfm
+        ldy #>movfm
+pull5:  stx jmper+1
+        sty jmper+2
+        pla
+        sta tmpx
+        pla
+        sta tmpy
+        ldx #0
+:       pla
+        sta tempf2,x
+        inx
+        cpx #5
+        bne :-
+        lda tmpy
+        pha
+        lda tmpx
+        pha
+        lda #<tempf2
+        ldy #>tempf2
+        jmp jmper
+
+; FAC = P(FAC) with the table at A/Y: degree, then the coefficients, highest first.
+poly:   sta defpnt
+        sty defpnt+1
+        ldx #<tempf1
+        ldy #>tempf1
+        jsr movmf
+        ldy #0
+        lda (defpnt),y
+        sta strlen
+        inc defpnt
+        bne :+
+        inc defpnt+1
+:       lda defpnt
+        ldy defpnt+1
+        jsr movfm
+@l:     lda #<tempf1
+        ldy #>tempf1
+        jsr conupk
+        jsr fmul
+        lda defpnt
+        clc
+        adc #5
+        sta defpnt
+        bcc :+
+        inc defpnt+1
+:       lda defpnt
+        ldy defpnt+1
+        jsr conupk
+        jsr fadd
+        dec strlen
+        bne @l
+        rts
+
+; FAC = FAC * P(FAC^2) with the table at A/Y.
+polyx2: sta defpnt
+        sty defpnt+1
+        jsr pushfac
+        jsr movfa
+        jsr fmul
+        lda defpnt
+        ldy defpnt+1
+        jsr poly
+        jsr pullarg
+        jmp fmul
+
+; COS(x) = SIN(x + pi/2)
+cosf:   jsr chknum
+        lda #<fhalfpi
+        ldy #>fhalfpi
+        jsr conupk
+        jsr fadd
+        jmp sin1
+; SIN: the fraction of a turn folded into the first quarter.
+sinf:   jsr chknum
+sin1:   jsr movfa
+        lda #<f2pi
+        ldy #>f2pi
+        jsr movfm
+        jsr fdiv
+        jsr pushfac
+        jsr int
+        jsr pullarg
+        jsr fsub                ; u - INT(u), in [0, 1)
+        lda #0
+        sta tansgn
+        lda #<fhalf
+        ldy #>fhalf
+        jsr fcomp
+        bmi :+
+        lda #<fmhalf
+        ldy #>fmhalf
+        jsr conupk
+        jsr fadd
+        lda #$80
+        sta tansgn
+:       lda #<fquart
+        ldy #>fquart
+        jsr fcomp
+        bmi :+
+        beq :+
+        lda #<fhalf
+        ldy #>fhalf
+        jsr conupk
+        jsr fsub
+:       lda #<f2pi
+        ldy #>f2pi
+        jsr conupk
+        jsr fmul
+        lda #<sintab
+        ldy #>sintab
+        jsr polyx2
+        lda facexp
+        beq :+
+        lda facsgn
+        eor tansgn
+        sta facsgn
+:       rts
+
 ; SQR by Newton's iteration from a guess with half the exponent.
 sqrf:   jsr chknum
         lda facexp
@@ -183,4 +322,6 @@ rndf:   jsr chknum
 sqrf = synerr
 fpwr = synerr
 rndf = synerr
+sinf = synerr
+cosf = synerr
 .endif

@@ -11,49 +11,30 @@ finflg  = $72                   ; number input: bit 7 point seen, bit 6 exponent
 dpcnt   = arisgn                ; number input: digits after the point
 digbuf  = $0111                 ; nine decimal digits of the number being printed
 
-; FAC = the packed number at A/Y.
-movfm:  sta index
+; FAC (or ARG, conupk) = the packed number at A/Y.
+movfm:  ldx #0
+        stx facov
+        .byte $2C
+conupk: ldx #argexp-facexp
+        sta index
         sty index+1
         ldy #4
         lda (index),y
-        sta facho+3
+        sta facho+3,x
         dey
         lda (index),y
-        sta facho+2
+        sta facho+2,x
         dey
         lda (index),y
-        sta facho+1
+        sta facho+1,x
         dey
         lda (index),y
-        sta facsgn
+        sta facsgn,x
         ora #$80
-        sta facho
-        dey
-        sty facov
-        lda (index),y
-        sta facexp
-        rts
-
-; ARG = the packed number at A/Y.
-conupk: sta index
-        sty index+1
-        ldy #4
-        lda (index),y
-        sta argho+3
+        sta facho,x
         dey
         lda (index),y
-        sta argho+2
-        dey
-        lda (index),y
-        sta argho+1
-        dey
-        lda (index),y
-        sta argsgn
-        ora #$80
-        sta argho
-        dey
-        lda (index),y
-        sta argexp
+        sta facexp,x
         rts
 
 ; The packed number at X/Y = FAC (rounded).
@@ -178,40 +159,14 @@ fadd:   jsr round
         sta argov
         lda argexp
         cmp facexp
-        bcc @aligned
-        beq @aligned
-        ldx #5                  ; ARG is larger: swap
-:       lda facexp,x
-        ldy argexp,x
-        sta argexp,x
-        sty facexp,x
-        dex
-        bpl :-
-@aligned:
-        lda facexp
+        bcc :+
+        jsr movfa2              ; ARG is larger: swap
+:       lda facexp
         sec
         sbc argexp
         cmp #41
-        bcc :+
-        rts                     ; ARG is too small to matter
-:       tay
-@bytes: cpy #8
-        bcc @bitsh
-        lda argho+3
-        sta argov
-        lda argho+2
-        sta argho+3
-        lda argho+1
-        sta argho+2
-        lda argho
-        sta argho+1
-        lda #0
-        sta argho
-        tya
-        sbc #8                  ; carry is set
+        bcs @done               ; ARG is too small to matter
         tay
-        bne @bytes
-@bitsh: cpy #0
         beq @signs
 @bl:    lsr argho
         ror argho+1
@@ -220,25 +175,19 @@ fadd:   jsr round
         ror argov
         dey
         bne @bl
-@signs: lda argsgn
+@signs: ldx #3
+        lda argsgn
         eor facsgn
         bmi @sub
         clc
         lda facov
         adc argov
         sta facov
-        lda facho+3
-        adc argho+3
-        sta facho+3
-        lda facho+2
-        adc argho+2
-        sta facho+2
-        lda facho+1
-        adc argho+1
-        sta facho+1
-        lda facho
-        adc argho
-        sta facho
+:       lda facho,x
+        adc argho,x
+        sta facho,x
+        dex
+        bpl :-
         bcc @done
         ror facho
         ror facho+1
@@ -252,24 +201,18 @@ fadd:   jsr round
         lda facov
         sbc argov
         sta facov
-        lda facho+3
-        sbc argho+3
-        sta facho+3
-        lda facho+2
-        sbc argho+2
-        sta facho+2
-        lda facho+1
-        sbc argho+1
-        sta facho+1
-        lda facho
-        sbc argho
-        sta facho
+:       lda facho,x
+        sbc argho,x
+        sta facho,x
+        dex
+        bpl :-
         bcs @norm
+        ldx #4                  ; negative: negate the 40 bits
         sec
         lda #0
         sbc facov
         sta facov
-        ldx #3
+        dex
 :       lda #0
         sbc facho,x
         sta facho,x
@@ -478,43 +421,34 @@ fdiv:   jsr round
         bne :+
         dec e16hi
 :       dec e16lo
-@start: ldx #40
-@bit:   sec
-        lda resho+4
-        sbc facho+3
-        sta tempf2+4
-        lda resho+3
-        sbc facho+2
-        sta tempf2+3
-        lda resho+2
-        sbc facho+1
-        sta tempf2+2
-        lda resho+1
-        sbc facho
-        sta tempf2+1
+@start: lda #40
+        sta tmp1
+@bit:   ldx #3
+        sec
+:       lda resho+1,x
+        sbc facho,x
+        sta tempf2+1,x
+        dex
+        bpl :-
         lda resho
         sbc #0
         bcc @no
         sta resho
-        lda tempf2+1
-        sta resho+1
-        lda tempf2+2
-        sta resho+2
-        lda tempf2+3
-        sta resho+3
-        lda tempf2+4
-        sta resho+4
-@no:    rol tempf1+4
-        rol tempf1+3
-        rol tempf1+2
-        rol tempf1+1
-        rol tempf1
+        ldx #3
+:       lda tempf2+1,x
+        sta resho+1,x
+        dex
+        bpl :-
+@no:    ldx #4
+:       rol tempf1,x
+        dex
+        bpl :-
         asl resho+4
         rol resho+3
         rol resho+2
         rol resho+1
         rol resho
-        dex
+        dec tmp1
         bne @bit
         lda tempf1
         sta facho
@@ -529,43 +463,30 @@ fdiv:   jsr round
         jsr setexp
         jmp round
 
-; Compares ARG with FAC: A = 1 if ARG > FAC, 0 if equal, $FF if less.
-fcmpaf: jsr sign
-        sta tmp0
-        jsr movfa2
-        jsr sign
-        jsr movfa2
-        cmp tmp0
-        beq @same
-        clc
-        adc #1
-        sta tmp1
-        lda tmp0
-        clc
-        adc #1
-        cmp tmp1
+; Compares ARG with FAC: A = 1 if ARG > FAC, 0 if equal, $FF if less. FAC is lost.
+fcmpaf: lda argsgn
+        eor facsgn
+        bpl @same
+        lda argsgn              ; opposite signs: the sign of ARG decides
+        bmi @lt
         lda #1
-        bcc @rts
-        lda #$FF
-@rts:   rts
-@same:  tax
-        beq @rts
+        rts
+@same:  jsr fsub                ; like signs: the difference cannot overflow
+        jmp sign
+@lt:    lda #$FF
+        rts
+
+; Carry set if FAC >= the packed constant at A/Y (both positive).
+fcmpmag:
+        jsr conupk
         ldx #0
-:       lda argexp,x
-        cmp facexp,x
-        bne @diff
+:       lda facexp,x
+        cmp argexp,x
+        bne @r
         inx
         cpx #5
         bne :-
-        lda #0
-        rts
-@diff:  lda #1
-        bcs :+
-        lda #$FF
-:       bit argsgn
-        bpl :+
-        eor #$FE
-:       rts
+@r:     rts
 
 ; Swaps FAC and ARG (sign and exponent included).
 movfa2: pha
@@ -577,14 +498,6 @@ movfa2: pha
         dex
         bpl :-
         pla
-        rts
-
-; A = sign of (FAC - packed number at A/Y): 1, 0 or $FF.
-fcomp:  jsr conupk
-        jsr fcmpaf
-        eor #$FF
-        clc
-        adc #1
         rts
 
 ; A = sign of FAC: 1, 0 or $FF.
@@ -654,21 +567,6 @@ qint:   lda facexp
         sec
         sbc facexp
         tay
-@bytes: cpy #8
-        bcc @bitsh
-        lda facho+2
-        sta facho+3
-        lda facho+1
-        sta facho+2
-        lda facho
-        sta facho+1
-        lda #0
-        sta facho
-        tya
-        sbc #8
-        tay
-        bne @bytes
-@bitsh: cpy #0
         beq @sgn
 :       lsr facho
         ror facho+1
@@ -875,15 +773,15 @@ fout:   ldy #' '
         sta decexp
 @up:    lda #<c1e8
         ldy #>c1e8
-        jsr fcomp
-        bpl @down
+        jsr fcmpmag
+        bcs @down
         jsr mul10
         dec decexp
         jmp @up
 @down:  lda #<c1e9
         ldy #>c1e9
-        jsr fcomp
-        bmi @ok
+        jsr fcmpmag
+        bcc @ok
         jsr div10
         inc decexp
         jmp @down
@@ -1034,3 +932,16 @@ fpi:    .byte $82, $49, $0F, $DA, $A2
 fzero:  .byte 0, 0, 0, 0, 0
 rndseed:
         .byte $5A, $3C, $96, $E1, $27
+
+; A number with an optional sign, as typed or in DATA.
+finsgn: jsr chrgot
+        cmp #'-'
+        bne :+
+        jsr chrget
+        jsr fin
+        jmp negfac
+:       cmp #'+'
+        bne :+
+        jsr chrget
+:       jmp fin
+

@@ -1,5 +1,13 @@
 ; INPUT, GET and READ: values typed, pressed or read from DATA into variables.
 .ifdef WITH_INPUT
+; Stops with ILLEGAL DIRECT in direct mode.
+chkdir: ldx curlin+1
+        inx
+        bne :+
+        ldx #ERR_ILLDIRECT
+        jmp error
+:       rts
+
 
 ; GET var [, var ...]
 get:    jsr chkdir
@@ -79,9 +87,6 @@ qinlin: lda #<qmsg
 qmsg:   .byte "? ", 0
 qqmsg:  .byte "?? ", 0
 
-; READ var [, var ...]
-read:   lda #$98
-        sta inpflg
 ; Reads values for the variable list at TXTPTR from the text at inpptr (READ: from
 ; datptr).
 inpcom: lda inpflg
@@ -204,90 +209,10 @@ redomsg:
 extramsg:
         .byte "?EXTRA IGNORED", 13, 0
 
-; Stores FAC into the numeric variable at forpnt (integer or float).
-storenum:
-        bit intflg
-        bpl :+
-        jsr ayint
-        pha
-        tya
-        ldy #1
-        sta (forpnt),y
-        pla
-        dey
-        sta (forpnt),y
-        rts
-:       ldx forpnt
-        ldy forpnt+1
-        jmp movmf
-
-; Exchanges TXTPTR and inpptr.
-swaptx: ldx #1
-:       lda txtptr,x
-        ldy inpptr,x
-        sta inpptr,x
-        sty txtptr,x
-        dex
-        bpl :-
-        rts
-
-; TXTPTR (in the data text) to just after the next DATA token; OUT OF DATA at the end.
-finddata:
-        lda #0
-        sta tmp0
-@l:     ldy #0
-        lda (txtptr),y
-        bne @ch
-        ; end of a line: the next one
-        iny
-        iny
-        lda (txtptr),y
-        bne :+
-        jmp odrerr
-:       iny
-        lda (txtptr),y
-        sta datlin
-        iny
-        lda (txtptr),y
-        sta datlin+1
-        lda #5
-        jsr adtxt
-        lda #0
-        sta tmp0
-        jmp @l
-@ch:    cmp #'"'
-        bne :+
-        lda tmp0
-        eor #$FF
-        sta tmp0
-        jmp @n
-:       ldx tmp0
-        bne @n
-        cmp #TK_DATA
-        beq @found
-@n:     inc txtptr
-        bne @l
-        inc txtptr+1
-        bne @l
-@found: jmp chrget
-
-; A number with an optional sign, as typed or in DATA.
-finsgn: jsr chrgot
-        cmp #'-'
-        bne :+
-        jsr chrget
-        jsr fin
-        jmp negfac
-:       cmp #'+'
-        bne :+
-        jsr chrget
-:       jmp fin
 
 .else
 get = synerr
 get1 = synerr
 input = synerr
-read = synerr
 inpcom = synerr
-finsgn = fin
 .endif

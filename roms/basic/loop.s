@@ -9,19 +9,21 @@ coldst: cld
         jsr initcz
         sec
         jsr MEMBOT
-        stx txttab
+        txa                     ; a page start: the program begins one byte above
+        bne :+
+        inx
+:       stx txttab
         sty txttab+1
         sec
         jsr MEMTOP
         stx memsiz
         sty memsiz+1
-        ldy #0
-        tya
+        lda #0
+        ldy #$FF
+        dec txttab+1
         sta (txttab),y          ; the byte before the program is zero
-        inc txttab
-        bne :+
         inc txttab+1
-:       jsr scrtch
+        jsr scrtch
         lda #<banner
         ldy #>banner
         jsr strout

@@ -23,7 +23,10 @@ let:    jsr ptrget
         jmp tmerr
 :       tay
         bne letstr
-        txa
+        stx intflg
+; Stores FAC into the numeric variable at forpnt (integer or float).
+storenum:
+        bit intflg
         bpl :+
         jsr ayint               ; integer variable: high byte first
         pha
@@ -39,13 +42,16 @@ let:    jsr ptrget
         jmp movmf
 
 ; Assigns the FAC string to the variable descriptor at forpnt.
-letstr: lda varnam
+letstr:
+.ifdef WITH_EXTRAS
+        lda varnam
         cmp #'T'
         bne @normal
         lda varnam+1
         cmp #'I'|$80
         bne @normal
         jmp setti
+.endif
 @normal:
         ldy #2
         lda (dscptr),y
@@ -61,24 +67,12 @@ letstr: lda varnam
         bne @other
         lda index+1
         cmp fretop+1
-        bcc @textchk
+        bcc @copy
         bne @take
         lda index
         cmp fretop
         bcs @take
-@textchk:
-        ; text in the program (not the input line): keep pointing at it
-        lda index+1
-        cmp #>buf
-        beq @copy
-        cmp vartab+1
-        bcc @take
-        bne @copy
-        lda index
-        cmp vartab
-        bcc @take
-        bcs @copy
-@other: lda dscptr+1            ; another variable's string: copy its text
+@other:                         ; another variable's string, or text outside: a copy
 @copy:  lda strlen
         jsr strspa
         ldy #2                  ; the source may have moved: read it again
@@ -113,7 +107,7 @@ letstr: lda varnam
         rts
 
 ; PRINT
-print:  jsr setout
+print:
 print1: beq @cr
 @item:  cmp #TK_TAB
         beq @tab
@@ -136,11 +130,10 @@ print1: beq @cr
         jsr outstr
 @after: jsr chrgot
         jmp print1
-@cr:    jsr crdo
-        jmp clrout
+@cr:    jmp crdo
 @semi:  jsr chrget
 @cont:  bne @item
-        jmp clrout
+        rts
 @comma: sec
         jsr PLOT
         tya
@@ -200,20 +193,6 @@ outstr: tax
         dex
         jmp @l
 @rts:   rts
-
-; Output to the CMD file, if any, for the statement.
-setout: php
-        pha
-        ldx channl
-        beq :+
-        jsr CHKOUT
-:       pla
-        plp
-        rts
-clrout: lda channl
-        beq :+
-        jsr CLRCHN
-:       rts
 
 ; GOTO
 goto:   jsr linget
@@ -540,13 +519,15 @@ next:   pla
         ldx forpnt
         ldy forpnt+1
         jsr movmf
+        jsr movfa
         lda tmpx
         clc
         adc #14
         ldy #1
         bcc :+
         iny
-:       jsr fcomp
+:       jsr movfm
+        jsr fcmpaf              ; sign of (variable - limit)
         ldx tmpx
         tay
         beq @loop
@@ -805,10 +786,3 @@ restor1:
         sta datptr+1
         rts
 
-; Stops with ILLEGAL DIRECT in direct mode.
-chkdir: ldx curlin+1
-        inx
-        bne :+
-        ldx #ERR_ILLDIRECT
-        jmp error
-:       rts

@@ -153,34 +153,66 @@ crunch1:
         lda #0
         sta garbfl              ; bit 7: in quotes, bit 6: in DATA
 @next:  lda buf,x
-        bne *+5
-        jmp @end
+        beq @end
         bit garbfl
-        bpl *+5
-        jmp @quote
+        bmi @quote
+        bvs @data
         cmp #'"'
-        bne *+5
-        jmp @toggle
-        bvc *+5
-        jmp @data
-        cmp #$80
-        bcc *+5              ; shifted characters stand for themselves
-        jmp @store
-        cmp #' '
-        bne *+5
-        jmp @store
+        beq @toggle
         cmp #'?'
-        bne @notq
+        bne :+
         lda #TK_PRINT
-        beq *+5
-        jmp @store
-@notq:  cmp #'0'
-        bcc @search
+        bne @store
+:       cmp #$80
+        bcs @store              ; shifted characters stand for themselves
+        cmp #' '
+        beq @store
+        cmp #'0'
+        bcc :+
         cmp #'<'
-        bcs *+5              ; digits, colon and semicolon
-        jmp @store
-@search:
-        stx tmpx
+        bcc @store              ; digits, colon and semicolon
+:       jsr kwfind
+        cmp #TK_DATA
+        bne :+
+        ldy #$40
+        sty garbfl
+:       cmp #TK_REM
+        bne @store
+@rem:   ldy count               ; REM: the rest of the line stays as typed
+        sta buf,y
+        inc count
+        inx
+        lda buf,x
+        bne @rem
+        beq @end
+@data:  cmp #':'
+        bne @quote
+        ldy #0
+        sty garbfl
+@quote: cmp #'"'
+        bne @store
+@toggle:
+        pha
+        lda garbfl
+        eor #$80
+        sta garbfl
+        pla
+@store: ldy count
+        sta buf,y
+        inc count
+        inx
+        bne @next
+@end:   ldy count
+        sta buf,y
+        iny
+        sty count               ; count: index just past the line's closing zero
+        sta buf,y               ; two more zeros: an end-of-program link for direct mode
+        sta buf+1,y
+        rts
+
+; Looks for a keyword at buf,X: A = its token with X at its last character, or A = the
+; character itself (X unchanged). A shifted letter ends an abbreviation.
+kwfind: stx tmpx
         lda #<kwtab
         sta index
         lda #>kwtab
@@ -190,13 +222,12 @@ crunch1:
 @kw:    ldx tmpx
         ldy #0
 @cmp:   lda (index),y
-        beq @nokw               ; end of table
+        beq @none               ; end of table
         eor buf,x
         beq @same
         cmp #$80
         beq @found
-        ; mismatch: skip to the end of this keyword
-@skip:  lda (index),y
+@skip:  lda (index),y           ; mismatch: on to the next keyword
         iny
         asl
         bcc @skip
@@ -213,59 +244,10 @@ crunch1:
         inx
         iny
         bne @cmp
-@nokw:  ldx tmpx
+@none:  ldx tmpx
         lda buf,x
-        bne @store
+        rts
 @found: lda tmp0
-        cmp #TK_DATA
-        bne @notdata
-        lda #$40
-        sta garbfl
-        lda #TK_DATA
-        bne @store
-@notdata:
-        cmp #TK_REM
-        bne @store
-        ; REM: copy the token and the rest of the line unchanged
-        ldy count
-        sta buf,y
-        inc count
-@rem:   inx
-        lda buf,x
-        ldy count
-        sta buf,y
-        inc count
-        tay
-        bne @rem
-        beq @done
-@data:  cmp #':'
-        bne @store
-        lda #0
-        sta garbfl
-        lda #':'
-        bne @store
-@toggle:
-        pha
-        lda garbfl
-        eor #$80
-        sta garbfl
-        pla
-        bne @store
-@quote: cmp #'"'
-        beq @toggle
-@store: ldy count
-        sta buf,y
-        inc count
-        inx
-        beq *+5
-        jmp @next
-@end:   ldy count
-        sta buf,y
-        inc count
-@done:  ldy count               ; count: index just past the line's closing zero
-        lda #0
-        sta buf,y               ; two more zeros: an end-of-program link for direct mode
-        sta buf+1,y
         rts
 
 ; Prints the keyword of token A (>= $80) through CHROUT.
@@ -273,9 +255,10 @@ prtkw:  sec
         sbc #$7F
         tax
         lda #<kwtab
-        sta index
-        lda #>kwtab
-        sta index+1
+        ldy #>kwtab
+; Prints entry X (counting from 1) of the table at A/Y, whose entries end with bit 7.
+prtent: sta index
+        sty index+1
         ldy #0
 @find:  dex
         beq @print

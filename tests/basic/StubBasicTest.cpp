@@ -62,7 +62,6 @@ const Case PrintCases[] = {
     {"PRINT CHR$(65);STR$(12);VAL(\"3.5\")", "A 12 3.5 \n"},
     {"PRINT LEFT$(\"HELLO\",2);RIGHT$(\"HELLO\",3);MID$(\"HELLO\",2,3);MID$(\"HELLO\",4)", "HELLOELLLO\n"},
     {"PRINT PEEK(43);PEEK(44)", " 1  8 \n"},
-    {"PRINT SIN(0);COS(0)", " 0  1 \n"},
     {"A=5:B=A*2:PRINT A;B", " 5  10 \n"},
     {"A$=\"HI\":PRINT A$+A$", "HIHI\n"},
     {"A%=-7.5:PRINT A%", "-7 \n"},
@@ -95,18 +94,78 @@ TEST(StubBasic, ProgramEntryListAndRun) {
       "20 PRINT \"B\"\n10 PRINT \"A\";\n30 GOSUB 100:PRINT \"D\":END\n100 PRINT \"C\":RETURN\n"
       "LIST\nRUN\n20\nLIST -20\nLIST 30-\n");
   EXPECT_TRUE(m.Finished()) << out;
-  EXPECT_NE(out.find("LIST\n10 PRINT \"A\";\n20 PRINT \"B\"\n30 GOSUB 100:PRINT \"D\":END\n100 PRINT \"C\":RETURN\nREADY."),
+  EXPECT_NE(out.find("LIST\n10 PRINT \"A\";\n20 PRINT \"B\"\n30 GOSUB 100:PRINT \"D\":END\n100 PRINT "
+                     "\"C\":RETURN\nREADY."),
             std::string::npos)
       << out;
   EXPECT_NE(out.find("RUN\nAB\nC\nD\nREADY."), std::string::npos) << out;
   EXPECT_NE(out.find("LIST -20\n10 PRINT \"A\";\nREADY."), std::string::npos) << out;
-  EXPECT_NE(out.find("LIST 30-\n30 GOSUB 100:PRINT \"D\":END\n100 PRINT \"C\":RETURN\nREADY."), std::string::npos) << out;
+  EXPECT_NE(out.find("LIST 30-\n30 GOSUB 100:PRINT \"D\":END\n100 PRINT \"C\":RETURN\nREADY."),
+            std::string::npos)
+      << out;
 }
 
 TEST(StubBasic, ErrorInProgramNamesTheLine) {
   StubMachine m;
   std::string out = m.Run("10 PRINT 1\n20 X=1/0\nRUN\n");
   EXPECT_NE(out.find(" 1 \n?DIVISION BY ZERO  ERROR IN 20\nREADY."), std::string::npos) << out;
+}
+
+TEST(StubBasic, GosubOnGotoAndNestedLoops) {
+  StubMachine m;
+  std::string out = m.Run(
+      "10 FOR I=1 TO 3:ON I GOSUB 100,200,300:NEXT:END\n100 PRINT \"A\";:RETURN\n"
+      "200 PRINT \"B\";:RETURN\n300 PRINT \"C\":GOTO 400\n400 RETURN\nRUN\n");
+  EXPECT_NE(out.find("RUN\nABC\nREADY."), std::string::npos) << out;
+}
+
+TEST(StubBasic, LineReplacementAndDeletion) {
+  StubMachine m;
+  std::string out = m.Run("10 PRINT 1\n20 PRINT 2\n30 PRINT 3\n20 PRINT 22\n30\n5 REM X\nLIST\n");
+  EXPECT_NE(out.find("LIST\n5 REM X\n10 PRINT 1\n20 PRINT 22\nREADY."), std::string::npos) << out;
+}
+
+TEST(StubBasic, KeywordAbbreviationsAndQuestionMark) {
+  StubMachine m;
+  std::string out = m.Run("10 ?\"A\":P\xCF 828,1\nLIST\n");
+  EXPECT_NE(out.find("10 PRINT\"A\":POKE 828,1\n"), std::string::npos) << out;
+}
+
+TEST(StubBasic, EndStopAndCont) {
+  StubMachine m;
+  std::string out = m.Run("10 PRINT 1:STOP:PRINT 2\nRUN\nCONT\nCONT\n");
+  EXPECT_NE(out.find("RUN\n 1 \nBREAK IN 10\nREADY.\nCONT\n 2 \nREADY.\nCONT\n?CAN'T CONTINUE  ERROR\n"),
+            std::string::npos)
+      << out;
+}
+
+TEST(StubBasic, StringsSurviveGarbageCollection) {
+  StubMachine m;
+  std::string out =
+      m.Run("10 B$=\"KEEP\":FOR I=1 TO 9000:A$=\"X\"+STR$(I):NEXT\n20 PRINT B$;A$;FRE(0)+65536>38000\nRUN\n",
+            30000);
+  EXPECT_NE(out.find("RUN\nKEEPX 9000-1 \nREADY."), std::string::npos) << out;
+}
+
+// Bad input: a line longer than the input buffer, recursion until the stack is full,
+// a string that grows too long: each ends in its error (or is cut) and READY.
+TEST(StubBasic, BadInputEndsInErrorsNotHangs) {
+  StubMachine m;
+  std::string longLine = "PRINT \"" + std::string(120, 'X') + "\"";
+  std::string out =
+      m.Run(longLine + "\n10 GOSUB 10\nRUN\n20 A$=\"X\"\n30 A$=A$+A$:GOTO 30\nRUN 20\nPRINT 7\n");
+  EXPECT_TRUE(m.Finished()) << out;
+  EXPECT_NE(out.find("?OUT OF MEMORY  ERROR IN 10\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("?STRING TOO LONG  ERROR IN 30\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("PRINT 7\n 7 \nREADY."), std::string::npos) << out;
+}
+
+// A program that overwrites BASIC's own pointers may crash the emulated machine, but
+// the emulator keeps running frames.
+TEST(StubBasic, ClobberedPointersDoNotStopTheEmulator) {
+  StubMachine m;
+  m.Run("10 POKE 45,0:POKE 46,0:POKE 55,0:POKE 56,8:A=1:B$=\"X\"+\"Y\"\nRUN\nLIST\nPRINT 1\n", 200);
+  EXPECT_GE(m.Frames, 1);
 }
 
 }  // namespace
