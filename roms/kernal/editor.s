@@ -476,6 +476,7 @@ RowHi:
 .segment "CODE4"
 ; The cursor stops blinking and the character under it is restored.
 CursorOff:
+        php
         sei
         lda #1
         sta BlinkOff
@@ -488,7 +489,7 @@ CursorOff:
         sta (LinePtr),y
         lda BlinkColour
         sta (ColourPtr),y
-@x:     cli
+@x:     plp
         rts
 
 CursorOn:

@@ -115,20 +115,23 @@ StopTest:
         plp
 @x:     rts
 
+; RDTIM / SETTIM: A = low, X = middle, Y = high byte; the caller's interrupt flag stays.
 ReadClock:
+        php
         sei
         lda Jiffies+2
         ldx Jiffies+1
         ldy Jiffies
-        cli
+        plp
         rts
 
 SetClock:
+        php
         sei
         sta Jiffies+2
         stx Jiffies+1
         sty Jiffies
-        cli
+        plp
         rts
 
 ; NMI: RESTORE with RUN/STOP down restarts BASIC warm; anything else just returns.

@@ -148,11 +148,13 @@ RepeatKeys:
 RepeatKeyCount = * - RepeatKeys
 
 ; The first key of the buffer, removed from it (the buffer must not be empty).
+; Keeps the caller's interrupt flag.
 TakeKey:
+        php
         sei
+        ldx #0
         lda KeyBuffer
         pha
-        ldx #0
 @shift: lda KeyBuffer+1,x
         sta KeyBuffer,x
         inx
@@ -160,7 +162,7 @@ TakeKey:
         bcc @shift
         dec KeyCount
         pla
-        cli
+        plp
         rts
 
 ; GETIN from the keyboard: A = key, 0 when none. Keeps X and Y.
