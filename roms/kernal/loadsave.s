@@ -39,8 +39,8 @@ LoadFile:
         jsr Acptr
         sta EndHi
         lda Status
-        and #$C2
-        bne @notFound           ; a file needs two address bytes and some data
+        and #$82
+        bne @notFound           ; a file has at least its two address bytes
         lda SecAddr
         bne @own
         lda LoadAddr
@@ -52,6 +52,8 @@ LoadFile:
         beq @say
         ldx #MsgVerifying
 @say:   jsr PrintMessage
+        bit Status
+        bvs @end                ; nothing after the address
 @loop:  jsr $FFE1               ; STOP
         beq @break
         jsr Acptr

@@ -67,6 +67,16 @@ TEST_F(DeviceTest, LoadErrors) {
   EXPECT_EQ(Ram(0x0801), 0x11);
 }
 
+TEST_F(DeviceTest, LoadOfAFileWithOnlyItsAddressLoadsNothing) {
+  Drive->Files["EMPTY"] = {0x00, 0xC0};
+  Ram(0xC000) = 0x77;
+  SetFile(8, 1, "EMPTY");
+  Command("L");
+  EXPECT_FALSE(ResultCarry());
+  EXPECT_EQ(ResultXY(), 0xC000);
+  EXPECT_EQ(Ram(0xC000), 0x77);
+}
+
 TEST_F(DeviceTest, VerifyComparesWithoutWriting) {
   Ram(0x0801) = 0x11;
   Ram(0x0802) = 0x99;
