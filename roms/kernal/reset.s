@@ -8,7 +8,8 @@
 .import FileOpen, FileClose, FileChkin, FileChkout, ClearChannels, FileChrin, FileChrout
 .import StopTest, FileGetin, CloseAll, LoadFile, SaveFile
 
-.segment "CODE"
+.segment "RESET"
+; $FCE2: the reset vector's target (SYS 64738 restarts the machine from here too).
 Reset:  ldx #$FF
         sei
         txs
@@ -22,6 +23,9 @@ Reset:  ldx #$FF
         jsr Cint
         cli
         jmp (BasicCold)
+.assert Reset = $FCE2, lderror, "reset must stay at $FCE2"
+
+.segment "CODE"
 
 ; Z set when $8004 holds the autostart signature.
 FindCartridge:

@@ -248,6 +248,17 @@ TEST_F(EntryPointTest, E544ClearsTheScreen) {
   for (int row = 0; row < 25; ++row) EXPECT_EQ(Row(row), "") << row;
 }
 
+TEST_F(EntryPointTest, Sys64738RestartsTheMachine) {
+  Type("SOMETHING\n");
+  Ram(GoVector) = 0xE2;
+  Ram(GoVector + 1) = 0xFC;
+  Type("G\n");
+  RunFrames(30);
+  EXPECT_EQ(Row(0), "STUB BASIC");
+  EXPECT_EQ(FindRow("SOMETHING"), -1);
+  EXPECT_EQ(Ram(LineCount), 0);
+}
+
 TEST_F(EntryPointTest, JiffyClockCountsSixtyASecond) {
   uint32_t before = Ram(0xA1) << 8 | Ram(0xA2);
   RunFrames(50);  // one PAL second
