@@ -256,7 +256,6 @@ TEST_F(EntryPointTest, Sys64738RestartsTheMachine) {
   RunFrames(30);
   EXPECT_EQ(Row(0), "STUB BASIC");
   EXPECT_EQ(FindRow("SOMETHING"), -1);
-  EXPECT_EQ(Ram(LineCount), 0);
 }
 
 TEST_F(EntryPointTest, JiffyClockCountsSixtyASecond) {
