@@ -6,7 +6,9 @@ double TGLCadencer::CurrentClock() const {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - FStart).count();
 }
 
-bool TGLCadencer::Progress() { return ProgressAt(CurrentClock()); }
+bool TGLCadencer::Progress() {
+  return ProgressAt(CurrentClock());
+}
 
 bool TGLCadencer::ProgressAt(double now) {
   if (!Enabled) return false;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "scene/SceneTypes.h"
@@ -34,10 +35,10 @@ class TGLFullScreenViewer {
   TCursor Cursor = crDefault;
   std::string Caption = "c64show";
 
-  TNotifyEvent OnClick;      // left button pressed and released
+  TNotifyEvent OnClick;  // left button pressed and released
   TMouseEvent OnMouseDown;
   TMouseEvent OnMouseUp;
-  TNotifyEvent OnClose;      // the window's close request; Deactivate follows it
+  TNotifyEvent OnClose;  // the window's close request; Deactivate follows it
 
   TGLFullScreenViewer();
   ~TGLFullScreenViewer();
@@ -71,6 +72,7 @@ class TGLFullScreenViewer {
   void* FWindow = nullptr;   // SDL_Window*
   void* FContext = nullptr;  // SDL_GLContext
   std::unique_ptr<scene::Renderer> FRenderer;
+  unsigned FFramebuffer = 0, FColorBuffer = 0, FDepthBuffer = 0;  // the offscreen picture
   bool FActive = false;
   bool FLeftDown = false;
 };

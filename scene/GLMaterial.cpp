@@ -38,7 +38,7 @@ TGLLibMaterial* TGLMaterialLibrary::AddOrGet(std::string_view name) {
 namespace {
 
 bool IsFile(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -80,7 +80,8 @@ std::string TGLMaterialLibrary::FindTextureFile(std::string_view fileName) const
   for (char& c : name)
     if (c == '\\') c = '/';
   if (IsFile(name)) return name;
-  std::string base = name.substr(name.find_last_of('/') == std::string::npos ? 0 : name.find_last_of('/') + 1);
+  std::string base =
+      name.substr(name.find_last_of('/') == std::string::npos ? 0 : name.find_last_of('/') + 1);
   size_t start = 0;
   while (start <= TexturePaths.size()) {
     size_t end = TexturePaths.find(';', start);

@@ -11,7 +11,9 @@ namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
 
-float Radians(float degrees) { return degrees * kPi / 180.0f; }
+float Radians(float degrees) {
+  return degrees * kPi / 180.0f;
+}
 
 TVector3 RotateAbout(const TVector3& v, const TVector3& axis, float degrees) {
   if (glm::length(axis) < 1e-12f) return v;
@@ -45,7 +47,9 @@ bool TGLBaseSceneObject::VisibleInScene() const {
   return true;
 }
 
-void TGLBaseSceneObject::Turn(float degrees) { Direction = RotateAbout(Direction, Up, degrees); }
+void TGLBaseSceneObject::Turn(float degrees) {
+  Direction = RotateAbout(Direction, Up, degrees);
+}
 
 void TGLBaseSceneObject::Pitch(float degrees) {
   TVector3 right = RightVector();
@@ -53,7 +57,9 @@ void TGLBaseSceneObject::Pitch(float degrees) {
   Up = RotateAbout(Up, right, degrees);
 }
 
-void TGLBaseSceneObject::Roll(float degrees) { Up = RotateAbout(Up, Direction, degrees); }
+void TGLBaseSceneObject::Roll(float degrees) {
+  Up = RotateAbout(Up, Direction, degrees);
+}
 
 void TGLBaseSceneObject::SetTurnAngle(float degrees) {
   Turn(degrees - FTurnAngle);
@@ -127,7 +133,9 @@ void TGLSprite::Assign(const TGLSprite& other) {
 
 // ---- camera ----
 
-TGLCamera::TGLCamera(std::string name) : TGLBaseSceneObject(std::move(name)) { Direction = {0, 0, -1}; }
+TGLCamera::TGLCamera(std::string name) : TGLBaseSceneObject(std::move(name)) {
+  Direction = {0, 0, -1};
+}
 
 void TGLCamera::MoveInView(float forward, float right, float up) {
   TVector3 f, r, u;
@@ -181,7 +189,8 @@ glm::mat4 TGLCamera::ViewMatrix() const {
   TVector3 centre = TargetObject ? TargetObject->AbsolutePosition() : eye + AbsoluteDirection();
   if (glm::length(centre - eye) < 1e-12f) centre = eye + AbsoluteDirection();
   TVector3 f = glm::normalize(centre - eye);
-  if (glm::length(glm::cross(f, up)) < 1e-6f) up = std::abs(f.y) < 0.9f ? TVector3(0, 1, 0) : TVector3(0, 0, 1);
+  if (glm::length(glm::cross(f, up)) < 1e-6f)
+    up = std::abs(f.y) < 0.9f ? TVector3(0, 1, 0) : TVector3(0, 0, 1);
   return glm::lookAt(eye, centre, up);
 }
 

@@ -83,7 +83,7 @@ class TGLDummyCube : public TGLBaseSceneObject {
 class TGLPlane : public TGLBaseSceneObject {
  public:
   using TGLBaseSceneObject::TGLBaseSceneObject;
-  float Width = 1;  // along local X
+  float Width = 1;   // along local X
   float Height = 1;  // along local Y; the plane faces local +Z
 };
 
@@ -174,8 +174,8 @@ class TMeshObject {
   std::string Name;
   std::vector<TVector3> Vertices;
   std::vector<TVector3> Normals;
-  std::vector<glm::vec2> TexCoords;  // empty when the file has none
-  std::vector<uint32_t> Indices;     // three per triangle
+  std::vector<glm::vec2> TexCoords;       // empty when the file has none
+  std::vector<uint32_t> Indices;          // three per triangle
   TGLLibMaterial* LibMaterial = nullptr;  // from the object's material library
 };
 

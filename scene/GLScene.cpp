@@ -26,11 +26,25 @@ T* AddNamed(std::vector<std::unique_ptr<T>>& list, std::string name) {
 
 }  // namespace
 
-TGLBaseSceneObject* TGLScene::FindSceneObject(std::string_view name) const { return FindIn(Objects, name); }
+TGLBaseSceneObject* TGLScene::FindSceneObject(std::string_view name) const {
+  return FindIn(Objects, name);
+}
 
-TGLMaterialLibrary* TGLScene::AddMaterialLibrary(std::string name) { return AddNamed(FLibraries, std::move(name)); }
-TGLCelShader* TGLScene::AddCelShader(std::string name) { return AddNamed(FCelShaders, std::move(name)); }
-TGLWindowsBitmapFont* TGLScene::AddBitmapFont(std::string name) { return AddNamed(FFonts, std::move(name)); }
-TGLMaterialLibrary* TGLScene::FindMaterialLibrary(std::string_view name) const { return FindByName(FLibraries, name); }
-TGLCelShader* TGLScene::FindCelShader(std::string_view name) const { return FindByName(FCelShaders, name); }
-TGLWindowsBitmapFont* TGLScene::FindBitmapFont(std::string_view name) const { return FindByName(FFonts, name); }
+TGLMaterialLibrary* TGLScene::AddMaterialLibrary(std::string name) {
+  return AddNamed(FLibraries, std::move(name));
+}
+TGLCelShader* TGLScene::AddCelShader(std::string name) {
+  return AddNamed(FCelShaders, std::move(name));
+}
+TGLWindowsBitmapFont* TGLScene::AddBitmapFont(std::string name) {
+  return AddNamed(FFonts, std::move(name));
+}
+TGLMaterialLibrary* TGLScene::FindMaterialLibrary(std::string_view name) const {
+  return FindByName(FLibraries, name);
+}
+TGLCelShader* TGLScene::FindCelShader(std::string_view name) const {
+  return FindByName(FCelShaders, name);
+}
+TGLWindowsBitmapFont* TGLScene::FindBitmapFont(std::string_view name) const {
+  return FindByName(FFonts, name);
+}

@@ -4,10 +4,10 @@
 #include <fstream>
 #include <iterator>
 
-#include <assimp/Importer.hpp>
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#include <assimp/Importer.hpp>
 
 #include "scene/GLObjects.h"
 
@@ -33,7 +33,9 @@ TGLLibMaterial* ShareMaterial(const aiMaterial* m, TGLMaterialLibrary& library, 
   face.Diffuse = ColorOf(m, AI_MATKEY_COLOR_DIFFUSE, face.Diffuse);
   face.Specular = ColorOf(m, AI_MATKEY_COLOR_SPECULAR, face.Specular);
   float shininess = 0;
-  if (m->Get(AI_MATKEY_SHININESS, shininess) == AI_SUCCESS) face.Shininess = std::clamp(shininess, 0.0f, 128.0f);
+  // The file gives shininess in percent (read only for Phong-shaded materials); GL's exponent runs to 128.
+  if (m->Get(AI_MATKEY_SHININESS, shininess) == AI_SUCCESS)
+    face.Shininess = std::clamp(shininess * 1.28f, 0.0f, 128.0f);
   float opacity = 1;
   if (m->Get(AI_MATKEY_OPACITY, opacity) == AI_SUCCESS && opacity < 1) {
     face.Diffuse.a = std::clamp(opacity, 0.0f, 1.0f);
@@ -59,16 +61,22 @@ TGLLibMaterial* ShareMaterial(const aiMaterial* m, TGLMaterialLibrary& library, 
 
 void TGLFreeForm::LoadFromMemory(const uint8_t* data, size_t size, const std::string& fileName) {
   if (!data || size == 0) throw scene::Error("model " + fileName + ": empty");
-  std::string hint = fileName.substr(fileName.find_last_of('.') == std::string::npos ? fileName.size()
-                                                                                     : fileName.find_last_of('.') + 1);
+  std::string hint = fileName.substr(
+      fileName.find_last_of('.') == std::string::npos ? fileName.size() : fileName.find_last_of('.') + 1);
   std::transform(hint.begin(), hint.end(), hint.begin(), [](unsigned char c) { return std::tolower(c); });
   Assimp::Importer importer;
-  const aiScene* model = importer.ReadFileFromMemory(
-      data, size, aiProcess_Triangulate | aiProcess_GenSmoothNormals | aiProcess_PreTransformVertices |
-                      aiProcess_SortByPType | aiProcess_FindInvalidData | aiProcess_ValidateDataStructure,
-      hint.c_str());
+  const aiScene* model =
+      importer.ReadFileFromMemory(data, size,
+                                  aiProcess_Triangulate | aiProcess_GenSmoothNormals | aiProcess_SortByPType |
+                                      aiProcess_FindInvalidData | aiProcess_ValidateDataStructure,
+                                  hint.c_str());
   if (!model || !model->mRootNode || (model->mFlags & AI_SCENE_FLAGS_INCOMPLETE))
     throw scene::Error("model " + fileName + ": " + importer.GetErrorString());
+  // The reader turns the file's Z-up axes into Y-up at the root; the object's own direction and
+  // up do that here, so the vertices keep the file's coordinates.
+  const_cast<aiScene*>(model)->mRootNode->mTransformation = aiMatrix4x4();
+  model = importer.ApplyPostProcessing(aiProcess_PreTransformVertices);
+  if (!model) throw scene::Error("model " + fileName + ": " + importer.GetErrorString());
 
   std::vector<TMeshObject> meshes;
   for (unsigned i = 0; i < model->mNumMeshes; ++i) {
@@ -93,7 +101,8 @@ void TGLFreeForm::LoadFromMemory(const uint8_t* data, size_t size, const std::st
       }
     }
     if (MaterialLibrary && in->mMaterialIndex < model->mNumMaterials)
-      out.LibMaterial = ShareMaterial(model->mMaterials[in->mMaterialIndex], *MaterialLibrary, IgnoreMissingTextures);
+      out.LibMaterial =
+          ShareMaterial(model->mMaterials[in->mMaterialIndex], *MaterialLibrary, IgnoreMissingTextures);
     meshes.push_back(std::move(out));
   }
   MeshObjects = std::move(meshes);

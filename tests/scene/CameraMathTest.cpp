@@ -30,12 +30,16 @@ TEST_F(CameraMath, MoveInViewWithoutTargetUsesOwnAxes) {
     float forward, right, up;
     TVector3 expected;
   } cases[] = {
-      {1, 0, 0, {0, 2, 3}}, {0, 1, 0, {1, 2, 4}}, {0, 0, 1, {0, 3, 4}}, {-0.002f, 0, -0.001f, {0, 1.999f, 4.002f}},
+      {1, 0, 0, {0, 2, 3}},
+      {0, 1, 0, {1, 2, 4}},
+      {0, 0, 1, {0, 3, 4}},
+      {-0.002f, 0, -0.001f, {0, 1.999f, 4.002f}},
   };
   for (const Case& c : cases) {
     camera->Position = {0, 2, 4};
     camera->MoveInView(c.forward, c.right, c.up);
-    ExpectVec(camera->Position, c.expected, "move " + std::to_string(c.forward) + "," + std::to_string(c.right));
+    ExpectVec(camera->Position, c.expected,
+              "move " + std::to_string(c.forward) + "," + std::to_string(c.right));
   }
 }
 

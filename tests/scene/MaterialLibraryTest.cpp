@@ -74,7 +74,8 @@ TEST(AutoCentering, MovesTheChosenAxesOfTheCentre) {
     int flags;
     TVector3 firstVertex;
   } cases[] = {
-      // vertices (0,0,0), (4,0,0), (0,8,0), (0,0,2) and (0,0,2): barycentre (0.8, 1.6, 0.8), box centre (2, 4, 1)
+      // vertices (0,0,0), (4,0,0), (0,8,0), (0,0,2) and (0,0,2): barycentre (0.8, 1.6, 0.8), box centre (2,
+      // 4, 1)
       {macCenterX | macCenterY | macCenterZ | macUseBarycenter, {-0.8f, -1.6f, -0.8f}},
       {macCenterX | macCenterY | macCenterZ, {-2, -4, -1}},
       {macCenterY | macUseBarycenter, {0, -1.6f, 0}},

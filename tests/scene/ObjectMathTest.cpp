@@ -22,19 +22,45 @@ struct RotationCase {
 TEST(ObjectMath, RotationsFromDefaultOrientation) {
   // Default orientation: direction +Z, up +Y, so right (direction x up) is -X.
   const RotationCase cases[] = {
-      {"pitch angle 90 stands a Z-up model upright", [](TGLBaseSceneObject& o) { o.SetPitchAngle(90); },
-       {0, 1, 0}, {0, 0, -1}},
-      {"pitch angle set twice rotates once", [](TGLBaseSceneObject& o) { o.SetPitchAngle(90); o.SetPitchAngle(90); },
-       {0, 1, 0}, {0, 0, -1}},
-      {"pitch angle back to 0 restores", [](TGLBaseSceneObject& o) { o.SetPitchAngle(90); o.SetPitchAngle(0); },
-       {0, 0, 1}, {0, 1, 0}},
+      {"pitch angle 90 stands a Z-up model upright",
+       [](TGLBaseSceneObject& o) { o.SetPitchAngle(90); },
+       {0, 1, 0},
+       {0, 0, -1}},
+      {"pitch angle set twice rotates once",
+       [](TGLBaseSceneObject& o) {
+         o.SetPitchAngle(90);
+         o.SetPitchAngle(90);
+       },
+       {0, 1, 0},
+       {0, 0, -1}},
+      {"pitch angle back to 0 restores",
+       [](TGLBaseSceneObject& o) {
+         o.SetPitchAngle(90);
+         o.SetPitchAngle(0);
+       },
+       {0, 0, 1},
+       {0, 1, 0}},
       {"turn angle 90 about up", [](TGLBaseSceneObject& o) { o.SetTurnAngle(90); }, {1, 0, 0}, {0, 1, 0}},
-      {"roll angle 90 about direction", [](TGLBaseSceneObject& o) { o.SetRollAngle(90); }, {0, 0, 1}, {-1, 0, 0}},
-      {"turn by adds up", [](TGLBaseSceneObject& o) { o.Turn(30); o.Turn(60); }, {1, 0, 0}, {0, 1, 0}},
+      {"roll angle 90 about direction",
+       [](TGLBaseSceneObject& o) { o.SetRollAngle(90); },
+       {0, 0, 1},
+       {-1, 0, 0}},
+      {"turn by adds up",
+       [](TGLBaseSceneObject& o) {
+         o.Turn(30);
+         o.Turn(60);
+       },
+       {1, 0, 0},
+       {0, 1, 0}},
       {"pitch by -90 looks down", [](TGLBaseSceneObject& o) { o.Pitch(-90); }, {0, -1, 0}, {0, 0, 1}},
       {"roll by 180", [](TGLBaseSceneObject& o) { o.Roll(180); }, {0, 0, 1}, {0, -1, 0}},
-      {"turn after pitch uses the new up", [](TGLBaseSceneObject& o) { o.Pitch(90); o.Turn(90); },
-       {1, 0, 0}, {0, 0, -1}},
+      {"turn after pitch uses the new up",
+       [](TGLBaseSceneObject& o) {
+         o.Pitch(90);
+         o.Turn(90);
+       },
+       {1, 0, 0},
+       {0, 0, -1}},
   };
   for (const RotationCase& c : cases) {
     TGLDummyCube o;

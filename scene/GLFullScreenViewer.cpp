@@ -1,0 +1,214 @@
+// The viewer window: SDL2 with an OpenGL 3.3 core context. The scene is drawn into an offscreen
+// Width x Height picture, which is scaled into the window with its shape kept.
+#include "scene/GLFullScreenViewer.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "scene/GLScene.h"
+#include "scene/Renderer.h"
+
+namespace {
+
+TMouseButton ButtonOf(uint8_t sdlButton) {
+  return sdlButton == SDL_BUTTON_RIGHT ? mbRight : sdlButton == SDL_BUTTON_MIDDLE ? mbMiddle : mbLeft;
+}
+
+}  // namespace
+
+TGLFullScreenViewer::TGLFullScreenViewer() = default;
+
+TGLFullScreenViewer::~TGLFullScreenViewer() {
+  Deactivate();
+}
+
+void TGLFullScreenViewer::Activate() {
+  if (FActive) return;
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    throw scene::Error(std::string("no display: ") + SDL_GetError());
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
+  if (FullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;  // the desktop's own mode: no mode switch
+  SDL_Window* window =
+      SDL_CreateWindow(Caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Width, Height, flags);
+  if (!window) throw scene::Error(std::string("cannot open the window: ") + SDL_GetError());
+  SDL_GLContext context = SDL_GL_CreateContext(window);
+  if (!context) {
+    SDL_DestroyWindow(window);
+    throw scene::Error(std::string("no OpenGL 3.3 context: ") + SDL_GetError());
+  }
+  FWindow = window;
+  FContext = context;
+  SDL_GL_SetSwapInterval(VSync ? 1 : 0);
+  SDL_ShowCursor(Cursor == crNone ? SDL_DISABLE : SDL_ENABLE);
+  try {
+    FRenderer = std::make_unique<scene::Renderer>();
+  } catch (...) {
+    Deactivate();
+    throw;
+  }
+  glGenFramebuffers(1, &FFramebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, FFramebuffer);
+  glGenRenderbuffers(1, &FColorBuffer);
+  glBindRenderbuffer(GL_RENDERBUFFER, FColorBuffer);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, Width, Height);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, FColorBuffer);
+  glGenRenderbuffers(1, &FDepthBuffer);
+  glBindRenderbuffer(GL_RENDERBUFFER, FDepthBuffer);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, Width, Height);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, FDepthBuffer);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    Deactivate();
+    throw scene::Error("offscreen picture incomplete");
+  }
+  FActive = true;
+}
+
+void TGLFullScreenViewer::Deactivate() {
+  if (!FWindow) return;
+  if (FContext) {
+    FRenderer.reset();
+    if (FFramebuffer) glDeleteFramebuffers(1, &FFramebuffer);
+    if (FColorBuffer) glDeleteRenderbuffers(1, &FColorBuffer);
+    if (FDepthBuffer) glDeleteRenderbuffers(1, &FDepthBuffer);
+    FFramebuffer = FColorBuffer = FDepthBuffer = 0;
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(FContext));
+  }
+  SDL_DestroyWindow(static_cast<SDL_Window*>(FWindow));
+  SDL_ShowCursor(SDL_ENABLE);
+  FWindow = nullptr;
+  FContext = nullptr;
+  FActive = false;
+}
+
+void TGLFullScreenViewer::PresentRect(int& x, int& y, int& w, int& h) const {
+  int ww = Width, wh = Height;
+  if (FWindow) SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(FWindow), &ww, &wh);
+  // The largest Width:Height rectangle that fits, centred.
+  if (static_cast<long>(ww) * Height > static_cast<long>(wh) * Width) {
+    h = wh;
+    w = static_cast<int>(static_cast<long>(wh) * Width / Height);
+  } else {
+    w = ww;
+    h = static_cast<int>(static_cast<long>(ww) * Height / Width);
+  }
+  x = (ww - w) / 2;
+  y = (wh - h) / 2;
+}
+
+void TGLFullScreenViewer::ToPicture(int windowX, int windowY, int& x, int& y) const {
+  int ww = Width, wh = Height, dw = Width, dh = Height;
+  if (FWindow) {
+    SDL_GetWindowSize(static_cast<SDL_Window*>(FWindow), &ww, &wh);
+    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(FWindow), &dw, &dh);
+  }
+  int rx, ry, rw, rh;
+  PresentRect(rx, ry, rw, rh);
+  // Window points to drawable pixels (they differ on high-density screens), then into the picture.
+  double px = ww ? windowX * static_cast<double>(dw) / ww : windowX;
+  double py = wh ? windowY * static_cast<double>(dh) / wh : windowY;
+  x = rw ? static_cast<int>((px - rx) * Width / rw) : 0;
+  y = rh ? static_cast<int>((py - ry) * Height / rh) : 0;
+}
+
+void TGLFullScreenViewer::ProcessEvents(const std::function<void(const void*)>& otherEvent) {
+  SDL_Event e;
+  while (FActive && SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        if (OnClose) OnClose(this);
+        Deactivate();
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+          if (OnClose) OnClose(this);
+          Deactivate();
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN: {
+        int x, y;
+        ToPicture(e.button.x, e.button.y, x, y);
+        if (e.button.button == SDL_BUTTON_LEFT) FLeftDown = true;
+        if (OnMouseDown) OnMouseDown(this, ButtonOf(e.button.button), x, y);
+        break;
+      }
+      case SDL_MOUSEBUTTONUP: {
+        int x, y;
+        ToPicture(e.button.x, e.button.y, x, y);
+        if (OnMouseUp) OnMouseUp(this, ButtonOf(e.button.button), x, y);
+        if (e.button.button == SDL_BUTTON_LEFT && FLeftDown) {
+          FLeftDown = false;
+          if (OnClick) OnClick(this);
+        }
+        break;
+      }
+      default:
+        if (otherEvent) otherEvent(&e);
+        break;
+    }
+  }
+}
+
+void TGLFullScreenViewer::RenderToBuffer() {
+  if (!FActive || !Scene) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, FFramebuffer);
+  FRenderer->Render(*Scene, Camera, Width, Height, BackgroundColor, AmbientColor);
+}
+
+void TGLFullScreenViewer::Render() {
+  if (!FActive) return;
+  RenderToBuffer();
+  int x, y, w, h;
+  PresentRect(x, y, w, h);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, FFramebuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glBlitFramebuffer(0, 0, Width, Height, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
+                    w == Width && h == Height ? GL_NEAREST : GL_LINEAR);
+  SDL_GL_SwapWindow(static_cast<SDL_Window*>(FWindow));
+}
+
+void TGLFullScreenViewer::ReadPixels(std::vector<uint8_t>& rgba) {
+  if (!FActive) return;
+  rgba.resize(static_cast<size_t>(Width) * Height * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, FFramebuffer);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  // GL gives the bottom row first; the picture's row 0 is its top.
+  size_t row = static_cast<size_t>(Width) * 4;
+  std::vector<uint8_t> line(row);
+  for (int y = 0; y < Height / 2; ++y) {
+    uint8_t* a = rgba.data() + row * y;
+    uint8_t* b = rgba.data() + row * (Height - 1 - y);
+    std::memcpy(line.data(), a, row);
+    std::memcpy(a, b, row);
+    std::memcpy(b, line.data(), row);
+  }
+}
+
+void TGLFullScreenViewer::GetPointer(int& x, int& y) const {
+  int wx = 0, wy = 0;
+  SDL_GetMouseState(&wx, &wy);
+  ToPicture(wx, wy, x, y);
+}
+
+void TGLFullScreenViewer::WarpPointer(int x, int y) {
+  if (!FWindow) return;
+  int ww, wh, dw, dh, rx, ry, rw, rh;
+  SDL_GetWindowSize(static_cast<SDL_Window*>(FWindow), &ww, &wh);
+  SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(FWindow), &dw, &dh);
+  PresentRect(rx, ry, rw, rh);
+  double px = rx + static_cast<double>(x) * rw / Width, py = ry + static_cast<double>(y) * rh / Height;
+  SDL_WarpMouseInWindow(static_cast<SDL_Window*>(FWindow), static_cast<int>(px * ww / std::max(1, dw)),
+                        static_cast<int>(py * wh / std::max(1, dh)));
+}

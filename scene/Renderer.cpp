@@ -1,0 +1,599 @@
+// The renderer: collects the visible objects, draws the mirrors' reflections through the
+// stencil, then opaque and blended objects in scene order, cel outlines, and the HUD.
+#include "scene/Renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <unordered_map>
+#include <vector>
+
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "scene/FontAtlas.h"
+#include "scene/GLScene.h"
+#include "scene/MeshData.h"
+#include "scene/Shaders.h"
+
+namespace scene {
+
+namespace {
+
+constexpr int kMaxLights = 8;
+constexpr float kHudWidth = 1024, kHudHeight = 768;
+
+struct GpuMesh {
+  GLuint Vao = 0, Vbo = 0, Ebo = 0;
+  GLsizei Count = 0;
+};
+
+struct GpuTexture {
+  GLuint Id = 0;
+  int Width = 0, Height = 0;
+  uint64_t Version = ~0ull;
+};
+
+struct FreeFormGpu {
+  uint64_t Version = ~0ull;
+  std::vector<GpuMesh> Meshes;
+};
+
+struct TextGpu {
+  std::string Text;
+  float Extrusion = -1;
+  bool Bold = false;
+  TGLTextHorzAdjust Adjust = haLeft;
+  GpuMesh Mesh;
+};
+
+struct Item {
+  TGLBaseSceneObject* Object;
+  glm::mat4 World;
+};
+
+struct SurfaceUniforms {
+  GLint Model, View, Projection, NormalMatrix, ClipPlane, Ambient, Diffuse, Specular, Emission, Shininess,
+      SceneAmbient, LightCount, LightPosition, LightAmbient, LightDiffuse, LightSpecular, LightAttenuation,
+      TextureMode, Texture, TextureTransform, Brightness, ReflectionMap, Unlit, Cel;
+};
+
+struct OutlineUniforms {
+  GLint Model, View, Projection, NormalMatrix, ClipPlane, Pixel, Color;
+};
+
+void DeleteMesh(GpuMesh& m) {
+  if (m.Vao) glDeleteVertexArrays(1, &m.Vao);
+  if (m.Vbo) glDeleteBuffers(1, &m.Vbo);
+  if (m.Ebo) glDeleteBuffers(1, &m.Ebo);
+  m = {};
+}
+
+void SetupAttributes() {
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<void*>(offsetof(Vertex, Position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<void*>(offsetof(Vertex, Normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<void*>(offsetof(Vertex, UV)));
+}
+
+GpuMesh Upload(const MeshData& data) {
+  GpuMesh m;
+  glGenVertexArrays(1, &m.Vao);
+  glBindVertexArray(m.Vao);
+  glGenBuffers(1, &m.Vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, m.Vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.Vertices.size() * sizeof(Vertex)),
+               data.Vertices.data(), GL_STATIC_DRAW);
+  glGenBuffers(1, &m.Ebo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.Ebo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.Indices.size() * sizeof(uint32_t)),
+               data.Indices.data(), GL_STATIC_DRAW);
+  SetupAttributes();
+  glBindVertexArray(0);
+  m.Count = static_cast<GLsizei>(data.Indices.size());
+  return m;
+}
+
+MeshData FromMeshObject(const TMeshObject& mesh) {
+  MeshData data;
+  data.Vertices.reserve(mesh.Vertices.size());
+  for (size_t i = 0; i < mesh.Vertices.size(); ++i)
+    data.Vertices.push_back({mesh.Vertices[i], i < mesh.Normals.size() ? mesh.Normals[i] : glm::vec3(0, 0, 1),
+                             i < mesh.TexCoords.size() ? mesh.TexCoords[i] : glm::vec2(0)});
+  data.Indices = mesh.Indices;
+  return data;
+}
+
+// The texture a material draws with: its first enabled extra texture, else its own.
+const TGLTexture* ActiveTexture(const TGLMaterial& m, glm::vec4& transform) {
+  for (const TGLTextureExItem& item : m.TextureEx)
+    if (item.Texture.Enabled()) {
+      transform = {item.TextureScale.x, item.TextureScale.y, item.TextureOffset.x, item.TextureOffset.y};
+      return &item.Texture;
+    }
+  return m.Texture.Enabled() ? &m.Texture : nullptr;
+}
+
+}  // namespace
+
+struct Renderer::State {
+  GLuint Surface = 0, Outline = 0;
+  SurfaceUniforms U{};
+  OutlineUniforms O{};
+  GpuMesh Quad, Cube, Sphere, Hud;
+  size_t HudCapacity = 0;
+  std::unordered_map<const TGLFreeForm*, FreeFormGpu> FreeForms;
+  std::unordered_map<const TGLSpaceText*, TextGpu> Texts;
+  std::unordered_map<const TGLTextureImage*, GpuTexture> Textures;
+  std::unordered_map<const TGLWindowsBitmapFont*, FontAtlas> Fonts;
+  std::vector<Item> Items, Mirrors, Huds;
+  std::vector<Item> Lights;
+  std::vector<Vertex> HudVertices;
+  // Per pass.
+  glm::mat4 View{1}, Projection{1};
+  glm::vec4 ClipPlane{0, 0, 0, 1};
+  bool Mirrored = false;
+  int Width = 0, Height = 0;
+  TColor SceneAmbient{0};
+
+  void Collect(TGLBaseSceneObject& parent, const glm::mat4& parentWorld) {
+    for (TGLBaseSceneObject* child : parent.Children()) {
+      if (!child->Visible) continue;
+      glm::mat4 world = parentWorld * child->LocalMatrix();
+      if (auto* light = dynamic_cast<TGLLightSource*>(child)) {
+        if (light->Shining && Lights.size() < kMaxLights) Lights.push_back({child, world});
+      } else if (dynamic_cast<TGLMirror*>(child)) {
+        Mirrors.push_back({child, world});
+        Items.push_back({child, world});
+      } else if (dynamic_cast<TGLHUDText*>(child) || dynamic_cast<TGLHUDSprite*>(child)) {
+        Huds.push_back({child, world});
+      } else if (!dynamic_cast<TGLDummyCube*>(child) && !dynamic_cast<TGLCamera*>(child)) {
+        Items.push_back({child, world});
+      }
+      Collect(*child, world);
+    }
+  }
+
+  GpuTexture& TextureFor(const TGLTextureImage& image) {
+    GpuTexture& t = Textures[&image];
+    if (!t.Id) glGenTextures(1, &t.Id);
+    glBindTexture(GL_TEXTURE_2D, t.Id);
+    if (t.Version != image.Version) {
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+      if (t.Width == image.Width && t.Height == image.Height) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.Width, image.Height, GL_RGBA, GL_UNSIGNED_BYTE,
+                        image.Pixels.data());
+      } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.Width, image.Height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     image.Pixels.data());
+        t.Width = image.Width;
+        t.Height = image.Height;
+      }
+      t.Version = image.Version;
+    }
+    return t;
+  }
+
+  void SetLights() {
+    glUseProgram(Surface);
+    glm::vec3 positions[kMaxLights];
+    glm::vec4 ambient[kMaxLights], diffuse[kMaxLights], specular[kMaxLights];
+    glm::vec3 attenuation[kMaxLights];
+    int n = 0;
+    for (const Item& item : Lights) {
+      const auto* l = static_cast<const TGLLightSource*>(item.Object);
+      positions[n] = glm::vec3(View * item.World[3]);
+      ambient[n] = l->Ambient;
+      diffuse[n] = l->Diffuse;
+      specular[n] = l->Specular;
+      attenuation[n] = {l->ConstAttenuation, l->LinearAttenuation, l->QuadraticAttenuation};
+      ++n;
+    }
+    glUniform1i(U.LightCount, n);
+    if (n) {
+      glUniform3fv(U.LightPosition, n, glm::value_ptr(positions[0]));
+      glUniform4fv(U.LightAmbient, n, glm::value_ptr(ambient[0]));
+      glUniform4fv(U.LightDiffuse, n, glm::value_ptr(diffuse[0]));
+      glUniform4fv(U.LightSpecular, n, glm::value_ptr(specular[0]));
+      glUniform3fv(U.LightAttenuation, n, glm::value_ptr(attenuation[0]));
+    }
+    glUniform4fv(U.SceneAmbient, 1, glm::value_ptr(SceneAmbient));
+    glUniformMatrix4fv(U.View, 1, GL_FALSE, glm::value_ptr(View));
+    glUniformMatrix4fv(U.Projection, 1, GL_FALSE, glm::value_ptr(Projection));
+    glUniform4fv(U.ClipPlane, 1, glm::value_ptr(ClipPlane));
+    glUniform1i(U.Texture, 0);
+  }
+
+  void ApplyBlending(TBlendingMode mode, bool noZWrite) {
+    if (mode == bmOpaque) {
+      glDisable(GL_BLEND);
+    } else {
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, mode == bmAdditive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    }
+    glDepthMask(noZWrite ? GL_FALSE : GL_TRUE);
+  }
+
+  void SetMaterial(const TGLMaterial& m, glm::vec4 transform, bool unlit) {
+    const TGLFaceProperties& f = m.FrontProperties;
+    glUniform4fv(U.Ambient, 1, glm::value_ptr(f.Ambient));
+    glUniform4fv(U.Diffuse, 1, glm::value_ptr(f.Diffuse));
+    glUniform4fv(U.Specular, 1, glm::value_ptr(f.Specular));
+    glUniform4fv(U.Emission, 1, glm::value_ptr(f.Emission));
+    glUniform1f(U.Shininess, f.Shininess);
+    glUniform1i(U.Unlit, unlit);
+    glUniform1i(U.Cel, m.Shader != nullptr);
+    glm::vec4 own(1, 1, 0, 0);
+    const TGLTexture* texture = ActiveTexture(m, own);
+    if (texture) {
+      transform =
+          glm::vec4(glm::vec2(transform) * glm::vec2(own),
+                    glm::vec2(transform) * glm::vec2(own.z, own.w) + glm::vec2(transform.z, transform.w));
+      glActiveTexture(GL_TEXTURE0);
+      TextureFor(texture->Image);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                      texture->MinFilter == miNearest ? GL_NEAREST : GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
+                      texture->MagFilter == maNearest ? GL_NEAREST : GL_LINEAR);
+      glUniform1i(U.TextureMode, texture->TextureMode == tmReplace ? 2 : 1);
+      glUniform4fv(U.TextureTransform, 1, glm::value_ptr(transform));
+      glUniform1f(U.Brightness, texture->ImageBrightness);
+      glUniform1i(U.ReflectionMap, texture->MappingMode == tmmCubeMapReflection);
+    } else {
+      glUniform1i(U.TextureMode, 0);
+    }
+  }
+
+  void DrawMesh(const GpuMesh& mesh, const glm::mat4& model) {
+    glm::mat3 normal = glm::mat3(View) * glm::inverseTranspose(glm::mat3(model));
+    glUniformMatrix4fv(U.Model, 1, GL_FALSE, glm::value_ptr(model));
+    glUniformMatrix3fv(U.NormalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
+    glBindVertexArray(mesh.Vao);
+    glDrawElements(GL_TRIANGLES, mesh.Count, GL_UNSIGNED_INT, nullptr);
+  }
+
+  void DrawOutline(const GpuMesh& mesh, const glm::mat4& model, const TGLCelShader& shader) {
+    if (!(shader.CelShaderOptions & csoOutlines) || shader.OutlineWidth <= 0) return;
+    glUseProgram(Outline);
+    glm::mat3 normal = glm::mat3(View) * glm::inverseTranspose(glm::mat3(model));
+    glUniformMatrix4fv(O.Model, 1, GL_FALSE, glm::value_ptr(model));
+    glUniformMatrix4fv(O.View, 1, GL_FALSE, glm::value_ptr(View));
+    glUniformMatrix4fv(O.Projection, 1, GL_FALSE, glm::value_ptr(Projection));
+    glUniformMatrix3fv(O.NormalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
+    glUniform4fv(O.ClipPlane, 1, glm::value_ptr(ClipPlane));
+    // The silhouette's back faces pushed out by the width: the outline shows outside the shape.
+    glUniform2f(O.Pixel, 2.0f * shader.OutlineWidth / static_cast<float>(Width),
+                2.0f * shader.OutlineWidth / static_cast<float>(Height));
+    glUniform4fv(O.Color, 1, glm::value_ptr(shader.OutlineColor));
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(mesh.Vao);
+    glDrawElements(GL_TRIANGLES, mesh.Count, GL_UNSIGNED_INT, nullptr);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(Surface);
+  }
+
+  void DrawSurface(const GpuMesh& mesh, const glm::mat4& model, const TGLMaterial& m, bool noZWrite,
+                   glm::vec4 transform = {1, 1, 0, 0}) {
+    ApplyBlending(m.BlendingMode, noZWrite);
+    SetMaterial(m, transform, false);
+    DrawMesh(mesh, model);
+    if (m.Shader) DrawOutline(mesh, model, *m.Shader);
+  }
+
+  static TBlendingMode BlendingOf(const TGLBaseSceneObject& o) {
+    if (const auto* f = dynamic_cast<const TGLFreeForm*>(&o)) {
+      for (const TMeshObject& mesh : f->MeshObjects)
+        if (mesh.LibMaterial && mesh.LibMaterial->Material.BlendingMode != bmOpaque) return bmTransparency;
+      if (!f->MeshObjects.empty()) return bmOpaque;
+    }
+    return o.Material.BlendingMode;
+  }
+
+  void DrawFreeForm(TGLFreeForm& form, const glm::mat4& world, bool blended) {
+    FreeFormGpu& gpu = FreeForms[&form];
+    if (gpu.Version != form.MeshVersion) {
+      for (GpuMesh& m : gpu.Meshes) DeleteMesh(m);
+      gpu.Meshes.clear();
+      for (const TMeshObject& mesh : form.MeshObjects) gpu.Meshes.push_back(Upload(FromMeshObject(mesh)));
+      gpu.Version = form.MeshVersion;
+    }
+    for (size_t i = 0; i < gpu.Meshes.size() && i < form.MeshObjects.size(); ++i) {
+      const TGLLibMaterial* lib = form.MeshObjects[i].LibMaterial;
+      const TGLMaterial& m = lib ? lib->Material : form.Material;
+      if ((m.BlendingMode != bmOpaque) != blended) continue;
+      glm::vec4 transform(1, 1, 0, 0);
+      if (lib) transform = {lib->TextureScale.x, lib->TextureScale.y, 0, 0};
+      DrawSurface(gpu.Meshes[i], world, m, form.NoZWrite, transform);
+    }
+  }
+
+  void DrawSpaceText(TGLSpaceText& text, const glm::mat4& world) {
+    TextGpu& gpu = Texts[&text];
+    if (gpu.Text != text.Text || gpu.Extrusion != text.Extrusion || gpu.Bold != text.Bold ||
+        gpu.Adjust != text.AdjustHorz || !gpu.Mesh.Vao) {
+      DeleteMesh(gpu.Mesh);
+      gpu.Mesh = Upload(MakeExtrudedText(text.Text, FontFile(text.Bold), text.Extrusion, text.AdjustHorz));
+      gpu.Text = text.Text;
+      gpu.Extrusion = text.Extrusion;
+      gpu.Bold = text.Bold;
+      gpu.Adjust = text.AdjustHorz;
+    }
+    if (gpu.Mesh.Count) DrawSurface(gpu.Mesh, world, text.Material, text.NoZWrite);
+  }
+
+  void DrawSprite(TGLSprite& sprite, const glm::mat4& world) {
+    // Facing the camera: the view's rotation undone, the sprite's size and spin applied.
+    glm::mat4 facing = glm::transpose(glm::mat4(glm::mat3(View)));
+    glm::vec3 scale(glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])), 1);
+    glm::mat4 model = glm::translate(glm::mat4(1), glm::vec3(world[3])) * facing *
+                      glm::rotate(glm::mat4(1), glm::radians(sprite.Rotation), glm::vec3(0, 0, 1)) *
+                      glm::scale(glm::mat4(1), glm::vec3(sprite.Width * scale.x, sprite.Height * scale.y, 1));
+    glm::vec4 transform(sprite.MirrorU ? -1 : 1, sprite.MirrorV ? -1 : 1, sprite.MirrorU ? 1 : 0,
+                        sprite.MirrorV ? 1 : 0);
+    DrawSurface(Quad, model, sprite.Material, sprite.NoZWrite, transform);
+  }
+
+  void DrawItem(const Item& item, bool blended) {
+    TGLBaseSceneObject& o = *item.Object;
+    if (auto* form = dynamic_cast<TGLFreeForm*>(&o)) return DrawFreeForm(*form, item.World, blended);
+    if ((o.Material.BlendingMode != bmOpaque) != blended) return;
+    if (auto* plane = dynamic_cast<TGLPlane*>(&o))
+      return DrawSurface(Quad, glm::scale(item.World, {plane->Width, plane->Height, 1}), o.Material,
+                         o.NoZWrite);
+    if (auto* mirror = dynamic_cast<TGLMirror*>(&o))
+      return DrawSurface(Quad, glm::scale(item.World, {mirror->Width, mirror->Height, 1}), o.Material,
+                         o.NoZWrite);
+    if (auto* cube = dynamic_cast<TGLCube*>(&o))
+      return DrawSurface(Cube, glm::scale(item.World, {cube->CubeWidth, cube->CubeHeight, cube->CubeDepth}),
+                         o.Material, o.NoZWrite);
+    if (auto* sphere = dynamic_cast<TGLSphere*>(&o))
+      return DrawSurface(Sphere, glm::scale(item.World, glm::vec3(sphere->Radius)), o.Material, o.NoZWrite);
+    if (auto* sprite = dynamic_cast<TGLSprite*>(&o)) return DrawSprite(*sprite, item.World);
+    if (auto* text = dynamic_cast<TGLSpaceText*>(&o)) return DrawSpaceText(*text, item.World);
+  }
+
+  void DrawScene(bool skipMirrors) {
+    SetLights();
+    glFrontFace(Mirrored ? GL_CW : GL_CCW);
+    for (int blended = 0; blended < 2; ++blended)
+      for (const Item& item : Items) {
+        if (skipMirrors && dynamic_cast<TGLMirror*>(item.Object)) continue;
+        DrawItem(item, blended == 1);
+      }
+    glFrontFace(GL_CCW);
+    glDepthMask(GL_TRUE);
+  }
+
+  void DrawReflection(const Item& mirror, const glm::mat4& view, const glm::vec3& eye) {
+    auto* m = static_cast<TGLMirror*>(mirror.Object);
+    glm::vec3 n = glm::normalize(glm::vec3(mirror.World[2]));
+    glm::vec3 p(mirror.World[3]);
+    float d = -glm::dot(n, p);
+    if (glm::dot(n, eye) + d <= 0) return;  // seen from behind: no reflection
+    // Mark the mirror's visible pixels in the stencil.
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_FALSE);
+    View = view;
+    SetLights();
+    ApplyBlending(bmOpaque, true);
+    SetMaterial(m->Material, {1, 1, 0, 0}, true);
+    DrawMesh(Quad, glm::scale(mirror.World, {m->Width, m->Height, 1}));
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    // The scene mirrored in the plane, cut at the plane, only where the mirror is.
+    glStencilFunc(GL_EQUAL, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glm::mat4 reflect(1);
+    reflect[0] = glm::vec4(1 - 2 * n.x * n.x, -2 * n.x * n.y, -2 * n.x * n.z, 0);
+    reflect[1] = glm::vec4(-2 * n.y * n.x, 1 - 2 * n.y * n.y, -2 * n.y * n.z, 0);
+    reflect[2] = glm::vec4(-2 * n.z * n.x, -2 * n.z * n.y, 1 - 2 * n.z * n.z, 0);
+    reflect[3] = glm::vec4(-2 * d * n, 1);
+    View = view * reflect;
+    ClipPlane = glm::vec4(n, d);
+    Mirrored = true;
+    glEnable(GL_CLIP_DISTANCE0);
+    DrawScene(true);
+    glDisable(GL_CLIP_DISTANCE0);
+    Mirrored = false;
+    ClipPlane = {0, 0, 0, 1};
+    View = view;
+    glDisable(GL_STENCIL_TEST);
+    glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  }
+
+  void DrawHud() {
+    if (Huds.empty()) return;
+    View = glm::mat4(1);
+    Projection = glm::ortho(0.0f, kHudWidth, kHudHeight, 0.0f, -1.0f, 1.0f);
+    glm::mat4 savedView = View;
+    Lights.clear();
+    SetLights();
+    glDisable(GL_DEPTH_TEST);
+    for (const Item& item : Huds) {
+      if (auto* sprite = dynamic_cast<TGLHUDSprite*>(item.Object)) {
+        glm::mat4 model =
+            glm::translate(glm::mat4(1), {sprite->Position.x, sprite->Position.y, 0}) *
+            glm::rotate(glm::mat4(1), glm::radians(sprite->Rotation), glm::vec3(0, 0, 1)) *
+            glm::scale(glm::mat4(1), {sprite->Width * sprite->Scale.x, -sprite->Height * sprite->Scale.y, 1});
+        glm::vec4 transform(sprite->MirrorU ? -1 : 1, sprite->MirrorV ? -1 : 1, sprite->MirrorU ? 1 : 0,
+                            sprite->MirrorV ? 1 : 0);
+        ApplyBlending(sprite->Material.BlendingMode, true);
+        SetMaterial(sprite->Material, transform, true);
+        DrawMesh(Quad, model);
+      } else if (auto* text = static_cast<TGLHUDText*>(item.Object); !text->Text.empty()) {
+        DrawHudText(*text);
+      }
+    }
+    glEnable(GL_DEPTH_TEST);
+    View = savedView;
+  }
+
+  void DrawHudText(const TGLHUDText& text) {
+    auto found = Fonts.find(text.BitmapFont);
+    if (found == Fonts.end()) {
+      found = Fonts.emplace(text.BitmapFont, FontAtlas()).first;
+      int height = text.BitmapFont ? std::abs(text.BitmapFont->Height) : 11;
+      bool bold = false;
+      found->second.Build(FontFile(bold), height ? height : 11);
+    }
+    const FontAtlas& font = found->second;
+    float width = font.TextWidth(text.Text);
+    float x = text.Position.x - (text.Alignment == taCenter         ? width / 2
+                                 : text.Alignment == taRightJustify ? width
+                                                                    : 0);
+    float top = text.Position.y - (text.Layout == tlCenter   ? font.LineHeight / 2
+                                   : text.Layout == tlBottom ? font.LineHeight
+                                                             : 0);
+    float baseline = top + font.Ascender;
+    HudVertices.clear();
+    for (unsigned char c : text.Text) {
+      const Glyph& g = font.Get(c);
+      if (g.Width > 0 && g.Height > 0) {
+        float x0 = x + g.Left, y0 = baseline - g.Top, x1 = x0 + g.Width, y1 = y0 + g.Height;
+        Vertex a{{x0, y0, 0}, {0, 0, 1}, {g.U0, g.V0}}, b{{x1, y0, 0}, {0, 0, 1}, {g.U1, g.V0}},
+            cc{{x1, y1, 0}, {0, 0, 1}, {g.U1, g.V1}}, d{{x0, y1, 0}, {0, 0, 1}, {g.U0, g.V1}};
+        for (const Vertex& v : {a, b, cc, a, cc, d}) HudVertices.push_back(v);
+      }
+      x += g.Advance;
+    }
+    if (HudVertices.empty()) return;
+    if (!Hud.Vao) {
+      glGenVertexArrays(1, &Hud.Vao);
+      glGenBuffers(1, &Hud.Vbo);
+      glBindVertexArray(Hud.Vao);
+      glBindBuffer(GL_ARRAY_BUFFER, Hud.Vbo);
+      SetupAttributes();
+    }
+    glBindVertexArray(Hud.Vao);
+    glBindBuffer(GL_ARRAY_BUFFER, Hud.Vbo);
+    size_t bytes = HudVertices.size() * sizeof(Vertex);
+    if (bytes > HudCapacity) {
+      HudCapacity = bytes * 2;
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(HudCapacity), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), HudVertices.data());
+    TGLMaterial& material = HudMaterial;
+    material.FrontProperties.Diffuse =
+        text.ModulateColor * (text.BitmapFont ? text.BitmapFont->Color : TColor(1));
+    material.Texture.Disabled = true;
+    ApplyBlending(bmTransparency, true);
+    SetMaterial(material, {1, 1, 0, 0}, true);
+    glActiveTexture(GL_TEXTURE0);
+    TextureFor(font.Image);
+    GLint filter = text.BitmapFont && text.BitmapFont->MagFilter == maLinear ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glUniform1i(U.TextureMode, 1);
+    glUniform4f(U.TextureTransform, 1, 1, 0, 0);
+    glUniform1f(U.Brightness, 1);
+    glUniform1i(U.ReflectionMap, 0);
+    glm::mat4 model(1);
+    glUniformMatrix4fv(U.Model, 1, GL_FALSE, glm::value_ptr(model));
+    glm::mat3 normal(1);
+    glUniformMatrix3fv(U.NormalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(HudVertices.size()));
+  }
+
+  TGLMaterial HudMaterial;
+};
+
+Renderer::Renderer() : S(std::make_unique<State>()) {
+  S->Surface = MakeSurfaceProgram();
+  S->Outline = MakeOutlineProgram();
+  auto u = [this](const char* name) { return glGetUniformLocation(S->Surface, name); };
+  S->U = {u("uModel"),
+          u("uView"),
+          u("uProjection"),
+          u("uNormalMatrix"),
+          u("uClipPlane"),
+          u("uAmbient"),
+          u("uDiffuse"),
+          u("uSpecular"),
+          u("uEmission"),
+          u("uShininess"),
+          u("uSceneAmbient"),
+          u("uLightCount"),
+          u("uLightPosition"),
+          u("uLightAmbient"),
+          u("uLightDiffuse"),
+          u("uLightSpecular"),
+          u("uLightAttenuation"),
+          u("uTextureMode"),
+          u("uTexture"),
+          u("uTextureTransform"),
+          u("uBrightness"),
+          u("uReflectionMap"),
+          u("uUnlit"),
+          u("uCel")};
+  auto o = [this](const char* name) { return glGetUniformLocation(S->Outline, name); };
+  S->O = {o("uModel"),     o("uView"),  o("uProjection"), o("uNormalMatrix"),
+          o("uClipPlane"), o("uPixel"), o("uColor")};
+  S->Quad = Upload(MakeQuad());
+  S->Cube = Upload(MakeCube());
+  S->Sphere = Upload(MakeSphere(24, 16));
+  S->Items.reserve(256);
+  S->Mirrors.reserve(8);
+  S->Huds.reserve(32);
+  S->Lights.reserve(kMaxLights);
+  S->HudVertices.reserve(6 * 256);
+}
+
+Renderer::~Renderer() {
+  for (GpuMesh* m : {&S->Quad, &S->Cube, &S->Sphere, &S->Hud}) DeleteMesh(*m);
+  for (auto& [form, gpu] : S->FreeForms)
+    for (GpuMesh& m : gpu.Meshes) DeleteMesh(m);
+  for (auto& [text, gpu] : S->Texts) DeleteMesh(gpu.Mesh);
+  for (auto& [image, t] : S->Textures) glDeleteTextures(1, &t.Id);
+  glDeleteProgram(S->Surface);
+  glDeleteProgram(S->Outline);
+}
+
+void Renderer::Render(TGLScene& scene, const TGLCamera* camera, int width, int height,
+                      const TColor& background, const TColor& ambient) {
+  State& s = *S;
+  s.Width = std::max(1, width);
+  s.Height = std::max(1, height);
+  s.SceneAmbient = ambient;
+  s.Items.clear();
+  s.Mirrors.clear();
+  s.Huds.clear();
+  s.Lights.clear();
+  s.Collect(scene.Objects, scene.Objects.LocalMatrix());
+
+  glViewport(0, 0, s.Width, s.Height);
+  glClearColor(background.r, background.g, background.b, background.a);
+  glClearStencil(0);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_CULL_FACE);
+
+  if (camera) {
+    glm::mat4 view = camera->ViewMatrix();
+    s.Projection = camera->ProjectionMatrix(s.Width, s.Height);
+    s.View = view;
+    glm::vec3 eye = camera->AbsolutePosition();
+    for (const Item& mirror : s.Mirrors) s.DrawReflection(mirror, view, eye);
+    s.View = view;
+    s.ClipPlane = {0, 0, 0, 1};
+    s.DrawScene(false);
+  }
+  s.DrawHud();
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glBindVertexArray(0);
+}
+
+}  // namespace scene

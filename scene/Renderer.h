@@ -1,0 +1,31 @@
+#pragma once
+// The OpenGL 3.3 core renderer: draws a scene from a camera into the current framebuffer.
+// Needs a current GL context for its whole life. GPU copies of meshes and pictures are made on
+// first use and kept; a frame after that allocates nothing.
+#include <memory>
+
+#include "scene/SceneTypes.h"
+
+class TGLScene;
+class TGLCamera;
+
+namespace scene {
+
+class Renderer {
+ public:
+  Renderer();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Draws into the bound framebuffer's (0, 0, width, height); the HUD spans 1024 x 768 units
+  // scaled to that size.
+  void Render(TGLScene& scene, const TGLCamera* camera, int width, int height, const TColor& background,
+              const TColor& ambient);
+
+ private:
+  struct State;
+  std::unique_ptr<State> S;
+};
+
+}  // namespace scene

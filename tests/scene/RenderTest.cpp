@@ -1,0 +1,244 @@
+// The renderer on Mesa's software OpenGL under Xvfb: screenshots of small scenes checked against
+// what each scene must show.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "scene/GLFullScreenViewer.h"
+#include "scene/GLScene.h"
+
+namespace {
+
+struct Rgba {
+  int r, g, b, a;
+};
+
+class Render : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    viewer.FullScreen = false;
+    viewer.VSync = false;
+    viewer.Scene = &scene;
+    camera = scene.AddNewObject<TGLCamera>("camera");
+    camera->Position = {0, 0, 4};
+    camera->FocalLength = 150;
+    camera->NearPlaneBias = 0.01f;
+    viewer.Camera = camera;
+  }
+
+  void Draw() {
+    if (!viewer.Active()) viewer.Activate();
+    viewer.Render();
+    viewer.ReadPixels(pixels);
+  }
+  Rgba At(int x, int y) const {  // picture coordinates, row 0 at the top
+    const uint8_t* p = &pixels[(static_cast<size_t>(y) * viewer.Width + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+  }
+  TGLLightSource* Light(TVector3 position) {
+    auto* light = scene.AddNewObject<TGLLightSource>("light");
+    light->Position = position;
+    return light;
+  }
+
+  TGLScene scene;
+  TGLFullScreenViewer viewer;
+  TGLCamera* camera = nullptr;
+  std::vector<uint8_t> pixels;
+};
+
+TEST_F(Render, LitRedCubeIsRedInItsCentre) {
+  Light({0, 0, 5});
+  auto* cube = scene.AddNewObject<TGLCube>("cube");
+  cube->Material.FrontProperties.Diffuse = {1, 0, 0, 1};
+  cube->Material.FrontProperties.Ambient = {0, 0, 0, 1};
+  Draw();
+  Rgba centre = At(512, 384);
+  EXPECT_GT(centre.r, 200);
+  EXPECT_LT(centre.g, 20);
+  EXPECT_LT(centre.b, 20);
+  Rgba corner = At(5, 5);
+  EXPECT_LT(corner.r + corner.g + corner.b, 10);  // black background
+}
+
+TEST_F(Render, LightAttenuationAndSceneAmbient) {
+  auto* light = Light({0, 0, 5});
+  light->ConstAttenuation = 2;  // half as bright
+  viewer.AmbientColor = {0, 0, 1, 1};
+  auto* cube = scene.AddNewObject<TGLCube>("cube");
+  cube->Material.FrontProperties.Diffuse = {1, 0, 0, 1};
+  cube->Material.FrontProperties.Ambient = {0, 0, 0.5f, 1};
+  Draw();
+  Rgba centre = At(512, 384);
+  EXPECT_NEAR(centre.r, 128, 12);
+  EXPECT_NEAR(centre.b, 128, 12);
+  light->Shining = false;
+  Draw();
+  EXPECT_LT(At(512, 384).r, 5);
+}
+
+TEST_F(Render, MirrorShowsTheObjectBelowIt) {
+  Light({0, 5, 5});
+  camera->Position = {0, 1, 5};
+  auto* target = scene.AddNewObject<TGLDummyCube>("target");
+  target->Position = {0, -0.5f, 0};
+  camera->TargetObject = target;
+  auto* mirror = scene.AddNewObject<TGLMirror>("mirror");
+  mirror->Position = {0, -1, 0};
+  mirror->Direction = {0, 1, 0};
+  mirror->Up = {0, 0, 1};
+  mirror->Width = mirror->Height = 40;
+  mirror->Material.FrontProperties.Diffuse = {1, 1, 1, 0.5f};
+  mirror->Material.BlendingMode = bmTransparency;
+  auto* cube = scene.AddNewObject<TGLCube>("cube");
+  cube->Position = {0, 0, 0};
+  cube->Material.FrontProperties.Emission = {1, 0, 0, 1};
+  cube->Material.FrontProperties.Diffuse = {0, 0, 0, 1};
+  Draw();
+  // Find the cube's lowest red row on the centre column, then look below it, past the floor line.
+  int bottom = -1;
+  for (int y = 0; y < viewer.Height; ++y)
+    if (At(512, y).r > 200 && At(512, y).g < 50) bottom = y;
+  ASSERT_GT(bottom, 0);
+  int reflected = 0;
+  for (int y = bottom + 5; y < std::min(viewer.Height, bottom + 200); ++y) {
+    Rgba p = At(512, y);
+    if (p.r > 60 && p.r > p.g + 40) ++reflected;
+  }
+  EXPECT_GT(reflected, 20) << "no red mirror image below the cube";
+  // Without the mirror the floor below stays grey.
+  mirror->Visible = false;
+  Draw();
+  int red = 0;
+  for (int y = bottom + 5; y < std::min(viewer.Height, bottom + 200); ++y)
+    if (At(512, y).r > 60 && At(512, y).r > At(512, y).g + 40) ++red;
+  EXPECT_EQ(red, 0);
+}
+
+TEST_F(Render, CelOutlineIsOutlineWidthPixelsWide) {
+  viewer.BackgroundColor = {0, 0, 1, 1};
+  TGLCelShader cel;
+  for (float width : {1.0f, 3.0f, 6.0f}) {
+    cel.OutlineWidth = width;
+    auto* sphere = scene.Find<TGLSphere>("sphere");
+    if (!sphere) sphere = scene.AddNewObject<TGLSphere>("sphere");
+    sphere->Radius = 1;
+    sphere->Material.FrontProperties.Diffuse = {0, 0, 0, 1};
+    sphere->Material.FrontProperties.Emission = {0, 1, 0, 1};
+    sphere->Material.Shader = &cel;
+    Draw();
+    // Along the centre row: blue background, then black outline, then the green sphere.
+    int x = 0;
+    while (x < 512 && At(x, 384).b > 128) ++x;
+    int start = x;
+    while (x < 512 && At(x, 384).g < 128 && At(x, 384).b < 128) ++x;
+    ASSERT_LT(x, 512);
+    EXPECT_NEAR(x - start, width, 1.0f) << "outline width " << width;
+  }
+}
+
+TEST_F(Render, AdditiveSpriteBrightensItsBackground) {
+  viewer.BackgroundColor = {0.3f, 0.3f, 0.3f, 1};
+  auto* sprite = scene.AddNewObject<TGLSprite>("glow");
+  sprite->Width = sprite->Height = 1;
+  sprite->Material.FrontProperties.Diffuse = {0, 0, 0, 1};
+  sprite->Material.FrontProperties.Emission = {1, 0, 0, 1};
+  sprite->Material.BlendingMode = bmAdditive;
+  sprite->NoZWrite = true;
+  camera->Position = {2, 1, 4};  // seen from aside, the sprite still faces the camera
+  camera->TargetObject = sprite;
+  Draw();
+  Rgba centre = At(512, 384), outside = At(10, 10);
+  EXPECT_GT(centre.r, 240);
+  EXPECT_NEAR(centre.g, outside.g, 3);  // added, not painted over
+  EXPECT_NEAR(outside.r, 77, 3);
+  // Facing the camera: the sprite covers the same square however the camera looks at it.
+  int wide = 0;
+  for (int x = 0; x < viewer.Width; ++x) wide += At(x, 384).r > 200;
+  EXPECT_GT(wide, 80);
+}
+
+TEST_F(Render, HudTextAndSpriteInScreenCoordinates) {
+  TGLWindowsBitmapFont font;
+  auto* text = scene.AddNewObject<TGLHUDText>("hud");
+  text->BitmapFont = &font;
+  text->Text = "MMMMMMMM";
+  text->Position = {512, 0, 0};
+  text->Alignment = taCenter;
+  text->Layout = tlTop;
+  auto* sprite = scene.AddNewObject<TGLHUDSprite>("emblem");
+  sprite->Position = {960, 704, 0};
+  sprite->Width = sprite->Height = 128;
+  sprite->Material.FrontProperties.Diffuse = {1, 1, 1, 1};
+  sprite->Material.Texture.Disabled = true;
+  Draw();
+  int minX = 9999, maxX = -1, maxY = -1;
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 896; ++x)
+      if (At(x, y).r > 128) minX = std::min(minX, x), maxX = std::max(maxX, x), maxY = std::max(maxY, y);
+  ASSERT_GE(maxX, 0) << "no text drawn";
+  EXPECT_NEAR((minX + maxX) / 2.0, 512, 4);  // centred on x = 512
+  EXPECT_LT(maxY, 20);                       // hanging from the top edge
+  EXPECT_GT(At(1000, 750).r, 200);           // the sprite fills the bottom right corner
+  EXPECT_GT(At(900, 645).r, 200);
+  EXPECT_LT(At(890, 630).r, 10);
+}
+
+TEST_F(Render, TextureRowZeroIsTheBottomAndUploadsFollowChanges) {
+  auto* plane = scene.AddNewObject<TGLPlane>("screen");
+  plane->Width = 8;
+  plane->Height = 8;
+  TGLTextureExItem& item = plane->Material.TextureExItem(0);
+  item.Texture.Disabled = false;
+  item.Texture.TextureMode = tmReplace;
+  item.Texture.MinFilter = miNearest;
+  item.Texture.MagFilter = maNearest;
+  uint8_t* bits = item.Texture.Image.SetSize(512, 256);
+  auto fill = [&](uint8_t bottom, uint8_t top) {
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 512; ++x) {
+        uint8_t* p = bits + (y * 512 + x) * 4;
+        p[0] = y < 128 ? bottom : top;
+        p[1] = y < 128 ? top : bottom;
+        p[2] = 0;
+        p[3] = 255;
+      }
+    item.Texture.Image.NotifyChange();
+  };
+  fill(255, 0);
+  Draw();
+  EXPECT_GT(At(512, 700).r, 200);  // bottom of the screen: row 0 of the picture
+  EXPECT_GT(At(512, 60).g, 200);
+  fill(0, 255);  // the same buffer, changed in place
+  EXPECT_EQ(item.Texture.Image.Bits(), bits);
+  Draw();
+  EXPECT_GT(At(512, 700).g, 200);
+  EXPECT_GT(At(512, 60).r, 200);
+}
+
+TEST_F(Render, SpaceTextIsCentredAndExtruded) {
+  Light({0, 0, 5});
+  auto* text = scene.AddNewObject<TGLSpaceText>("text");
+  text->Text = "A Real Emulator?";
+  text->Scale = {0.3f, 0.3f, 0.3f};
+  text->Material.FrontProperties.Diffuse = {1, 1, 1, 1};
+  text->Material.FrontProperties.Emission = {1, 0.5f, 0, 1};
+  camera->Position = {0, 0.1f, 3};
+  Draw();
+  int minX = 9999, maxX = -1;
+  for (int y = 0; y < viewer.Height; ++y)
+    for (int x = 0; x < viewer.Width; ++x)
+      if (At(x, y).r > 200) minX = std::min(minX, x), maxX = std::max(maxX, x);
+  ASSERT_GE(maxX, 0) << "no text drawn";
+  EXPECT_NEAR((minX + maxX) / 2.0, 512, 12);
+  EXPECT_GT(maxX - minX, 300);
+  // From aside, the extruded sides show.
+  camera->Position = {3, 0.1f, 1};
+  camera->TargetObject = text;
+  Draw();
+  int lit = 0;
+  for (int x = 0; x < viewer.Width; ++x) lit += At(x, 384).r > 100;
+  EXPECT_GT(lit, 10);
+}
+
+}  // namespace
