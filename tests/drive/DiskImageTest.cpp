@@ -1,0 +1,250 @@
+// The D64 image, its directory and BAM, file chains and the whole-file operations.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+
+#include "emulator/D64Image.h"
+#include "emulator/D64ImageFile.h"
+#include "emulator/DiskDirectory.h"
+#include "emulator/DiskFiles.h"
+#include "emulator/DosError.h"
+#include "tests/drive/DriveTestSupport.h"
+
+namespace emulator::test {
+namespace {
+
+TEST(D64Geometry, ZonesAndIndices) {
+  struct Case {
+    int track, sector, index;
+  } cases[] = {{1, 0, 0},     {1, 20, 20},  {1, 21, -1},  {17, 20, 356}, {18, 0, 357},
+               {18, 18, 375}, {18, 19, -1}, {25, 0, 490}, {30, 17, 597}, {31, 0, 598},
+               {35, 16, 682}, {35, 17, -1}, {0, 0, -1},   {36, 0, -1},   {1, -1, -1}};
+  for (const auto& c : cases)
+    EXPECT_EQ(D64Image::SectorIndex(c.track, c.sector), c.index) << c.track << "/" << c.sector;
+  int total = 0;
+  for (int t = 1; t <= 35; ++t) total += D64Image::SectorsOnTrack(t);
+  EXPECT_EQ(total, 683);
+}
+
+TEST(D64Image, AcceptsOnlyTheTwoSizes) {
+  for (size_t size : {size_t{0}, size_t{174847}, size_t{174849}, size_t{175530}, size_t{196608}}) {
+    D64Image image;
+    std::string error;
+    EXPECT_FALSE(image.Assign(std::vector<uint8_t>(size), &error)) << size;
+    EXPECT_NE(error.find("not a D64 image"), std::string::npos);
+  }
+  D64Image image;
+  EXPECT_TRUE(image.Assign(std::vector<uint8_t>(D64Image::ImageSize), nullptr));
+  EXPECT_FALSE(image.HasErrorBytes());
+  EXPECT_EQ(image.Bytes().size(), D64Image::ImageSize);
+}
+
+TEST(D64Image, ErrorBytesGiveReadErrors) {
+  std::vector<uint8_t> bytes(D64Image::ImageWithErrorsSize, 0);
+  const size_t errors = D64Image::ImageSize;
+  bytes[errors + D64Image::SectorIndex(18, 1)] = 0x05;  // checksum
+  bytes[errors + D64Image::SectorIndex(19, 0)] = 0x02;  // header not found
+  bytes[errors + D64Image::SectorIndex(20, 0)] = 0x01;  // fine
+  D64Image image;
+  ASSERT_TRUE(image.Assign(bytes, nullptr));
+  EXPECT_EQ(image.ReadError(18, 1), 23);
+  EXPECT_EQ(image.ReadError(19, 0), 20);
+  EXPECT_EQ(image.ReadError(20, 0), 0);
+  EXPECT_EQ(image.Bytes().size(), D64Image::ImageWithErrorsSize);
+  std::vector<DirectoryEntry> entries;
+  EXPECT_EQ(DiskDirectory(image).Entries(entries), 23);
+}
+
+TEST(DiskDirectory, FormattedDiskIsEmptyWith664BlocksFree) {
+  D64Image image = FormattedImage("MY DISK", "ID");
+  DiskDirectory directory(image);
+  std::vector<DirectoryEntry> entries;
+  EXPECT_EQ(directory.Entries(entries), dos::Ok);
+  EXPECT_TRUE(entries.empty());
+  EXPECT_EQ(directory.BlocksFree(), 664);
+  const auto name = directory.DiskName();
+  EXPECT_EQ(std::string(name.begin(), name.begin() + 7), "MY DISK");
+  EXPECT_EQ(name[7], 0xA0);
+  const auto id = directory.DiskId();
+  EXPECT_EQ(std::string(id.begin(), id.end()),
+            "ID\xA0"
+            "2A");
+  EXPECT_FALSE(directory.IsFree(18, 0));
+  EXPECT_FALSE(directory.IsFree(18, 1));
+}
+
+TEST(DiskFiles, SaveAndLoadRoundTripAtBlockBoundaries) {
+  for (size_t size :
+       {size_t{0}, size_t{1}, size_t{253}, size_t{254}, size_t{255}, size_t{7620}, size_t{30000}}) {
+    D64Image image = FormattedImage();
+    const std::vector<uint8_t> data = Pattern(size);
+    ASSERT_EQ(SaveDiskFile(image, "FILE", FileKind::Prg, data, false), dos::Ok) << size;
+    std::vector<uint8_t> back;
+    DirectoryEntry entry;
+    ASSERT_EQ(LoadDiskFile(image, "FILE", back, &entry), dos::Ok) << size;
+    EXPECT_EQ(back, data) << size;
+    const int blocks = std::max<int>(1, static_cast<int>((size + 253) / 254));
+    EXPECT_EQ(entry.Blocks, blocks);
+    EXPECT_EQ(DiskDirectory(image).BlocksFree(), 664 - blocks);
+    EXPECT_EQ(entry.Kind(), static_cast<int>(FileKind::Prg));
+    EXPECT_TRUE(entry.Closed());
+  }
+}
+
+TEST(DiskFiles, FullDiskFailsWithoutChangingAnything) {
+  D64Image image = FormattedImage();
+  ASSERT_EQ(SaveDiskFile(image, "BIG", FileKind::Prg, Pattern(660 * 254), false), dos::Ok);
+  const auto before = image.Bytes();
+  EXPECT_EQ(SaveDiskFile(image, "MORE", FileKind::Prg, Pattern(5 * 254), false), dos::DiskFull);
+  EXPECT_EQ(image.Bytes(), before);
+  // Replacing a file with one too big keeps the old one.
+  EXPECT_EQ(SaveDiskFile(image, "BIG", FileKind::Prg, Pattern(670 * 254), true), dos::DiskFull);
+  EXPECT_EQ(DiskDirectory(image).BlocksFree(), 4);
+  std::vector<uint8_t> back;
+  EXPECT_EQ(LoadDiskFile(image, "BIG", back), dos::Ok);
+  EXPECT_EQ(back, Pattern(660 * 254));
+}
+
+TEST(DiskFiles, ManyFilesGrowTheDirectoryUpToTrack18) {
+  D64Image image = FormattedImage();
+  int saved = 0;
+  for (int i = 0; i < 200; ++i) {
+    const int error = SaveDiskFile(image, "F" + std::to_string(i), FileKind::Seq, {1}, false);
+    if (error) {
+      EXPECT_EQ(error, dos::DiskFull);
+      break;
+    }
+    ++saved;
+  }
+  EXPECT_EQ(saved, 144);  // 18 directory sectors of 8 entries
+  std::vector<DirectoryEntry> entries;
+  EXPECT_EQ(DiskDirectory(image).Entries(entries), dos::Ok);
+  EXPECT_EQ(entries.size(), 144u);
+}
+
+TEST(DiskFiles, ReplaceScratchAndRename) {
+  D64Image image = FormattedImage();
+  ASSERT_EQ(SaveDiskFile(image, "ONE", FileKind::Prg, Pattern(1000), false), dos::Ok);
+  ASSERT_EQ(SaveDiskFile(image, "TWO", FileKind::Seq, Pattern(10), false), dos::Ok);
+  EXPECT_EQ(SaveDiskFile(image, "ONE", FileKind::Prg, Pattern(5), false), dos::FileExists);
+  EXPECT_EQ(SaveDiskFile(image, "ONE", FileKind::Prg, Pattern(5), true), dos::Ok);
+  EXPECT_EQ(DiskDirectory(image).BlocksFree(), 662);
+  std::vector<uint8_t> back;
+  EXPECT_EQ(LoadDiskFile(image, "ONE", back), dos::Ok);
+  EXPECT_EQ(back, Pattern(5));
+
+  EXPECT_EQ(RenameDiskFile(image, "TWO", "ONE"), dos::FileExists);
+  EXPECT_EQ(RenameDiskFile(image, "NEW", "NONE"), dos::FileNotFound);
+  EXPECT_EQ(RenameDiskFile(image, "NEW", "ONE"), dos::Ok);
+  EXPECT_EQ(LoadDiskFile(image, "NEW", back), dos::Ok);
+  EXPECT_EQ(LoadDiskFile(image, "ONE", back), dos::FileNotFound);
+
+  int count = 0;
+  EXPECT_EQ(ScratchDiskFiles(image, "*", count), dos::Ok);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(DiskDirectory(image).BlocksFree(), 664);
+}
+
+TEST(DiskDirectory, NamePatterns) {
+  struct Case {
+    const char *pattern, *name;
+    bool match;
+  } cases[] = {{"GAME", "GAME", true}, {"GAME", "GAMES", false}, {"GAMES", "GAME", false},
+               {"G*", "GAME", true},   {"*", "", true},          {"G?ME", "GAME", true},
+               {"G?ME", "GME", false}, {"GA*X", "GAME", true},   {"????", "GAME", true},
+               {"???", "GAME", false}, {"", "GAME", false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(NameMatches(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+}
+
+// Corrupt chains end in a DOS error, never in a loop or a read outside the image.
+TEST(DiskDirectory, CorruptChainsGiveErrors) {
+  D64Image image = FormattedImage();
+  ASSERT_EQ(SaveDiskFile(image, "A", FileKind::Prg, Pattern(600), false), dos::Ok);
+  DirectoryEntry entry;
+  ASSERT_EQ(DiskDirectory(image).Find("A", entry), dos::Ok);
+  struct Case {
+    uint8_t track, sector;
+    int error;
+  } cases[] = {{entry.Track, entry.Sector, dos::IllegalTrackOrSector},  // back to the start: a loop
+               {36, 0, dos::IllegalTrackOrSector},
+               {17, 21, dos::IllegalTrackOrSector}};
+  for (const auto& c : cases) {
+    D64Image copy = image;
+    copy.MutableSector(entry.Track, entry.Sector)[0] = c.track;
+    copy.MutableSector(entry.Track, entry.Sector)[1] = c.sector;
+    std::vector<uint8_t> back;
+    EXPECT_EQ(LoadDiskFile(copy, "A", back), c.error);
+    int count = 0;
+    EXPECT_EQ(ScratchDiskFiles(copy, "A", count), dos::Ok);
+    EXPECT_EQ(count, 1);
+  }
+  D64Image loop = image;
+  loop.MutableSector(18, 1)[0] = 18;
+  loop.MutableSector(18, 1)[1] = 1;
+  std::vector<DirectoryEntry> entries;
+  EXPECT_EQ(DiskDirectory(loop).Entries(entries), dos::DirError);
+  EXPECT_EQ(entries.size(), 1u);
+  // Nothing is written onto a broken directory.
+  EXPECT_EQ(SaveDiskFile(loop, "B", FileKind::Prg, {1}, false), dos::DirError);
+}
+
+TEST(DiskDirectory, ValidateRebuildsTheBamAndDropsUnclosedFiles) {
+  D64Image image = FormattedImage();
+  ASSERT_EQ(SaveDiskFile(image, "KEEP", FileKind::Prg, Pattern(2000), false), dos::Ok);
+  ASSERT_EQ(SaveDiskFile(image, "OPEN", FileKind::Prg, Pattern(2000), false), dos::Ok);
+  DiskDirectory directory(image);
+  DirectoryEntry open;
+  ASSERT_EQ(directory.Find("OPEN", open), dos::Ok);
+  open.Type &= ~DirectoryEntry::ClosedFlag;
+  directory.UpdateEntry(open);
+  for (int s = 0; s < 21; ++s) directory.SetFree(1, s, false);  // a stray allocation
+  EXPECT_EQ(directory.Validate(), dos::Ok);
+  EXPECT_EQ(directory.BlocksFree(), 664 - 8);
+  std::vector<DirectoryEntry> entries;
+  directory.Entries(entries);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].Name, "KEEP");
+}
+
+TEST(D64ImageFile, WritesThroughATemporaryFileAndKeepsTheMode) {
+  TempFolder folder;
+  const std::string path = folder.Path + "/DISK.D64";
+  D64Image image = FormattedImage("FIRST", "01");
+  std::string error;
+  ASSERT_TRUE(WriteD64File(path, image, &error)) << error;
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  ASSERT_EQ(SaveDiskFile(image, "X", FileKind::Prg, Pattern(10), false), dos::Ok);
+  ASSERT_TRUE(WriteD64File(path, image, &error)) << error;
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path), {}), 1);  // no temporary left
+  D64Image back;
+  D64FileInfo info;
+  ASSERT_TRUE(ReadD64File(path, back, &info, &error)) << error;
+  EXPECT_TRUE(info.Exists);
+  EXPECT_EQ(back.Bytes(), image.Bytes());
+}
+
+TEST(D64ImageFile, ReportsMissingShortAndLongFiles) {
+  TempFolder folder;
+  D64Image image;
+  std::string error;
+  EXPECT_FALSE(ReadD64File(folder.Path + "/none.d64", image, nullptr, &error));
+  EXPECT_NE(error.find("cannot open"), std::string::npos);
+  for (size_t size : {size_t{100}, D64Image::ImageWithErrorsSize + 1, size_t{400000}}) {
+    const std::string path = folder.Path + "/bad.d64";
+    std::ofstream(path, std::ios::binary) << std::string(size, 'x');
+    EXPECT_FALSE(ReadD64File(path, image, nullptr, &error)) << size;
+    EXPECT_NE(error.find("not a D64 image"), std::string::npos) << error;
+  }
+  EXPECT_FALSE(ReadD64File(folder.Path, image, nullptr, &error));
+}
+
+}  // namespace
+}  // namespace emulator::test
