@@ -10,12 +10,12 @@ namespace c64emu {
 
 struct Prefs {
   std::string DriveType8 = "D64";
-  std::string DrivePath8;          // the disk image in drive 8; empty: no disk
+  std::string DrivePath8;  // the disk image in drive 8; empty: no disk
   std::string DisplayType = "WINDOW";
-  bool PrefsAtStartup = false;     // no settings dialog exists here: read, then ignored
-  bool LimitSpeed = true;          // real time; false runs as fast as it can
-  int SkipFrames = 1;              // every frame is drawn: raised to 1 whatever the file says
-  std::string SIDType = "NONE";    // NONE: silent (no other kind is emulated)
+  bool PrefsAtStartup = false;   // no settings dialog exists here: read, then ignored
+  bool LimitSpeed = true;        // real time; false runs as fast as it can
+  int SkipFrames = 1;            // every frame is drawn: raised to 1 whatever the file says
+  std::string SIDType = "NONE";  // NONE: silent (no other kind is emulated)
 };
 
 // Reads the text of a settings file. Each problem becomes one line in `problems`

@@ -82,10 +82,13 @@ bool Session::Start(const SessionOptions& options) {
     publisher_.Unload();
     return false;
   }
-  if (prefs_.DriveType8 != "D64") std::cerr << "c64emu: DriveType8 " << prefs_.DriveType8 << " is not supported; drive 8 takes D64 images\n";
+  if (prefs_.DriveType8 != "D64")
+    std::cerr << "c64emu: DriveType8 " << prefs_.DriveType8
+              << " is not supported; drive 8 takes D64 images\n";
   if (!drive_.Attach(prefs_.DrivePath8, &error)) std::cerr << "c64emu: " << error << "; drive 8 is empty\n";
 
-  bool wantWindow = options.ForceWindow || (prefs_.DisplayType == "WINDOW" && DisplayPresent() && !StartedByShow());
+  bool wantWindow =
+      options.ForceWindow || (prefs_.DisplayType == "WINDOW" && DisplayPresent() && !StartedByShow());
   if (wantWindow) {
     window_ = std::make_unique<SdlWindow>();
     if (!window_->Open(error)) {
@@ -136,15 +139,14 @@ void Session::Handle(platform::UINT message, platform::WPARAM wParam, platform::
 }
 
 void Session::Run(const std::atomic<bool>& stop) {
-  WindowEvents events{
-      [this](platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) {
-        Handle(message, wParam, lParam);
-      },
-      [this] { drive_.NextDisk(); },
-      [this](const std::string& path) {
-        std::string error;
-        if (!drive_.Attach(path, &error)) std::cerr << "c64emu: " << error << "\n";
-      }};
+  WindowEvents events{[this](platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) {
+                        Handle(message, wParam, lParam);
+                      },
+                      [this] { drive_.NextDisk(); },
+                      [this](const std::string& path) {
+                        std::string error;
+                        if (!drive_.Attach(path, &error)) std::cerr << "c64emu: " << error << "\n";
+                      }};
   timespec next{};
   clock_gettime(CLOCK_MONOTONIC, &next);
   while (!stop) {
@@ -158,8 +160,7 @@ void Session::Run(const std::atomic<bool>& stop) {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     if (Difference(now, next) > 5 * FrameNanoseconds) next = now;  // far behind: no catching up
-    while (!stop && clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) == EINTR) {
-    }
+    while (!stop && clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) == EINTR) {}
   }
 }
 

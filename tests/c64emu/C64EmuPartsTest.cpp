@@ -1,0 +1,110 @@
+// The emulator program's parts: settings file, key table and matrix, next-disk names.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "emulator/c64emu/DriveSeam.h"
+#include "emulator/c64emu/KeyMap.h"
+#include "emulator/c64emu/Prefs.h"
+
+namespace {
+
+using c64emu::ParsePrefs;
+
+TEST(Prefs, ReadsTheKeysThatMatterAndReportsBadLines) {
+  std::vector<std::string> problems;
+  c64emu::Prefs prefs = ParsePrefs(
+      "DriveType8 = D64\r\nDrivePath8 = ALEA.D64\nDisplayType = window\nPrefsAtStartup = FALSE\n"
+      "LimitSpeed = FALSE\nSkipFrames = 0\nSIDType = NONE\nUnknownKey = 5\n\n   \nno equals sign\n = 3\n"
+      "LimitSpeed = maybe\nSkipFrames = lots\n",
+      &problems);
+  EXPECT_EQ(prefs.DriveType8, "D64");
+  EXPECT_EQ(prefs.DrivePath8, "ALEA.D64");
+  EXPECT_EQ(prefs.DisplayType, "WINDOW");
+  EXPECT_FALSE(prefs.PrefsAtStartup);
+  EXPECT_FALSE(prefs.LimitSpeed) << "a bad later line leaves the value alone";
+  EXPECT_EQ(prefs.SkipFrames, 1) << "raised to 1: every frame is drawn";
+  EXPECT_EQ(prefs.SIDType, "NONE");
+  EXPECT_EQ(problems,
+            (std::vector<std::string>{
+                "line 11: expected \"Key = Value\"", "line 12: expected \"Key = Value\"",
+                "line 13: LimitSpeed must be TRUE or FALSE", "line 14: SkipFrames must be a number"}));
+}
+
+TEST(Prefs, MissingFileGivesDefaults) {
+  std::vector<std::string> problems;
+  c64emu::Prefs prefs = c64emu::ReadPrefsFile("/no/such/Frodo.fpr", &problems);
+  EXPECT_TRUE(problems.empty());
+  EXPECT_TRUE(prefs.LimitSpeed);
+  EXPECT_EQ(prefs.DrivePath8, "");
+}
+
+TEST(KeyMap, KeysArePressedByPositionWithTheShiftTheyImply) {
+  using c64emu::FindPcKey;
+  auto lParam = [](int scan, bool extended) { return int64_t(1 | scan << 16 | (extended ? 1 << 24 : 0)); };
+  struct {
+    const char* What;
+    uint64_t VirtualKey;
+    int64_t LParam;
+    std::set<std::string> C64Keys;
+  } const cases[] = {
+      {"2 by scan code", '2', lParam(0x03, false), {"2"}},
+      {"2 by virtual key alone", '2', 0, {"2"}},
+      {"Left Shift", 0x10, lParam(0x2A, false), {"LSHIFT"}},
+      {"cursor up", 0x26, lParam(0x48, true), {"CRSRDOWN", "RSHIFT"}},
+      {"cursor left", 0x25, lParam(0x4B, true), {"CRSRRIGHT", "RSHIFT"}},
+      {"cursor down", 0x28, lParam(0x50, true), {"CRSRDOWN"}},
+      {"keypad 8 is not cursor up", 0x68, lParam(0x48, false), {}},
+      {"F2", 0x71, lParam(0x3C, false), {"F1", "RSHIFT"}},
+      {"Esc", 0x1B, lParam(0x01, false), {"RUNSTOP"}},
+      {"Enter", 0x0D, lParam(0x1C, false), {"RETURN"}},
+      {"Keypad Enter", 0x0D, lParam(0x1C, true), {"RETURN"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const c64emu::PcKey* key = FindPcKey(c.VirtualKey, c.LParam);
+    emulator::KeyboardMatrix matrix;
+    c64emu::KeyState state;
+    if (key != nullptr) state.KeyDown(*key);
+    state.Apply(matrix);
+    for (const char* name : {"2", "LSHIFT", "RSHIFT", "CRSRDOWN", "CRSRRIGHT", "F1", "RUNSTOP", "RETURN"})
+      EXPECT_EQ(matrix.IsPressed(*emulator::KeyByName(name)), c.C64Keys.count(name) == 1) << name;
+  }
+}
+
+TEST(KeyMap, RepeatsChangeNothingAndSpecialKeysAct) {
+  using c64emu::KeyAction;
+  const c64emu::PcKey* a = c64emu::FindPcKey('A', 1 | 0x1E << 16);
+  ASSERT_NE(a, nullptr);
+  c64emu::KeyState state;
+  EXPECT_EQ(state.KeyDown(*a), KeyAction::Matrix);
+  EXPECT_EQ(state.KeyDown(*a), std::nullopt) << "a repeat";
+  EXPECT_EQ(state.KeyUp(*a), KeyAction::Matrix);
+  EXPECT_EQ(state.KeyUp(*a), std::nullopt);
+  EXPECT_EQ(c64emu::FindPcKey(0x7A, 1 | 0x57 << 16)->Action, KeyAction::Restore);
+  EXPECT_EQ(c64emu::FindPcKey(0x7B, 1 | 0x58 << 16)->Action, KeyAction::Reset);
+  for (const c64emu::PcKey& key : c64emu::KeyTable()) {
+    if (key.Action == KeyAction::Matrix) {
+      EXPECT_TRUE(emulator::KeyByName(key.C64Name).has_value()) << key.PcName;
+    }
+  }
+}
+
+TEST(NextDisk, StepsTheLetterBeforeD64AndReturnsToA) {
+  std::set<std::string> files = {"ALEA.D64", "ALEB.D64", "disks/gamea.d64", "disks/gameb.d64", "ALEZ.D64"};
+  auto exists = [&](const std::string& name) { return files.count(name) == 1; };
+  const std::pair<const char*, const char*> cases[] = {
+      {"ALEA.D64", "ALEB.D64"},
+      {"ALEB.D64", "ALEA.D64"},
+      {"disks/gamea.d64", "disks/gameb.d64"},
+      {"ALEZ.D64", "ALEA.D64"},
+      {"ONLYA.D64", "ONLYA.D64"},
+      {"ALE1.D64", "ALE1.D64"},
+      {"", ""},
+      {"ALEA.T64", "ALEA.T64"},
+      {".D64", ".D64"},
+  };
+  for (const auto& [from, to] : cases) EXPECT_EQ(c64emu::NextDiskName(from, exists), to) << from;
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// c64emu as the show meets it: a real process in a directory of its own, its endpoint
+// "Frodo", and the shared block read through sharedthing.dll.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <thread>
+
+#include "emulator/C64Board.h"
+#include "sharedthing/SharedBlockLayout.h"
+#include "tests/c64emu/EmulatorProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The frames the same ROMs show after a cold start with no input: the boot screen (with the
+// cursor on and off), made by a board in this process.
+std::set<std::vector<uint8_t>> BootFrames(const EmulatorDir& dir) {
+  auto read = [&](const char* name) {
+    std::ifstream in(dir.Path() + name, std::ios::binary);
+    return std::vector<uint8_t>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  };
+  std::vector<uint8_t> basic = read("Basic ROM"), kernal = read("Kernal ROM"), character = read("Char ROM");
+  auto board = std::make_unique<emulator::C64Board>();
+  std::string error;
+  EXPECT_TRUE(board->SetRoms({basic, kernal, character}, &error)) << error;
+  board->Reset();
+  std::set<std::vector<uint8_t>> frames;
+  for (int frame = 0; frame < 400; frame++) {
+    board->RunFrame();
+    if (frame >= 200) frames.insert(std::vector<uint8_t>(board->Frame(), board->Frame() + SharedFrameBytes));
+  }
+  return frames;
+}
+
+bool ShowsBootScreen(const BlockReader& block, const std::set<std::vector<uint8_t>>& boot) {
+  return WaitFor([&] { return boot.count(block.Frame()) != 0; });
+}
+
+TEST(C64Emu, PublishesTheBootScreenColourTableAndDarkLed) {
+  EmulatorDir dir;
+  BlockReader block;  // opened first, as the show does
+  ASSERT_TRUE(block.Loaded());
+  EmulatorProcess emulator(dir);
+  ASSERT_NE(emulator.WaitForWindow(), nullptr) << emulator.Stderr();
+  auto boot = BootFrames(dir);
+  EXPECT_TRUE(ShowsBootScreen(block, boot)) << FrameText(block.Frame());
+  if (EmulatorDir::RealBasic()) {
+    EXPECT_NE(FrameText(block.Frame()).find("READY."), std::string::npos) << FrameText(block.Frame());
+  }
+
+  std::vector<uint8_t> colours = block.Read(SharedColourTableOffset, SharedColourTableBytes);
+  for (uint32_t v = 0; v < 256; v++) {
+    uint32_t rgb = SharedPalette[v % 16];
+    const uint8_t expected[4] = {uint8_t(rgb), uint8_t(rgb >> 8), uint8_t(rgb >> 16), 0};  // B, G, R, 0
+    ASSERT_EQ(std::memcmp(&colours[v * 4], expected, 4), 0) << "entry " << v;
+  }
+  EXPECT_EQ(block.Read(105472, 4), std::vector<uint8_t>(4, 0)) << "the word before the LEDs stays 0";
+  EXPECT_EQ(block.Read(SharedLedOffset, SharedLedBytes), std::vector<uint8_t>(16, 0)) << "no drive is busy";
+}
+
+// Keys by position: LOAD"$",8 typed with Shift+2 for the quotes and Shift+4 for the dollar.
+TEST(C64Emu, PostedKeysTypeAndResetBringsBackTheBootScreen) {
+  EmulatorDir dir;
+  BlockReader block;
+  EmulatorProcess emulator(dir);
+  platform::HWND window = emulator.WaitForWindow();
+  ASSERT_NE(window, nullptr) << emulator.Stderr();
+  auto boot = BootFrames(dir);
+  ASSERT_TRUE(ShowsBootScreen(block, boot));
+
+  struct {
+    uint8_t VirtualKey, ScanCode;
+    bool Shift;
+  } const keys[] = {{'L', 0x26, false}, {'O', 0x18, false},  {'A', 0x1E, false},
+                    {'D', 0x20, false}, {'2', 0x03, true},   {'4', 0x05, true},
+                    {'2', 0x03, true},  {0xBC, 0x33, false}, {'8', 0x09, false}};
+  for (const auto& key : keys) PostKey(window, key.VirtualKey, key.ScanCode, key.Shift);
+  EXPECT_TRUE(WaitFor([&] { return FrameText(block.Frame()).find("LOAD\"$\",8") != std::string::npos; }))
+      << FrameText(block.Frame());
+
+  // A repeated key-down (previous state set) neither releases nor presses again.
+  platform::PostMessageA(window, platform::WM_KEYDOWN, 'X', 1 | 0x2D << 16);
+  for (int i = 0; i < 20; i++)
+    platform::PostMessageA(window, platform::WM_KEYDOWN, 'X', 1 | 0x2D << 16 | 1 << 30);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  platform::PostMessageA(window, platform::WM_KEYUP, 'X', 1 | 0x2D << 16 | 3ll << 30);
+  EXPECT_TRUE(WaitFor([&] { return FrameText(block.Frame()).find("LOAD\"$\",8X") != std::string::npos; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(FrameText(block.Frame()).find("LOAD\"$\",8XX"), std::string::npos) << "typed once only";
+
+  // Messages the emulator does not take change nothing.
+  platform::PostMessageA(window, platform::WM_CHAR, 'Q', 0);
+  platform::PostMessageA(window, platform::WM_COMMAND, 12345, 0);
+
+  ASSERT_TRUE(platform::PostMessageA(window, platform::WM_COMMAND, 40002, 0));
+  EXPECT_TRUE(ShowsBootScreen(block, boot)) << FrameText(block.Frame());
+}
+
+// F12 resets as 40002 does; 40004 steps to ALEB.D64 when present and stays otherwise, and the
+// emulator goes on publishing either way.
+TEST(C64Emu, F12ResetsAndNextDiskKeepsRunning) {
+  for (bool withSecondDisk : {false, true}) {
+    SCOPED_TRACE(withSecondDisk ? "with ALEB.D64" : "ALEA.D64 only");
+    EmulatorDir dir;
+    if (withSecondDisk) dir.Write("ALEB.D64", std::vector<uint8_t>(174848, 0));
+    BlockReader block;
+    EmulatorProcess emulator(dir);
+    platform::HWND window = emulator.WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    auto boot = BootFrames(dir);
+    ASSERT_TRUE(ShowsBootScreen(block, boot));
+    PostKey(window, 'Q', 0x10);
+    ASSERT_TRUE(WaitFor([&] { return boot.count(block.Frame()) == 0; })) << "the Q shows";
+    PostKey(window, 0x7B, 0x58);  // F12
+    EXPECT_TRUE(ShowsBootScreen(block, boot));
+    ASSERT_TRUE(platform::PostMessageA(window, platform::WM_COMMAND, 40004, 0));
+    PostKey(window, 'Q', 0x10);
+    EXPECT_TRUE(WaitFor([&] { return boot.count(block.Frame()) == 0; })) << "still running";
+  }
+}
+
+TEST(C64Emu, EachMissingOrWrongSizedRomStopsItWithItsMessageAndNoWindow) {
+  for (const char* rom : {"Basic ROM", "Kernal ROM", "Char ROM", "1541 ROM"}) {
+    for (bool wrongSize : {false, true}) {
+      SCOPED_TRACE(std::string(rom) + (wrongSize ? " wrongly sized" : " missing"));
+      EmulatorDir dir;
+      if (wrongSize)
+        dir.Write(rom, std::vector<uint8_t>(100));
+      else
+        dir.Remove(rom);
+      EmulatorProcess emulator(dir);
+      EXPECT_NE(emulator.WaitForExit(), 0);
+      EXPECT_NE(emulator.Stderr().find(std::string("Can't find '") + rom + "'."), std::string::npos)
+          << emulator.Stderr();
+      EXPECT_EQ(platform::FindWindowA("Frodo"), nullptr);
+      EXPECT_FALSE(fs::exists(dir.RuntimeDir() + "/Frodo"));
+    }
+  }
+}
+
+TEST(C64Emu, MissingOrBrokenLibraryStopsItWithAMessage) {
+  for (bool broken : {false, true}) {
+    SCOPED_TRACE(broken ? "broken" : "missing");
+    EmulatorDir dir;
+    if (broken)
+      dir.Write("sharedthing.dll", std::vector<uint8_t>(4096, 0x4D));
+    else
+      dir.Remove("sharedthing.dll");
+    EmulatorProcess emulator(dir);
+    EXPECT_NE(emulator.WaitForExit(), 0);
+    EXPECT_NE(emulator.Stderr().find("sharedthing.dll"), std::string::npos) << emulator.Stderr();
+    EXPECT_FALSE(fs::exists(dir.RuntimeDir() + "/Frodo"));
+  }
+}
+
+TEST(C64Emu, SigtermAndSigintLeaveNoEndpointAndNoBlock) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    EmulatorDir dir;
+    EmulatorProcess emulator(dir);
+    ASSERT_NE(emulator.WaitForWindow(), nullptr) << emulator.Stderr();
+    ASSERT_FALSE(fs::is_empty(dir.RuntimeDir()));
+    kill(emulator.Pid(), signal);
+    EXPECT_EQ(emulator.WaitForExit(), 0);
+    EXPECT_TRUE(fs::is_empty(dir.RuntimeDir())) << "endpoint or block left behind";
+  }
+}
+
+TEST(C64Emu, SecondInstanceDoesNotStealTheEndpoint) {
+  EmulatorDir dir;
+  EmulatorProcess first(dir);
+  platform::HWND window = first.WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  EmulatorProcess second(dir);
+  EXPECT_NE(second.WaitForExit(), 0);
+  EXPECT_NE(second.Stderr().find("Frodo"), std::string::npos) << second.Stderr();
+  EXPECT_TRUE(platform::PostMessageA(window, platform::WM_COMMAND, 40002, 0));
+  kill(first.Pid(), SIGTERM);
+  EXPECT_EQ(first.WaitForExit(), 0) << "the first one still ran";
+}
+
+// The show dies: the emulator it started ends too.
+TEST(C64Emu, EndsWhenItsParentDies) {
+  EmulatorDir dir;
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  pid_t parent = fork();
+  if (parent == 0) {
+    EmulatorProcess* child = new EmulatorProcess(dir);  // never destroyed: the parent just dies
+    pid_t pid = child->Pid();
+    if (write(pipeFds[1], &pid, sizeof pid) != sizeof pid) _exit(1);
+    pause();
+    _exit(0);
+  }
+  close(pipeFds[1]);
+  pid_t emulatorPid = -1;
+  ASSERT_EQ(read(pipeFds[0], &emulatorPid, sizeof emulatorPid), ssize_t(sizeof emulatorPid));
+  close(pipeFds[0]);
+  ASSERT_TRUE(WaitFor([&] { return platform::FindWindowA("Frodo") != nullptr; }));
+  kill(parent, SIGKILL);
+  waitpid(parent, nullptr, 0);
+  EXPECT_TRUE(WaitFor([&] { return kill(emulatorPid, 0) != 0 || fs::is_empty(dir.RuntimeDir()); }));
+  EXPECT_TRUE(WaitFor([&] { return fs::is_empty(dir.RuntimeDir()); })) << "it ended and cleaned up";
+}
+
+}  // namespace

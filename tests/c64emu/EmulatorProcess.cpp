@@ -1,0 +1,193 @@
+#include "tests/c64emu/EmulatorProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <thread>
+
+#include "loader/MemoryStream.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Stands in for BASIC until it is built: the cold start reads lines from the screen editor
+// for ever (JSR CHRIN; JMP back), so that typed keys appear on the screen.
+std::vector<uint8_t> StandInBasic() {
+  std::vector<uint8_t> rom(8192, 0);
+  const uint8_t code[] = {0x04, 0xA0, 0x04, 0xA0, 0x20, 0xCF, 0xFF, 0x4C, 0x04, 0xA0};
+  std::copy(std::begin(code), std::end(code), rom.begin());
+  return rom;
+}
+
+}  // namespace
+
+bool EmulatorDir::RealBasic() {
+  return fs::exists(C64EMU_ROM_DIR "/basic.bin");
+}
+
+EmulatorDir::EmulatorDir() {
+  char pattern[] = "/tmp/c64emu-test-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
+  dir_ = std::string(pattern) + "/";
+  runtime_ = dir_ + "run";
+  setenv("C64SHOW_RUNTIME_DIR", runtime_.c_str(), 1);  // for this process's posts and reads
+  const std::string roms = C64EMU_ROM_DIR "/";
+  Write("Kernal ROM", ReadFile(roms + "kernal.bin"));
+  Write("Char ROM", ReadFile(roms + "char.bin"));
+  Write("Basic ROM", RealBasic() ? ReadFile(roms + "basic.bin") : StandInBasic());
+  Write("1541 ROM",
+        fs::exists(roms + "1541.bin") ? ReadFile(roms + "1541.bin") : std::vector<uint8_t>(16384));
+  Write("sharedthing.dll", ReadFile(SHAREDTHING_DLL_PATH));
+  std::string prefs =
+      "DriveType8 = D64\nDrivePath8 = ALEA.D64\nDisplayType = WINDOW\nPrefsAtStartup = FALSE\n"
+      "LimitSpeed = TRUE\nSkipFrames = 0\nSIDType = NONE\n";
+  Write("Frodo.fpr", std::vector<uint8_t>(prefs.begin(), prefs.end()));
+  Write("ALEA.D64", std::vector<uint8_t>(174848, 0));
+}
+
+EmulatorDir::~EmulatorDir() {
+  unsetenv("C64SHOW_RUNTIME_DIR");
+  std::error_code ignored;
+  fs::remove_all(dir_, ignored);
+}
+
+void EmulatorDir::Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+  std::ofstream out(dir_ + name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+void EmulatorDir::Remove(const std::string& name) const {
+  fs::remove(dir_ + name);
+}
+
+EmulatorProcess::EmulatorProcess(const EmulatorDir& dir) : dir_(dir) {
+  pid_ = fork();
+  if (pid_ == 0) {
+    if (chdir(dir.Path().c_str()) != 0) _exit(120);
+    int err = open((dir.Path() + "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (err >= 0) dup2(err, 2);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("C64SHOW_RUNTIME_DIR", dir.RuntimeDir().c_str(), 1);
+    execl(C64EMU_PATH, C64EMU_PATH, static_cast<char*>(nullptr));
+    _exit(121);
+  }
+}
+
+EmulatorProcess::~EmulatorProcess() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+platform::HWND EmulatorProcess::WaitForWindow() const {
+  platform::HWND window = nullptr;
+  WaitFor([&] { return (window = platform::FindWindowA("Frodo")) != nullptr; });
+  return window;
+}
+
+int EmulatorProcess::WaitForExit() {
+  int status = -1;
+  bool ended = WaitFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; });
+  if (!ended) return -1;
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string EmulatorProcess::Stderr() const {
+  auto bytes = ReadFile(dir_.Path() + "stderr.txt");
+  return std::string(bytes.begin(), bytes.end());
+}
+
+BlockReader::BlockReader() {
+  TMemoryStream stream;
+  if (!stream.LoadFromFile(SHAREDTHING_DLL_PATH) || !loader_.Load(&stream)) return;
+  get_ = reinterpret_cast<TGetSharedMem>(loader_.FindExport("GetSharedMem"));
+}
+
+std::vector<uint8_t> BlockReader::Read(uint32_t offset, uint32_t count) const {
+  std::vector<uint8_t> bytes(count);
+  get_(bytes.data(), count, offset);
+  return bytes;
+}
+
+int32_t BlockReader::Led8() const {
+  int32_t word = 0;
+  get_(&word, 4, SharedLedOffset);
+  return word;
+}
+
+std::string FrameText(const std::vector<uint8_t>& frame) {
+  static const std::vector<uint8_t> font = ReadFile(C64EMU_ROM_DIR "/char.bin");
+  static const char Low[] = "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_";
+  const int width = int(SharedFrameWidth);
+  // The text window of a 384 x 272 frame: 32 pixels of border at the left, 35 at the top.
+  const int left = 32, top = 35;
+  uint8_t background = frame[size_t((top + 100) * width + left + 160)];
+  std::string text;
+  for (int row = 0; row < 25; row++) {
+    for (int column = 0; column < 40; column++) {
+      uint8_t bits[8];
+      for (int y = 0; y < 8; y++) {
+        bits[y] = 0;
+        for (int x = 0; x < 8; x++)
+          if (frame[size_t((top + row * 8 + y) * width + left + column * 8 + x)] != background)
+            bits[y] |= uint8_t(0x80 >> x);
+      }
+      char c = '.';
+      for (int code = 0; code < 64; code++) {
+        bool normal = true, reverse = true;
+        for (int y = 0; y < 8; y++) {
+          normal = normal && font[size_t(code * 8 + y)] == bits[y];
+          reverse = reverse && uint8_t(~font[size_t(code * 8 + y)]) == bits[y];
+        }
+        if (normal || reverse) {
+          c = code < 32 ? Low[code] : char(code);
+          break;
+        }
+      }
+      text += c;
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+void PostKey(platform::HWND window, uint8_t virtualKey, uint8_t scanCode, bool shift) {
+  auto lParam = [](uint8_t scan, bool up) {
+    uint64_t value = 1 | uint64_t(scan) << 16;
+    if (up) value |= 3ull << 30;
+    return platform::LPARAM(value);
+  };
+  if (shift) platform::PostMessageA(window, platform::WM_KEYDOWN, 0x10, lParam(0x2A, false));
+  platform::PostMessageA(window, platform::WM_KEYDOWN, virtualKey, lParam(scanCode, false));
+  // Held for a few frames, so that the KERNAL's scan sees it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  platform::PostMessageA(window, platform::WM_KEYUP, virtualKey, lParam(scanCode, true));
+  if (shift) platform::PostMessageA(window, platform::WM_KEYUP, 0x10, lParam(0x2A, true));
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+}
+
+bool WaitFor(const std::function<bool()>& done, double seconds) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return done();
+}

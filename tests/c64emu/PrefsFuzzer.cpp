@@ -1,0 +1,13 @@
+// Fuzz target of the settings reader: any bytes give settings and problem lines, never a crash.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "emulator/c64emu/Prefs.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<std::string> problems;
+  c64emu::Prefs prefs =
+      c64emu::ParsePrefs(std::string_view(reinterpret_cast<const char*>(data), size), &problems);
+  return prefs.SkipFrames == 1 ? 0 : 0;
+}
