@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cstdio>
 
 #include "emulator/C64Board.h"
+#include "emulator/D64ImageFile.h"
 
 namespace c64emu {
 
@@ -23,13 +25,16 @@ std::string NextDiskName(const std::string& path, const std::function<bool(const
 }
 
 bool DriveSeam::Attach(const std::string& path, std::string* error) {
+  emulator::D64Image image;
   if (!path.empty()) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-      if (error != nullptr) *error = "cannot open disk image '" + path + "'";
+    std::string why;
+    if (!emulator::ReadD64File(path, image, nullptr, &why)) {
+      if (error != nullptr) *error = "disk image '" + path + "': " + why;
       return false;
     }
   }
+  Flush();
+  image_ = std::move(image);
   path_ = path;
   return true;
 }
@@ -48,6 +53,10 @@ bool DriveSeam::LedLit() const {
   return false;
 }
 
-void DriveSeam::Flush() {}
+void DriveSeam::Flush() {
+  std::string error;
+  if (!path_.empty() && image_.Modified() && !emulator::WriteD64File(path_, image_, &error))
+    std::fprintf(stderr, "c64emu: %s\n", error.c_str());
+}
 
 }  // namespace c64emu

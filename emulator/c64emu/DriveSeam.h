@@ -1,10 +1,13 @@
 #pragma once
 // Drive 8 as this program drives it: attach a disk image, step to the next disk, reset, and
 // read the LED. The drive emulation itself (DOS-level, trapping the KERNAL's serial routines)
-// lives in the emulator core; until it is wired in here, the seam keeps the disk's name and
-// steps it, and the LED stays dark.
+// lives in the emulator core; until it is wired in here, the seam reads the image (refusing a
+// file that is not one), keeps it, steps to the next disk, writes a changed image back, and
+// the LED stays dark.
 #include <functional>
 #include <string>
+
+#include "emulator/D64Image.h"
 
 namespace emulator {
 class C64Board;
@@ -21,7 +24,8 @@ class DriveSeam {
  public:
   explicit DriveSeam(emulator::C64Board& board) : board_(board) {}
 
-  // Attaches the image (empty: no disk). False with a message when it cannot be used.
+  // Attaches the image (empty: no disk), after writing back the one it replaces. False with a
+  // message, and the drive as it was, when the file is missing or not a D64 image.
   bool Attach(const std::string& path, std::string* error);
   void NextDisk();
   void Reset();
@@ -33,6 +37,7 @@ class DriveSeam {
  private:
   emulator::C64Board& board_;
   std::string path_;
+  emulator::D64Image image_;
 };
 
 }  // namespace c64emu

@@ -1,8 +1,12 @@
 // The emulator program's parts: settings file, key table and matrix, next-disk names.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <set>
 
+#include "emulator/C64Board.h"
 #include "emulator/c64emu/DriveSeam.h"
 #include "emulator/c64emu/KeyMap.h"
 #include "emulator/c64emu/Prefs.h"
@@ -105,6 +109,33 @@ TEST(NextDisk, StepsTheLetterBeforeD64AndReturnsToA) {
       {".D64", ".D64"},
   };
   for (const auto& [from, to] : cases) EXPECT_EQ(c64emu::NextDiskName(from, exists), to) << from;
+}
+
+// Drive 8 takes D64 images only: anything else is refused and the disk in the drive stays.
+TEST(DriveSeam, AttachesD64ImagesAndRefusesOtherFiles) {
+  char pattern[] = "/tmp/c64emu-drive-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = std::string(pattern) + "/";
+  auto write = [&](const std::string& name, size_t size) {
+    std::FILE* file = std::fopen((dir + name).c_str(), "wb");
+    std::vector<char> zeros(size);
+    std::fwrite(zeros.data(), 1, zeros.size(), file);
+    std::fclose(file);
+  };
+  write("ALEA.D64", 174848);
+  write("ALEB.D64", 1000);  // not an image
+  auto board = std::make_unique<emulator::C64Board>();
+  c64emu::DriveSeam drive(*board);
+  std::string error;
+  ASSERT_TRUE(drive.Attach(dir + "ALEA.D64", &error)) << error;
+  EXPECT_FALSE(drive.Attach(dir + "ALEB.D64", &error));
+  EXPECT_NE(error.find("ALEB.D64"), std::string::npos) << error;
+  EXPECT_FALSE(drive.Attach(dir + "missing.d64", &error));
+  EXPECT_EQ(drive.ImagePath(), dir + "ALEA.D64");
+  drive.NextDisk();  // ALEB.D64 exists but is no image: ALEA.D64 stays
+  EXPECT_EQ(drive.ImagePath(), dir + "ALEA.D64");
+  EXPECT_TRUE(drive.Attach("", &error)) << "no disk";
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
