@@ -49,6 +49,7 @@ void TGLFullScreenViewer::Activate() {
   FContext = context;
   SDL_GL_SetSwapInterval(VSync ? 1 : 0);
   SDL_ShowCursor(Cursor == crNone ? SDL_DISABLE : SDL_ENABLE);
+  FShownCursor = Cursor;
   try {
     FRenderer = std::make_unique<scene::Renderer>();
   } catch (...) {
@@ -120,6 +121,10 @@ void TGLFullScreenViewer::ToPicture(int windowX, int windowY, int& x, int& y) co
 }
 
 void TGLFullScreenViewer::ProcessEvents(const std::function<void(const void*)>& otherEvent) {
+  if (FActive && FShownCursor != Cursor) {
+    SDL_ShowCursor(Cursor == crNone ? SDL_DISABLE : SDL_ENABLE);
+    FShownCursor = Cursor;
+  }
   SDL_Event e;
   while (FActive && SDL_PollEvent(&e)) {
     switch (e.type) {
@@ -197,9 +202,11 @@ void TGLFullScreenViewer::ReadPixels(std::vector<uint8_t>& rgba) {
 }
 
 void TGLFullScreenViewer::GetPointer(int& x, int& y) const {
-  int wx = 0, wy = 0;
-  SDL_GetMouseState(&wx, &wy);
-  ToPicture(wx, wy, x, y);
+  // Asked of the display server directly: the cached state would lag behind a warp.
+  int gx = 0, gy = 0, wx = 0, wy = 0;
+  SDL_GetGlobalMouseState(&gx, &gy);
+  if (FWindow) SDL_GetWindowPosition(static_cast<SDL_Window*>(FWindow), &wx, &wy);
+  ToPicture(gx - wx, gy - wy, x, y);
 }
 
 void TGLFullScreenViewer::WarpPointer(int x, int y) {

@@ -32,7 +32,7 @@ class TGLFullScreenViewer {
   bool VSync = true;
   TColor BackgroundColor{0, 0, 0, 1};
   TColor AmbientColor{0, 0, 0, 1};  // the scene's ambient light
-  TCursor Cursor = crDefault;
+  TCursor Cursor = crDefault;       // applied on activation and by every ProcessEvents
   std::string Caption = "c64show";
 
   TNotifyEvent OnClick;  // left button pressed and released
@@ -75,4 +75,5 @@ class TGLFullScreenViewer {
   unsigned FFramebuffer = 0, FColorBuffer = 0, FDepthBuffer = 0;  // the offscreen picture
   bool FActive = false;
   bool FLeftDown = false;
+  int FShownCursor = -1;  // the Cursor last applied to the window
 };

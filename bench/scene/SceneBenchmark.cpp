@@ -46,8 +46,9 @@ struct ShowLikeScene {
   TGLWindowsBitmapFont font;
   TGLPlane* screen = nullptr;
 
-  ShowLikeScene() {
-    for (auto [x, y, z, att] : {std::array<float, 4>{1, 400, 20, 5}, {0, 2, 2, 0.4f}, {1.73f, -0.23f, 1.35f, 3}}) {
+  explicit ShowLikeScene(int triangles) {
+    for (auto [x, y, z, att] :
+         {std::array<float, 4>{1, 400, 20, 5}, {0, 2, 2, 0.4f}, {1.73f, -0.23f, 1.35f, 3}}) {
       auto* light = scene.AddNewObject<TGLLightSource>("light");
       light->Position = {x, y, z};
       light->ConstAttenuation = att;
@@ -73,13 +74,14 @@ struct ShowLikeScene {
       const char* name;
       TVector3 position;
       TGLLibMaterial* material;
-    } models[] = {{"c64", {0, -0.5f, 2}, beige}, {"drive", {-3, -0.5f, -1.5f}, red}, {"monitor", {0, 0.5f, -2}, beige}};
+    } models[] = {
+        {"c64", {0, -0.5f, 2}, beige}, {"drive", {-3, -0.5f, -1.5f}, red}, {"monitor", {0, 0.5f, -2}, beige}};
     for (const auto& m : models) {
       auto* form = scene.AddNewObject<TGLFreeForm>(m.name, group);
       form->Position = m.position;
       form->Scale = {1.5f, 1.5f, 1.5f};
       form->SetPitchAngle(90);
-      MakeMesh(*form, 15000, m.material);
+      MakeMesh(*form, triangles, m.material);
     }
     screen = scene.AddNewObject<TGLPlane>("GLPlane1", group);
     screen->Position = {0, 2, 0};
@@ -116,8 +118,11 @@ struct ShowLikeScene {
   }
 };
 
+// Arguments: mirror on, cel outlines on, triangles per model.
 void BM_ShowLikeFrame(benchmark::State& state) {
-  ShowLikeScene show;
+  ShowLikeScene show(static_cast<int>(state.range(2)));
+  show.scene.Find<TGLMirror>("GLMirror1")->Visible = state.range(0) != 0;
+  if (state.range(1) == 0) show.cel.CelShaderOptions = 0;
   TGLFullScreenViewer viewer;
   viewer.FullScreen = false;
   viewer.VSync = false;
@@ -149,16 +154,26 @@ void BM_ShowLikeFrame(benchmark::State& state) {
     viewer.ProcessEvents();
     viewer.Render();
     ++tick;
-    frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    frameMs.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   std::sort(frameMs.begin(), frameMs.end());
   double total = 0;
   for (double ms : frameMs) total += ms;
   state.counters["fps"] = frameMs.empty() ? 0 : 1000.0 * frameMs.size() / total;
-  state.counters["p99_ms"] = frameMs.empty() ? 0 : frameMs[std::min(frameMs.size() - 1, frameMs.size() * 99 / 100)];
+  state.counters["p99_ms"] =
+      frameMs.empty() ? 0 : frameMs[std::min(frameMs.size() - 1, frameMs.size() * 99 / 100)];
   state.counters["median_ms"] = frameMs.empty() ? 0 : frameMs[frameMs.size() / 2];
 }
-BENCHMARK(BM_ShowLikeFrame)->Unit(benchmark::kMillisecond)->MinTime(10.0)->UseRealTime();
+BENCHMARK(BM_ShowLikeFrame)
+    ->ArgNames({"mirror", "outlines", "triangles"})
+    ->Args({1, 1, 15000})  // the show's frame
+    ->Args({0, 1, 15000})
+    ->Args({1, 0, 15000})
+    ->Args({1, 1, 1000})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(5.0)
+    ->UseRealTime();
 
 }  // namespace
 

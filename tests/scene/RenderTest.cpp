@@ -242,3 +242,35 @@ TEST_F(Render, SpaceTextIsCentredAndExtruded) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pointer in picture coordinates, read back right after a warp. (Full screen needs a window
+// manager to take effect, which Xvfb lacks, so only the plain window is checked here.)
+TEST(Viewer, PointerInPictureCoordinates) {
+  for (bool fullScreen : {false}) {
+    TGLScene scene;
+    TGLFullScreenViewer viewer;
+    viewer.FullScreen = fullScreen;
+    viewer.VSync = false;
+    viewer.Scene = &scene;
+    viewer.Cursor = crNone;
+    viewer.Activate();
+    viewer.Render();
+    for (auto [x, y] : {std::pair{512, 384}, {100, 700}, {1000, 20}}) {
+      viewer.WarpPointer(x, y);
+      viewer.ProcessEvents();
+      int px = -1, py = -1;
+      viewer.GetPointer(px, py);
+      EXPECT_NEAR(px, x, 2) << "full screen " << fullScreen;
+      EXPECT_NEAR(py, y, 2) << "full screen " << fullScreen;
+    }
+    std::vector<uint8_t> pixels;
+    viewer.ReadPixels(pixels);
+    EXPECT_EQ(pixels.size(), 1024u * 768u * 4u);
+    viewer.Deactivate();
+    EXPECT_FALSE(viewer.Active());
+  }
+}
+
+}  // namespace
