@@ -37,7 +37,7 @@ class Chunk {
     const auto* b = static_cast<const uint8_t*>(p);
     FBytes.insert(FBytes.end(), b, b + n);
     uint32_t size = static_cast<uint32_t>(FBytes.size());
-    std::memcpy(FBytes.data() + 2, &size, 4);
+    if (size >= 6) std::memcpy(FBytes.data() + 2, &size, 4);  // the header's length field
     return *this;
   }
   const std::vector<uint8_t>& Bytes() const { return FBytes; }
