@@ -46,6 +46,17 @@ TEST_F(KernalTest, ReturnOnAListedLineEntersThatLine) {
   EXPECT_EQ(Row(first), "WIRST LINE");
 }
 
+TEST_F(KernalTest, InputAfterAPromptStartsAfterThePrompt) {
+  Type("P\nBOB\n");
+  EXPECT_EQ(Row(5), "? BOB");
+  EXPECT_EQ(LastLine(), "BOB");
+  // an answer entered on another line is taken whole, from its first column
+  Type("P\n");
+  PressNamed("CRSRDOWN");
+  Type("ANN\n");
+  EXPECT_EQ(LastLine(), "  ANN");
+}
+
 TEST_F(KernalTest, LogicalLinesSpanTwoRowsAndEndAfterEighty) {
   std::string fifty(50, 'A');
   for (int i = 0; i < 50; ++i) fifty[i] = static_cast<char>('A' + i % 26);

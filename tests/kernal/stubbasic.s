@@ -4,6 +4,7 @@
 ;   G  calls the routine at Go (a SYS)
 ;   L  LOAD/VERIFY with the parameters at IoDevice.. (name at IoName)
 ;   S  SAVE from SaveStart to SaveEnd (exclusive)
+;   P  prints the prompt "? " (the next line read is the answer)
 ;   R  OPEN 2 with the parameters, CHKIN, CHRIN until ST is set (bytes to $C000), CLOSE
 ; Results: A, carry, X, Y and ST of the last call at IoResult.
 CHROUT = $FFD2
@@ -111,7 +112,14 @@ Loop:   ldx #0
         jsr SAVE
         jsr Keep
         jmp Loop
-@file:  cmp #'R'
+@file:  cmp #'P'
+        bne @rfile
+        lda #'?'                ; a prompt, as INPUT prints it
+        jsr CHROUT
+        lda #' '
+        jsr CHROUT
+        jmp Loop
+@rfile: cmp #'R'
         bne @done
         jsr Params
         jsr OPEN
