@@ -119,8 +119,16 @@ ScrollUp:
         sta LineLinks+24
         sta LineLinks           ; the top row always starts a line
         lda InputRow
-        beq @x
+        beq @slow
         dec InputRow
+@slow:  lda ShiftFlags              ; CTRL held down slows scrolling for reading
+        and #4
+        beq @x
+        ldy #$18
+@wait:  dex
+        bne @wait
+        dey
+        bne @wait
 @x:     rts
 
 ; X = row (0-24): moves that row and the ones below down by one; row X comes in blank.
