@@ -132,7 +132,6 @@ FileClose:
         lda Device
         cmp #4
         bcc @drop
-        lda NameLen
         lda SecAddr
         and #$0F
         jsr CloseNamed
