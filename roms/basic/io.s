@@ -39,12 +39,7 @@ load:   lda #0
 verify: lda #1
         pha
         jsr plsv
-        lda curlin+1
-        cmp #$FF
-        bne :+
-        lda #$80
-        jsr SETMSG
-:       pla
+        pla
         pha
         ldx txttab
         ldy txttab+1

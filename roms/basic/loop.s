@@ -386,6 +386,8 @@ newst1: ldy #0
         iny
         lda (txtptr),y
         sta curlin+1
+        lda #0
+        sta msgflg              ; a program runs: no KERNAL messages
         lda txtptr
         clc
         adc #4

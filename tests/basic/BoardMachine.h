@@ -9,6 +9,7 @@
 
 #include "StubMachine.h"
 #include "emulator/C64Board.h"
+#include "tests/kernal/FakeDrive.h"
 
 namespace basic::test {
 
@@ -26,7 +27,14 @@ class BoardMachine {
     RunFrames(120);
   }
   void RunFrames(int n) {
-    for (int i = 0; i < n; ++i) Board->RunFrame();
+    for (int i = 0; i < n; ++i) RunFrame();
+  }
+  void RunFrame() {
+    if (Drive) {
+      Drive->RunFrame(*Board);
+    } else {
+      Board->RunFrame();
+    }
   }
   uint8_t& Ram(uint16_t address) { return Board->Memory.Ram[address]; }
 
@@ -39,7 +47,7 @@ class BoardMachine {
         Ram(static_cast<uint16_t>(KeyBuffer + i)) = static_cast<uint8_t>(text[i]);
       Ram(KeyCount) = static_cast<uint8_t>(n);
       text.remove_prefix(n);
-      for (int f = 0; f < maxFrames && Ram(KeyCount) != 0; ++f) Board->RunFrame();
+      for (int f = 0; f < maxFrames && Ram(KeyCount) != 0; ++f) RunFrame();
     }
     RunFrames(5);
   }
@@ -69,6 +77,7 @@ class BoardMachine {
   int CursorRow() { return Ram(0xD6); }
 
   std::unique_ptr<emulator::C64Board> Board = std::make_unique<emulator::C64Board>();
+  std::unique_ptr<kernaltest::FakeDrive> Drive;  // serves device 8 when set
 };
 
 }  // namespace basic::test
