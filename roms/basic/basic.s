@@ -3,10 +3,11 @@
         .setcpu "6502"
         .include "zp.inc"
 
-; Parts that are in: the 8 KiB hold the core, arrays; the rest is kept in the sources
-; behind these switches (WITH_INPUT: INPUT/GET/READ; WITH_EXTRAS2: SQR, ^, RND, SIN,
-; COS; WITH_EXTRAS: file I/O, WAIT, LOG, EXP, TAN, ATN, TI$, DEF FN).
+; Parts that are in: the 8 KiB hold the core, arrays and READ; the rest is kept in the
+; sources behind these switches (WITH_INPUT: INPUT/GET, needs WITH_READ; WITH_EXTRAS2:
+; SQR, ^, RND, SIN, COS; WITH_EXTRAS: file I/O, WAIT, LOG, EXP, TAN, ATN, TI$, DEF FN).
 WITH_ARRAYS = 1
+WITH_READ = 1
         .include "kernal.inc"
 
         .segment "ROM"

@@ -34,13 +34,8 @@ plsv:   lda #0
         ldy tmpy
         jmp SETLFS
 
-load:   lda #0
-        .byte $2C
-verify: lda #1
-        pha
-        jsr plsv
-        pla
-        pha
+load:   jsr plsv
+        lda #0                  ; (VERIFY, A = 1, does not fit in this ROM)
         ldx txttab
         ldy txttab+1
         jsr LOAD
@@ -48,27 +43,7 @@ verify: lda #1
         jmp ioerr
 :       stx index2
         sty index2+1
-        pla
-        beq @loaded
-        jsr READST
-        and #$10
-        beq :+
-        ldx #ERR_VERIFY
-        jmp error
-:       lda curlin+1
-        cmp #$FF
-        bne @rts
-        lda #<okmsg
-        ldy #>okmsg
-        jmp strout
-@rts:   rts
-@loaded:
-        jsr READST
-        and #$BF
-        beq :+
-        ldx #ERR_LOAD
-        jmp error
-:       lda curlin+1
+        lda curlin+1
         cmp #$FF
         bne @chain
         ; direct mode: the program ends where the load ended
@@ -89,7 +64,6 @@ verify: lda #1
         sbc #0
         sta txtptr+1
         jmp resetstk
-okmsg:  .byte 13, "OK", 13, 0
 
 ; A KERNAL error code (1-9) in A as a BASIC error; 0 means RUN/STOP.
 ioerr:  tax

@@ -9,10 +9,8 @@ coldst: cld
         jsr initcz
         sec
         jsr MEMBOT
-        txa                     ; a page start: the program begins one byte above
-        bne :+
-        inx
-:       stx txttab
+        inx                     ; MEMBOT keeps a zero; the program starts above it
+        stx txttab
         sty txttab+1
         sec
         jsr MEMTOP
@@ -39,9 +37,7 @@ coldst: cld
         jsr strout
         jmp ready
 
-warmst: jsr CLRCHN
-        jsr initcz1
-        jmp ready
+warmst = ready                  ; READY. resets the channels and the stack
 
 banner: .byte 13, "     *** SHOW 64 BASIC V2 ***", 13, 13, " ", 0
 bytesfree:
@@ -192,14 +188,9 @@ numline:
         lda vartab+1
         adc #0
         sta index2+1
-        cmp memsiz+1
-        bcc @room
-        bne @full
-        lda index2
-        cmp memsiz
-        bcc @room
-@full:  jmp omerr
-@room:  lda vartab
+        ldx index2
+        jsr chkmem
+        lda vartab
         sta index
         lda vartab+1
         sta index+1
@@ -426,6 +417,6 @@ dostmt: beq @rts
 stmttab:
         .word cend-1, for-1, next-1, data-1, inputn-1, input-1, dim-1, read-1
         .word let-1, goto-1, run-1, if-1, restore-1, gosub-1, return-1, rem-1
-        .word cstop-1, on-1, wait-1, load-1, save-1, verify-1, def-1, poke-1
+        .word cstop-1, on-1, wait-1, load-1, save-1, synerr-1, def-1, poke-1
         .word printn-1, print-1, cont-1, list-1, clr-1, cmd-1, sys-1, open-1
         .word close-1, get-1, new-1

@@ -36,7 +36,8 @@ read:   jsr ptrget
 :       jsr swaptx
         jsr storenum
         jmp @next
-@str:   cmp #'"'
+@str:   jsr chrgot
+        cmp #'"'
         bne @plain
         jsr strlit
         jmp @strok

@@ -175,12 +175,17 @@ print1: beq @cr
         jmp @cont
 
 ; A space after a number (cursor right on the screen).
+.ifdef WITH_EXTRAS
 outspc: lda channl
         bne :+
         lda #$1D
         .byte $2C
 :       lda #' '
         jmp CHROUT
+.else
+outspc: lda #$1D
+        jmp CHROUT
+.endif
 
 ; Prints A characters at index.
 outstr: tax
@@ -389,26 +394,13 @@ for:    pla
         sta subflg
         jsr let
         tsx                     ; an open loop on this variable ends here
-@l:     lda $0101,x
-        cmp #TK_FOR
+        jsr fndfor
         bne @new
-        lda $0102,x
-        cmp forpnt
-        bne @nx
-        lda $0103,x
-        cmp forpnt+1
-        bne @nx
         txa
         clc
         adc #18
         tax
         txs
-        jmp @new
-@nx:    txa
-        clc
-        adc #18
-        tax
-        bcc @l
 @new:   tsx
         cpx #$68
         bcs :+
@@ -481,23 +473,9 @@ next:   pla
         sta forpnt
         sty forpnt+1
 @find:  tsx
-@l:     lda $0101,x
-        cmp #TK_FOR
-        bne @err
-        lda forpnt+1
+        jsr fndfor
         beq @got
-        lda $0102,x
-        cmp forpnt
-        bne @nx
-        lda $0103,x
-        cmp forpnt+1
-        beq @got
-@nx:    txa
-        clc
-        adc #18
-        tax
-        bcc @l
-@err:   ldx #ERR_NEXTWOFOR
+        ldx #ERR_NEXTWOFOR
         jmp error
 @got:   txs
         stx tmpx
@@ -553,6 +531,26 @@ next:   pla
         jsr chrget
         jmp @again
 :       jmp newstt
+
+; Looks for the FOR frame of variable forpnt (any, if its high byte is 0) on the stack
+; from $0101+X: Z set and X at the frame if found.
+fndfor: lda $0101,x
+        cmp #TK_FOR
+        bne @rts
+        lda forpnt+1
+        beq @rts
+        lda $0102,x
+        cmp forpnt
+        bne @nx
+        lda $0103,x
+        cmp forpnt+1
+        beq @rts
+@nx:    txa
+        clc
+        adc #18
+        tax
+        bcc fndfor
+@rts:   rts
 
 ; ON expr GOTO/GOSUB line, line, ...
 on:     jsr getbyt

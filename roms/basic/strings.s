@@ -242,18 +242,13 @@ garbag: lda memsiz
         lda (index),y
         bpl @vnext
         lda index               ; a string variable: descriptor 2 bytes in
-        pha
         clc
         adc #2
-        sta index
-        bcc :+
-        inc index+1
-:       jsr gccand
-        pla
-        sta index
-        cmp #$FE
-        bcc @vnext
-        dec index+1             ; undo the carry into the high byte
+        sta index2
+        lda index+1
+        adc #0
+        sta index2+1
+        jsr gccand2
 @vnext: lda index
         clc
         adc #7
@@ -358,14 +353,19 @@ garbag: lda memsiz
 
 ; Garbage collection candidate: descriptor at index. A string in string space, below
 ; the compacted top and above the best so far, becomes the best.
-gccand: ldy #0
-        lda (index),y
+gccand: lda index
+        sta index2
+        lda index+1
+        sta index2+1
+gccand2:
+        ldy #0
+        lda (index2),y
         beq @rts
         iny
-        lda (index),y
+        lda (index2),y
         sta resho+2
         iny
-        lda (index),y
+        lda (index2),y
         sta resho+3
         ; >= fretop?
         cmp fretop+1
@@ -394,8 +394,8 @@ gccand: ldy #0
         sta defpnt
         lda resho+3
         sta defpnt+1
-        lda index
+        lda index2
         sta dscpnt
-        lda index+1
+        lda index2+1
         sta dscpnt+1
 @rts:   rts

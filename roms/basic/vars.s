@@ -301,16 +301,14 @@ isary:  lda dimflg
         adc #5
         tay
         ; check the subscript against the size
-        lda arydims+16,x
-        iny
-        cmp (index2),y
-        dey
-        bcc @inrange
-        bne @bad
         lda arydims,x
         cmp (index2),y
+        iny
+        lda arydims+16,x
+        sbc (index2),y
+        dey
         bcc @inrange
-@bad:   jmp bserr
+        jmp bserr
 @inrange:
         ; linnum = linnum * size + subscript
         lda (index2),y

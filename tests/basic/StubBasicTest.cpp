@@ -119,6 +119,27 @@ TEST(StubBasic, GosubOnGotoAndNestedLoops) {
   EXPECT_NE(out.find("RUN\nABC\nREADY."), std::string::npos) << out;
 }
 
+TEST(StubBasic, ArraysAndData) {
+  StubMachine m;
+  std::string out = m.Run(
+      "10 DIM A(3,4),N$(2)\n20 FOR I=0 TO 3:FOR J=0 TO 4:A(I,J)=I*10+J:NEXT J,I\n"
+      "30 FOR I=0 TO 2:READ N$(I),X:PRINT N$(I);X;:NEXT:PRINT A(2,3);A(3,4);B(10)\n"
+      "40 DATA ONE, 1.5,\"T,W\",-2:DATA THREE,3E2\n50 RESTORE:READ Q$:PRINT Q$:DIM A(1)\nRUN\n"
+      "PRINT A(4,0)\nX%(2)=5:PRINT X%(2)+X%(1)\nREAD Z$:PRINT Z$\n");
+  EXPECT_NE(out.find("RUN\nONE 1.5 T,W-2 THREE 300  23  34  0 \nONE\n?REDIM'D ARRAY  ERROR IN 50\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("PRINT A(4,0)\n?BAD SUBSCRIPT  ERROR\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("PRINT X%(2)+X%(1)\n 5 \n"), std::string::npos) << out;
+  EXPECT_NE(out.find("READ Z$:PRINT Z$\n1.5\n"), std::string::npos) << out;
+}
+
+TEST(StubBasic, OutOfData) {
+  StubMachine m;
+  std::string out = m.Run("10 READ A,B\n20 DATA 1\nRUN\n");
+  EXPECT_NE(out.find("?OUT OF DATA  ERROR IN 10\n"), std::string::npos) << out;
+}
+
 TEST(StubBasic, LineReplacementAndDeletion) {
   StubMachine m;
   std::string out = m.Run("10 PRINT 1\n20 PRINT 2\n30 PRINT 3\n20 PRINT 22\n30\n5 REM X\nLIST\n");
