@@ -3,4 +3,4 @@
 30 ifx<1orx>38thendx=-dx
 40 ify<1ory>23thendy=-dy
 50 poke1024+y*40+x,81:poke55296+y*40+x,7
-60 getk$:ifk$=""then20
+60 t=t+1:ift<2000then20
