@@ -1,0 +1,55 @@
+// modelgen: turns a model description into a 3DS file.
+//   modelgen DESCRIPTION GLYPHS OUTPUT.3ds
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "tools/modelgen/Description.h"
+#include "tools/modelgen/ParseError.h"
+#include "tools/modelgen/ThreeDsWriter.h"
+
+namespace {
+
+bool ReadText(const char* path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: modelgen DESCRIPTION GLYPHS OUTPUT.3ds\n");
+    return 2;
+  }
+  std::string description, glyphText;
+  if (!ReadText(argv[1], description) || !ReadText(argv[2], glyphText)) {
+    std::fprintf(stderr, "modelgen: cannot read %s or %s\n", argv[1], argv[2]);
+    return 1;
+  }
+  modelgen::Glyphs glyphs;
+  try {
+    glyphs = modelgen::Glyphs::Parse(glyphText);
+  } catch (const modelgen::ParseError& e) {
+    std::fprintf(stderr, "%s:%s\n", argv[2], e.what() + 4);  // "file:N: ..." as compilers write it
+    return 1;
+  }
+  try {
+    modelgen::Model model = modelgen::ParseDescription(description, glyphs);
+    std::vector<uint8_t> bytes = modelgen::WriteThreeDs(model);
+    std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out) {
+      std::fprintf(stderr, "modelgen: cannot write %s\n", argv[3]);
+      return 1;
+    }
+    std::printf("%s: %zu triangles, %zu materials\n", argv[3], model.Triangles.size(), model.Materials.size());
+  } catch (const modelgen::ParseError& e) {
+    std::fprintf(stderr, "%s:%s\n", argv[1], e.what() + 4);
+    return 1;
+  }
+  return 0;
+}
