@@ -58,7 +58,8 @@ const Texture* LoadTexture(const std::string& dir, std::string name) {
   return &t;
 }
 
-void LoadModel(const std::string& file, const std::string& bitmaps, const glm::mat4& place, std::vector<Tri>& out) {
+void LoadModel(const std::string& file, const std::string& bitmaps, const glm::mat4& place,
+               std::vector<Tri>& out) {
   Assimp::Importer importer;
   const aiScene* scene = importer.ReadFile(file, aiProcess_Triangulate);
   if (!scene) {
@@ -73,7 +74,8 @@ void LoadModel(const std::string& file, const std::string& bitmaps, const glm::m
     mat->Get(AI_MATKEY_COLOR_DIFFUSE, diffuse);
     aiString texName;
     const Texture* tex = nullptr;
-    if (mat->GetTexture(aiTextureType_DIFFUSE, 0, &texName) == AI_SUCCESS) tex = LoadTexture(bitmaps, texName.C_Str());
+    if (mat->GetTexture(aiTextureType_DIFFUSE, 0, &texName) == AI_SUCCESS)
+      tex = LoadTexture(bitmaps, texName.C_Str());
     for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
       const aiFace& face = mesh->mFaces[f];
       if (face.mNumIndices != 3) continue;
@@ -106,14 +108,15 @@ struct Image {
   int W, H;
   std::vector<glm::vec3> Color;
   std::vector<float> Depth;
-  Image(int w, int h, glm::vec3 background) : W(w), H(h), Color(size_t(w * h), background), Depth(size_t(w * h), 1e30f) {}
+  Image(int w, int h, glm::vec3 background)
+      : W(w), H(h), Color(size_t(w * h), background), Depth(size_t(w * h), 1e30f) {}
 };
 
 // Draws into the rectangle (x0, y0, w, h) of the image; project maps a scene point to pixel x, y
 // and a depth (smaller is nearer), or returns false behind the eye.
 template <typename Project>
-void Render(Image& img, const std::vector<Tri>& tris, int x0, int y0, int w, int h, Project project, glm::vec3 eyeDir,
-            bool perspective, glm::vec3 eye) {
+void Render(Image& img, const std::vector<Tri>& tris, int x0, int y0, int w, int h, Project project,
+            glm::vec3 eyeDir, bool perspective, glm::vec3 eye) {
   glm::vec3 light = glm::normalize(glm::vec3(0.4f, 0.8f, 0.6f));
   for (const Tri& t : tris) {
     glm::vec3 s[3];
@@ -153,7 +156,8 @@ void Render(Image& img, const std::vector<Tri>& tris, int x0, int y0, int w, int
 void Save(const Image& img, const char* path) {
   std::vector<unsigned char> rgb(size_t(img.W * img.H * 3));
   for (size_t i = 0; i < img.Color.size(); ++i)
-    for (int c = 0; c < 3; ++c) rgb[i * 3 + size_t(c)] = (unsigned char)(std::clamp(img.Color[i][c], 0.0f, 1.0f) * 255);
+    for (int c = 0; c < 3; ++c)
+      rgb[i * 3 + size_t(c)] = (unsigned char)(std::clamp(img.Color[i][c], 0.0f, 1.0f) * 255);
   stbi_write_png(path, img.W, img.H, 3, rgb.data(), img.W * 3);
 }
 
@@ -167,23 +171,39 @@ void Bounds(const std::vector<Tri>& tris, glm::vec3& lo, glm::vec3& hi) {
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    std::fprintf(stderr, "usage: modelpreview model FILE BITMAPDIR OUT.png | scene MODELDIR BITMAPDIR OUT.png [eye target]\n");
+    std::fprintf(
+        stderr,
+        "usage: modelpreview model FILE BITMAPDIR OUT.png | scene MODELDIR BITMAPDIR OUT.png [eye target]\n");
     return 2;
   }
   std::string mode = argv[1];
+  if (mode == "bitmap") {  // bitmap IN.bmp OUT.png SCALE: a picture enlarged, as stb_image reads it
+    int w = 0, h = 0, n = 0, scale = std::max(1, std::atoi(argv[4 - 0]));
+    unsigned char* data = stbi_load(argv[2], &w, &h, &n, 4);
+    if (!data) return std::fprintf(stderr, "%s: %s\n", argv[2], stbi_failure_reason()), 1;
+    std::vector<unsigned char> big(size_t(w * scale * h * scale * 4));
+    for (int y = 0; y < h * scale; ++y)
+      for (int x = 0; x < w * scale; ++x)
+        for (int c = 0; c < 4; ++c)
+          big[size_t((y * w * scale + x) * 4 + c)] = data[((y / scale) * w + x / scale) * 4 + c];
+    stbi_write_png(argv[3], w * scale, h * scale, 4, big.data(), w * scale * 4);
+    std::printf("%d x %d, %d channels in file\n", w, h, n);
+    return 0;
+  }
   if (mode == "model") {
     std::vector<Tri> tris;
     LoadModel(argv[2], argv[3], glm::mat4(1.0f), tris);
     glm::vec3 lo, hi;
     Bounds(tris, lo, hi);
-    std::printf("%zu triangles, bounds (%.1f %.1f %.1f) .. (%.1f %.1f %.1f)\n", tris.size(), lo.x, lo.y, lo.z, hi.x, hi.y,
-                hi.z);
+    std::printf("%zu triangles, bounds (%.1f %.1f %.1f) .. (%.1f %.1f %.1f)\n", tris.size(), lo.x, lo.y, lo.z,
+                hi.x, hi.y, hi.z);
     const int cell = 500;
     Image img(cell * 2, cell * 2, {0.15f, 0.17f, 0.2f});
     glm::vec3 center = (lo + hi) * 0.5f;
     float extent = glm::length(hi - lo) * 0.55f;
     // front (looking +Y), top (looking -Z), right side (looking -X), three-quarter view
-    const glm::vec3 dirs[4] = {{0, 1, 0}, {0, 0, -1}, {-1, 0, 0}, glm::normalize(glm::vec3(-0.5f, 0.8f, -0.45f))};
+    const glm::vec3 dirs[4] = {
+        {0, 1, 0}, {0, 0, -1}, {-1, 0, 0}, glm::normalize(glm::vec3(-0.5f, 0.8f, -0.45f))};
     for (int v = 0; v < 4; ++v) {
       glm::vec3 d = dirs[v];
       glm::vec3 up = std::abs(d.z) > 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(0, 0, 1);
@@ -215,10 +235,12 @@ int main(int argc, char** argv) {
   quad({-1.9f, 0.5f, 0}, {1.9f, 0.5f, 0}, {1.9f, 3.5f, 0}, {-1.9f, 3.5f, 0}, {0.35f, 0.35f, 0.85f});
   quad({-20, -1, -20}, {-20, -1, 20}, {20, -1, 20}, {20, -1, -20}, {0.12f, 0.12f, 0.14f});
   for (glm::vec3 led : {glm::vec3(-5.42f, -0.79f, 0.64f), glm::vec3(1.73f, -0.23f, 1.35f)})
-    quad(led + glm::vec3(-0.03f, -0.03f, 0.01f), led + glm::vec3(0.03f, -0.03f, 0.01f), led + glm::vec3(0.03f, 0.03f, 0.01f),
-         led + glm::vec3(-0.03f, 0.03f, 0.01f), {1, 1, 0});
+    quad(led + glm::vec3(-0.03f, -0.03f, 0.01f), led + glm::vec3(0.03f, -0.03f, 0.01f),
+         led + glm::vec3(0.03f, 0.03f, 0.01f), led + glm::vec3(-0.03f, 0.03f, 0.01f), {1, 1, 0});
   glm::vec3 eye(0, 2, 4), target(0, 2, 0);
-  if (argc >= 11) eye = {std::stof(argv[5]), std::stof(argv[6]), std::stof(argv[7])}, target = {std::stof(argv[8]), std::stof(argv[9]), std::stof(argv[10])};
+  if (argc >= 11)
+    eye = {std::stof(argv[5]), std::stof(argv[6]), std::stof(argv[7])},
+    target = {std::stof(argv[8]), std::stof(argv[9]), std::stof(argv[10])};
   const int w = 1024, h = 768;
   const float focal = 150.0f;  // pixels, as the show's camera lens
   Image img(w, h, {0, 0, 0});

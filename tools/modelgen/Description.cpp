@@ -13,110 +13,11 @@
 #include "tools/modelgen/MeshBuilder.h"
 #include "tools/modelgen/ParseError.h"
 #include "tools/modelgen/Primitives.h"
+#include "tools/modelgen/Statement.h"
 
 namespace modelgen {
 
 namespace {
-
-constexpr float MaxCoordinate = 100000.0f;
-
-// The tokens of one statement, read front to back with checks that name the line.
-class Statement {
- public:
-  Statement(int line, std::vector<std::string> tokens) : LineNumber(line), Tokens(std::move(tokens)) {}
-
-  [[noreturn]] void Fail(const std::string& what) const { throw ParseError(LineNumber, what); }
-  bool Done() const { return Pos >= Tokens.size(); }
-  const std::string& Peek() const { return Tokens[Pos]; }
-
-  std::string Word(const char* what) {
-    if (Done()) Fail(std::string("missing ") + what);
-    return Tokens[Pos++];
-  }
-
-  float Number(const char* what) {
-    std::string t = Word(what);
-    float v = 0;
-    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v))
-      Fail(std::string("expected a number for ") + what + ", got '" + t + "'");
-    if (std::abs(v) > MaxCoordinate) Fail(std::string(what) + " is out of range");
-    return v;
-  }
-
-  float Positive(const char* what) {
-    float v = Number(what);
-    if (v < 0) Fail(std::string(what) + " must not be negative");
-    return v;
-  }
-
-  int Integer(const char* what, int lo, int hi) {
-    float v = Number(what);
-    if (v != std::floor(v) || v < float(lo) || v > float(hi))
-      Fail(std::string(what) + " must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
-    return int(v);
-  }
-
-  glm::vec3 Vector(const char* what) {
-    float x = Number(what), y = Number(what), z = Number(what);
-    return {x, y, z};
-  }
-
-  glm::vec3 Color(const char* what) {
-    std::string t = Word(what);
-    unsigned value = 0;
-    if (t.size() != 7 || t[0] != '#' ||
-        std::from_chars(t.data() + 1, t.data() + 7, value, 16).ptr != t.data() + 7)
-      Fail(std::string(what) + " must be a colour written #rrggbb");
-    return glm::vec3(float((value >> 16) & 255), float((value >> 8) & 255), float(value & 255)) / 255.0f;
-  }
-
-  int Axis() {
-    std::string t = Word("axis");
-    if (t == "x") return 0;
-    if (t == "y") return 1;
-    if (t == "z") return 2;
-    Fail("axis must be x, y or z, got '" + t + "'");
-  }
-
-  int LineNumber;
-
- private:
-  std::vector<std::string> Tokens;
-  size_t Pos = 0;
-};
-
-// "#rrggbb" followed by a blank or the end is a colour; any other '#' starts a comment.
-bool IsColour(std::string_view rest) {
-  if (rest.size() < 7) return false;
-  for (size_t k = 1; k < 7; ++k)
-    if (!std::isxdigit(static_cast<unsigned char>(rest[k]))) return false;
-  return rest.size() == 7 || rest[7] == ' ' || rest[7] == '\t' || rest[7] == '\r';
-}
-
-std::vector<std::string> Tokenize(std::string_view line, int lineNumber) {
-  std::vector<std::string> tokens;
-  size_t i = 0;
-  while (i < line.size()) {
-    char c = line[i];
-    if (c == ' ' || c == '\t' || c == '\r') {
-      ++i;
-    } else if (c == '#' && !IsColour(line.substr(i))) {
-      break;  // a comment
-    } else if (c == '"') {
-      size_t end = line.find('"', i + 1);
-      if (end == std::string_view::npos) throw ParseError(lineNumber, "unterminated quoted text");
-      tokens.emplace_back(line.substr(i + 1, end - i - 1));
-      i = end + 1;
-    } else {
-      size_t end = i;
-      while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r') ++end;
-      tokens.emplace_back(line.substr(i, end - i));
-      i = end;
-    }
-  }
-  return tokens;
-}
 
 struct Repeat {
   int Count = 1;
@@ -158,15 +59,21 @@ class Reader {
     if (Target.Materials.size() >= 250) s.Fail("too many materials");
     while (!s.Done()) {
       std::string key = s.Word("material setting");
-      if (key == "ambient") m.Ambient = s.Color("ambient");
-      else if (key == "diffuse") m.Diffuse = s.Color("diffuse");
-      else if (key == "specular") m.Specular = s.Color("specular");
-      else if (key == "shininess") m.Shininess = s.Integer("shininess", 0, 100);
-      else if (key == "strength") m.ShininessStrength = s.Integer("strength", 0, 100);
+      if (key == "ambient")
+        m.Ambient = s.Color("ambient");
+      else if (key == "diffuse")
+        m.Diffuse = s.Color("diffuse");
+      else if (key == "specular")
+        m.Specular = s.Color("specular");
+      else if (key == "shininess")
+        m.Shininess = s.Integer("shininess", 0, 100);
+      else if (key == "strength")
+        m.ShininessStrength = s.Integer("strength", 0, 100);
       else if (key == "texture") {
         m.Texture = s.Word("texture file");
         if (m.Texture.size() > 12) s.Fail("texture file names have at most 12 characters (8.3)");
-      } else s.Fail("unknown material setting '" + key + "'");
+      } else
+        s.Fail("unknown material setting '" + key + "'");
     }
     Target.Materials.push_back(m);
   }
@@ -208,34 +115,53 @@ class Reader {
     if (kind == "keyrow") shape.LegendMaterial = MaterialIndex(s);
     while (!s.Done()) {
       std::string key = s.Word("setting");
-      if (key == "from" && kind == "box") shape.From = s.Vector("from");
-      else if (key == "to" && kind == "box") shape.To = s.Vector("to");
-      else if (key == "from") shape.Along0 = s.Number("from");
-      else if (key == "to") shape.Along1 = s.Number("to");
-      else if (key == "at") shape.At = s.Vector("at");
-      else if (key == "round") shape.Round = s.Positive("round");
-      else if (key == "steps") shape.Steps = s.Integer("steps", 1, 16);
-      else if (key == "smooth") shape.Smooth = true;
-      else if (key == "axis") shape.Axis = s.Axis();
+      if (key == "from" && kind == "box")
+        shape.From = s.Vector("from");
+      else if (key == "to" && kind == "box")
+        shape.To = s.Vector("to");
+      else if (key == "from")
+        shape.Along0 = s.Number("from");
+      else if (key == "to")
+        shape.Along1 = s.Number("to");
+      else if (key == "at")
+        shape.At = s.Vector("at");
+      else if (key == "round")
+        shape.Round = s.Positive("round");
+      else if (key == "steps")
+        shape.Steps = s.Integer("steps", 1, 16);
+      else if (key == "smooth")
+        shape.Smooth = true;
+      else if (key == "axis")
+        shape.Axis = s.Axis();
       else if (key == "radius") {
         shape.Radius = s.Positive("radius");
         if (kind == "torus") shape.Minor = s.Positive("minor radius");
-      } else if (key == "length") shape.Length = s.Positive("length");
+      } else if (key == "length")
+        shape.Length = s.Positive("length");
       else if (key == "sides") {
         shape.Sides = s.Integer("sides", 3, 128);
         if (kind == "torus") shape.Sides2 = s.Integer("sides", 3, 64);
       } else if (key == "size") {
         shape.Size.x = s.Positive("width");
         shape.Size.y = s.Positive("height");
-      } else if (key == "pixel") shape.Pixel = s.Positive("pixel");
-      else if (key == "depth") shape.Depth = s.Positive("depth");
-      else if (key == "bevel") shape.Bevel = s.Positive("bevel");
-      else if (key == "centred") shape.Centred = true;
-      else if (key == "unit") shape.Unit = s.Positive("unit");
-      else if (key == "gap") shape.Gap = s.Positive("gap");
-      else if (key == "height") shape.Height = s.Positive("height");
-      else if (key == "taper") shape.Taper = s.Positive("taper");
-      else if (key == "legend") shape.Legend = s.Positive("legend");
+      } else if (key == "pixel")
+        shape.Pixel = s.Positive("pixel");
+      else if (key == "depth")
+        shape.Depth = s.Positive("depth");
+      else if (key == "bevel")
+        shape.Bevel = s.Positive("bevel");
+      else if (key == "centred")
+        shape.Centred = true;
+      else if (key == "unit")
+        shape.Unit = s.Positive("unit");
+      else if (key == "gap")
+        shape.Gap = s.Positive("gap");
+      else if (key == "height")
+        shape.Height = s.Positive("height");
+      else if (key == "taper")
+        shape.Taper = s.Positive("taper");
+      else if (key == "legend")
+        shape.Legend = s.Positive("legend");
       else if (key == "repeat") {
         shape.Copies.Count = s.Integer("repeat count", 1, 200);
         shape.Copies.Step = s.Vector("repeat step");
@@ -295,7 +221,8 @@ class Reader {
       size_t start = 0;
       while (true) {
         size_t bar = label.find('|', start);
-        key.Lines.push_back(DecodeUtf8(label.substr(start, bar == std::string::npos ? std::string::npos : bar - start)));
+        key.Lines.push_back(
+            DecodeUtf8(label.substr(start, bar == std::string::npos ? std::string::npos : bar - start)));
         if (bar == std::string::npos) break;
         start = bar + 1;
       }
@@ -316,7 +243,8 @@ class Reader {
       if (shape.Points.size() < 3) s.Fail("extrude needs an outline of at least 3 points");
       if (std::abs(SignedArea(shape.Points)) < 1e-6) s.Fail("the outline encloses no area");
     }
-    if (k == "cylinder") need(shape.At && shape.Axis >= 0 && shape.Radius && shape.Length, "at, axis, radius, length");
+    if (k == "cylinder")
+      need(shape.At && shape.Axis >= 0 && shape.Radius && shape.Length, "at, axis, radius, length");
     if (k == "torus") need(shape.At && shape.Radius, "at, radius");
     if (k == "decal") need(shape.At && shape.Size.x > 0 && shape.Size.y > 0, "at, size");
     if (k == "text") {
@@ -374,8 +302,8 @@ class Reader {
         Builder.SetMaterial(shape.LegendMaterial);
         for (int i = 0; i < lines; ++i) {
           float y = base.y + tall * pixel / 2 - float(i * (Font.Height() + 2) + Font.Height()) * pixel;
-          AddPixelText(Builder, Font, key.Lines[size_t(i)], {base.x, y, base.z + shape.Height + 0.15f}, pixel, 0, 0,
-                       true);
+          AddPixelText(Builder, Font, key.Lines[size_t(i)], {base.x, y, base.z + shape.Height + 0.15f}, pixel,
+                       0, 0, true);
         }
       }
       x += width;
@@ -401,7 +329,8 @@ Model ParseDescription(std::string_view text, const Glyphs& glyphs) {
     std::string_view line = text.substr(pos, end - pos);
     pos = end + 1;
     ++lineNumber;
-    if (line.find('\0') != std::string_view::npos) throw ParseError(lineNumber, "NUL byte in the description");
+    if (line.find('\0') != std::string_view::npos)
+      throw ParseError(lineNumber, "NUL byte in the description");
     if (tokens.empty()) statementLine = lineNumber;
     for (std::string& t : Tokenize(line, lineNumber)) tokens.push_back(std::move(t));
     // A line ending in a backslash goes on on the next one (long outlines and key rows).

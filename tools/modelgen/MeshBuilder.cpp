@@ -4,14 +4,16 @@
 
 namespace modelgen {
 
-void MeshBuilder::PushTransform(const glm::mat4& local) { Stack.push_back(Stack.back() * local); }
+void MeshBuilder::PushTransform(const glm::mat4& local) {
+  Stack.push_back(Stack.back() * local);
+}
 
 void MeshBuilder::PopTransform() {
   if (Stack.size() > 1) Stack.pop_back();
 }
 
 void MeshBuilder::BeginPart(bool smooth) {
-  CurrentGroups = smooth ? 1u << (PartCount % 32) : 0u;
+  CurrentGroups = smooth ? 1u << (PartCount % 16) : 0u;  // the high bits are for flat faces
   ++PartCount;
 }
 
@@ -21,7 +23,9 @@ uint32_t MeshBuilder::AddVertex(glm::vec3 local, glm::vec2 uv) {
   return static_cast<uint32_t>(Target.Vertices.size() - 1);
 }
 
-void MeshBuilder::AddTriangle(uint32_t a, uint32_t b, uint32_t c) { AddTriangle(a, b, c, CurrentGroups); }
+void MeshBuilder::AddTriangle(uint32_t a, uint32_t b, uint32_t c) {
+  AddTriangle(a, b, c, CurrentGroups);
+}
 
 void MeshBuilder::AddTriangle(uint32_t a, uint32_t b, uint32_t c, uint32_t groups) {
   const auto& v = Target.Vertices;

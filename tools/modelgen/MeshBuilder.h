@@ -19,7 +19,8 @@ class MeshBuilder {
   size_t Depth() const { return Stack.size(); }
 
   void SetMaterial(uint16_t material) { CurrentMaterial = material; }
-  // Every smooth part gets a group bit of its own, so separate parts never blend normals.
+  // Smooth parts get one of the low 16 group bits in turn, so separate parts rarely blend
+  // normals; flat faces get 0 here and their own bits later (SmoothingGroups.h).
   void BeginPart(bool smooth);
   uint32_t SmoothGroups() const { return CurrentGroups; }
 

@@ -102,7 +102,8 @@ std::vector<std::array<int, 3>> Triangulate(const Outline& outline) {
       // Only collinear points remain: they add no area.
       bool allFlat = true;
       for (size_t i = 0; i < n; ++i)
-        if (std::abs(Cross(outline[open[(i + n - 1) % n]], outline[open[i]], outline[open[(i + 1) % n]])) > 1e-9)
+        if (std::abs(Cross(outline[open[(i + n - 1) % n]], outline[open[i]], outline[open[(i + 1) % n]])) >
+            1e-9)
           allFlat = false;
       if (allFlat) return triangles;
       return {};

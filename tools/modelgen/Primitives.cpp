@@ -15,8 +15,10 @@ std::vector<float> GridSteps(float half, float radius, int segments) {
   if (radius <= 0 || segments < 1) return {-half, half};
   std::vector<float> steps;
   float inner = half - radius;
-  for (int k = segments; k >= 0; --k) steps.push_back(-inner - radius * std::tan(Pi / 4 * float(k) / float(segments)));
-  for (int k = 0; k <= segments; ++k) steps.push_back(inner + radius * std::tan(Pi / 4 * float(k) / float(segments)));
+  for (int k = segments; k >= 0; --k)
+    steps.push_back(-inner - radius * std::tan(Pi / 4 * float(k) / float(segments)));
+  for (int k = 0; k <= segments; ++k)
+    steps.push_back(inner + radius * std::tan(Pi / 4 * float(k) / float(segments)));
   return steps;
 }
 
@@ -86,7 +88,8 @@ void AddExtrusion(MeshBuilder& b, const Outline& input, int axis, float from, fl
   float lo = std::min(from, to), hi = std::max(from, to);
   // Walls, with the part's smoothing; u runs along the outline, v along the axis.
   float perimeter = 0;
-  for (size_t i = 0; i < outline.size(); ++i) perimeter += glm::length(outline[(i + 1) % outline.size()] - outline[i]);
+  for (size_t i = 0; i < outline.size(); ++i)
+    perimeter += glm::length(outline[(i + 1) % outline.size()] - outline[i]);
   float walked = 0;
   for (size_t i = 0; i < outline.size(); ++i) {
     glm::vec2 p = outline[i], q = outline[(i + 1) % outline.size()];
@@ -152,15 +155,15 @@ void AddTorus(MeshBuilder& b, glm::vec3 center, float major, float minor, int se
 
 void AddDecal(MeshBuilder& b, glm::vec3 center, glm::vec2 size) {
   glm::vec3 h(size.x / 2, size.y / 2, 0);
-  b.AddQuadFacing({center + glm::vec3(-h.x, -h.y, 0), center + glm::vec3(h.x, -h.y, 0), center + glm::vec3(h.x, h.y, 0),
-                   center + glm::vec3(-h.x, h.y, 0)},
+  b.AddQuadFacing({center + glm::vec3(-h.x, -h.y, 0), center + glm::vec3(h.x, -h.y, 0),
+                   center + glm::vec3(h.x, h.y, 0), center + glm::vec3(-h.x, h.y, 0)},
                   {0, 0, 1});
 }
 
 void AddKeyCap(MeshBuilder& b, glm::vec3 base, glm::vec2 size, float height, float taper) {
   glm::vec2 h = size / 2.0f, t = glm::max(h - glm::vec2(taper), glm::vec2(0.1f));
-  glm::vec3 lo[4] = {base + glm::vec3(-h.x, -h.y, 0), base + glm::vec3(h.x, -h.y, 0), base + glm::vec3(h.x, h.y, 0),
-                     base + glm::vec3(-h.x, h.y, 0)};
+  glm::vec3 lo[4] = {base + glm::vec3(-h.x, -h.y, 0), base + glm::vec3(h.x, -h.y, 0),
+                     base + glm::vec3(h.x, h.y, 0), base + glm::vec3(-h.x, h.y, 0)};
   glm::vec3 up[4] = {base + glm::vec3(-t.x, -t.y, height), base + glm::vec3(t.x, -t.y, height),
                      base + glm::vec3(t.x, t.y, height), base + glm::vec3(-t.x, t.y, height)};
   b.AddQuadFacing({up[0], up[1], up[2], up[3]}, {0, 0, 1});
@@ -180,8 +183,8 @@ int PixelTextWidth(const Glyphs& glyphs, const std::u32string& text) {
   return std::max(width - 1, 0);
 }
 
-void AddPixelText(MeshBuilder& b, const Glyphs& glyphs, const std::u32string& text, glm::vec3 origin, float pixel,
-                  float depth, float bevel, bool centred) {
+void AddPixelText(MeshBuilder& b, const Glyphs& glyphs, const std::u32string& text, glm::vec3 origin,
+                  float pixel, float depth, float bevel, bool centred) {
   float x = origin.x - (centred ? PixelTextWidth(glyphs, text) * pixel / 2 : 0);
   const int rows = glyphs.Height();
   for (char32_t c : text) {
@@ -199,7 +202,8 @@ void AddPixelText(MeshBuilder& b, const Glyphs& glyphs, const std::u32string& te
         }
         int start = col;
         while (col < g->Width && g->Lit(col, row)) ++col;
-        glm::vec3 lo(x + float(start) * pixel, y0, origin.z), hi(x + float(col) * pixel, y0 + pixel, origin.z + depth);
+        glm::vec3 lo(x + float(start) * pixel, y0, origin.z),
+            hi(x + float(col) * pixel, y0 + pixel, origin.z + depth);
         if (depth > 0)
           AddRoundedBox(b, lo, hi, bevel, 1);
         else

@@ -68,7 +68,9 @@ class ChunkStream {
   std::vector<size_t> Open;
 };
 
-uint8_t ToByte(float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+uint8_t ToByte(float v) {
+  return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
 void WriteColor(ChunkStream& s, uint16_t id, glm::vec3 c) {
   s.Begin(id);
@@ -113,8 +115,8 @@ void WriteMaterial(ChunkStream& s, const Material& m) {
 }
 
 // One object: the given triangles of one material with their own compact vertex list.
-void WriteObject(ChunkStream& s, const Model& model, const std::string& name, const std::vector<Triangle>& faces,
-                 bool withUvs) {
+void WriteObject(ChunkStream& s, const Model& model, const std::string& name,
+                 const std::vector<Triangle>& faces, bool withUvs) {
   std::map<uint32_t, uint16_t> remap;
   std::vector<uint32_t> order;
   for (const Triangle& t : faces)

@@ -7,6 +7,7 @@
 
 #include "tools/modelgen/Description.h"
 #include "tools/modelgen/ParseError.h"
+#include "tools/modelgen/SmoothingGroups.h"
 #include "tools/modelgen/ThreeDsWriter.h"
 
 namespace {
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
   }
   try {
     modelgen::Model model = modelgen::ParseDescription(description, glyphs);
+    modelgen::AssignFlatGroups(model);
     std::vector<uint8_t> bytes = modelgen::WriteThreeDs(model);
     std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -46,7 +48,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "modelgen: cannot write %s\n", argv[3]);
       return 1;
     }
-    std::printf("%s: %zu triangles, %zu materials\n", argv[3], model.Triangles.size(), model.Materials.size());
+    std::printf("%s: %zu triangles, %zu materials\n", argv[3], model.Triangles.size(),
+                model.Materials.size());
   } catch (const modelgen::ParseError& e) {
     std::fprintf(stderr, "%s:%s\n", argv[1], e.what() + 4);
     return 1;
