@@ -1,5 +1,5 @@
 // TVexoXMChannel: construction and the two resets several parts rely on.
-#include "player/VexoXM.h"
+#include "player/VexoXMModule.h"
 
 TVexoXMChannel::TVexoXMChannel(TVexoXMModule* module, int32_t index)
     : Module(module), Index(index), PluginSlot(0), DefaultPanning(128) {

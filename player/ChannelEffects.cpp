@@ -1,7 +1,7 @@
 // Channel effects: notes, the volume column and the effect column, row by row and tick by tick.
 #include <cmath>
 
-#include "player/VexoXM.h"
+#include "player/VexoXMModule.h"
 
 namespace {
 

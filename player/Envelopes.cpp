@@ -1,5 +1,5 @@
 // Envelope cursors: position and per-tick value of a volume or panning envelope.
-#include "player/VexoXM.h"
+#include "player/VexoXMModule.h"
 
 namespace {
 int32_t UsablePoints(const TVexoXMEnvelope& envelope) {

@@ -1,7 +1,7 @@
 // The resonant filter's cutoff frequency and coefficients (4096 = 1.0).
 #include <cmath>
 
-#include "player/VexoXM.h"
+#include "player/VexoXMModule.h"
 
 namespace {
 

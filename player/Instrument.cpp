@@ -1,7 +1,7 @@
 // TVexoXMEnvelope and TVexoXMInstrument.
 #include <cstring>
 
-#include "player/VexoXM.h"
+#include "player/VexoXMModule.h"
 
 void TVexoXMEnvelope::Clear() {
   Enabled = Loop = Sustain = 0;

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "player/ModuleReader.h"
-#include "player/VexoXM.h"
+#include "player/VexoXMModule.h"
 
 namespace {
 

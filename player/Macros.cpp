@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "player/VexoXM.h"
+#include "player/VexoXMModule.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // frames. Every division truncates towards zero. The order of the operations fixes the rounding
 // and must stay as it is for identical output.
 #include "player/Mixer.h"
-#include "player/VexoXM.h"
+#include "player/VexoXMModule.h"
 
 namespace {
 
@@ -274,11 +274,11 @@ constexpr bool SplitFlag = false, SplitFlagSplit = true;
 // Every combination in table order, as (Output, Interpolation, SampleChannels, Ramp, Filter,
 // Split) name parts.
 #define MIX_FILTERS(X, O, I, C, R, S) X(O, I, C, R, , S) X(O, I, C, R, LowPass, S) X(O, I, C, R, HighPass, S)
-#define MIX_FILTERS_SPLIT(X, O, I, C, R)                                           \
-  X(O, I, C, R, , )                                                                \
-  X(O, I, C, R, , Split)                                                           \
-  X(O, I, C, R, LowPass, ) X(O, I, C, R, LowPass, Split) X(O, I, C, R, HighPass, ) \
-      X(O, I, C, R, HighPass, Split)
+#define MIX_FILTERS_SPLIT(X, O, I, C, R) \
+  X(O, I, C, R, , )                      \
+  X(O, I, C, R, , Split)                 \
+  X(O, I, C, R, LowPass, )               \
+  X(O, I, C, R, LowPass, Split) X(O, I, C, R, HighPass, ) X(O, I, C, R, HighPass, Split)
 #define MIX_MONO_LAYOUTS(X, I)   \
   MIX_FILTERS(X, Mono, I, 1, , ) \
   MIX_FILTERS(X, Mono, I, 1, Ramp, ) MIX_FILTERS(X, Mono, I, 2, , ) MIX_FILTERS(X, Mono, I, 2, Ramp, )

@@ -2,7 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "player/VexoXM.h"
+#include "player/VexoXMModule.h"
+#include "player/VexoXMPlayer.h"
 
 TVexoXMModule::TVexoXMModule(TVexoXM* player) : Player(player), MasterVolume(128), RampLength(128) {
   for (int32_t i = 0; i < 256; ++i)

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "player/VexoXM.h"
+#include "player/VexoXMModule.h"
 
 class TVexoXMReader {
  public:

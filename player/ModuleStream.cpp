@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "player/VexoXM.h"
+#include "player/VexoXMModule.h"
 
 TVexoXMStream::~TVexoXMStream() {
   std::free(Data);

@@ -1,5 +1,5 @@
 // TVexoXMPattern: a grid of cells with one spare row.
-#include "player/VexoXM.h"
+#include "player/VexoXMModule.h"
 
 void TVexoXMPattern::SetSize(int32_t newRows, int32_t newChannels) {
   const int32_t oldRows = Rows;

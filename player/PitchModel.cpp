@@ -1,7 +1,7 @@
 // The pitch model: notes, periods (linear or Amiga) and frequencies.
 #include <cmath>
 
-#include "player/VexoXM.h"
+#include "player/VexoXMModule.h"
 
 namespace {
 // Rounds to the nearest integer, halves to even; values beyond int32 saturate, NaN gives 0.

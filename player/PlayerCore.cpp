@@ -72,6 +72,36 @@ void TVexoXM::Rewind() {
   UpdateTickLength();
   TickFramesLeft = 0;
   CurrentBuffer = 0;
+  FramesRendered = 0;
+  PublishSongPosition();
+}
+
+void TVexoXM::PublishSongPosition() {
+  const uint32_t sequence = PositionSequence.load(std::memory_order_relaxed);
+  PositionSequence.store(sequence + 1, std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_release);
+  PublishedOrder.store(Module->CurrentOrder, std::memory_order_relaxed);
+  PublishedRow.store(Module->CurrentRow, std::memory_order_relaxed);
+  PublishedPattern.store(Module->CurrentPattern, std::memory_order_relaxed);
+  PublishedSpeed.store(Module->Speed, std::memory_order_relaxed);
+  PublishedTempo.store(Module->Tempo, std::memory_order_relaxed);
+  PublishedFrames.store(FramesRendered, std::memory_order_relaxed);
+  PositionSequence.store(sequence + 2, std::memory_order_release);
+}
+
+TVexoXMSongPosition TVexoXM::SongPosition() const {
+  TVexoXMSongPosition position;
+  for (;;) {
+    const uint32_t before = PositionSequence.load(std::memory_order_acquire);
+    position.CurrentOrder = PublishedOrder.load(std::memory_order_relaxed);
+    position.CurrentRow = PublishedRow.load(std::memory_order_relaxed);
+    position.Pattern = PublishedPattern.load(std::memory_order_relaxed);
+    position.Speed = PublishedSpeed.load(std::memory_order_relaxed);
+    position.Tempo = PublishedTempo.load(std::memory_order_relaxed);
+    position.FramesRendered = PublishedFrames.load(std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if ((before & 1) == 0 && PositionSequence.load(std::memory_order_relaxed) == before) return position;
+  }
 }
 
 bool TVexoXM::Play() {
@@ -102,6 +132,7 @@ void TVexoXM::UpdateTickLength() {
 void TVexoXM::NextTick() {
   Module->ProcessTick();
   UpdateTickLength();
+  PublishSongPosition();
 }
 
 void TVexoXM::ThreadProc() {
@@ -133,13 +164,22 @@ void TVexoXM::RefillBuffers() {
 }
 
 void TVexoXM::FillBuffer(int16_t* Target) {
-  std::memset(MixBuffer, 0, sizeof(int32_t) * static_cast<size_t>(BufferFrames) * OutputChannels);
+  RenderFrames(Target, BufferFrames);
+}
+
+int32_t TVexoXM::RenderFrames(int16_t* Target, int32_t Frames) {
+  if (Frames > BufferFrames) Frames = BufferFrames;
+  if (Frames <= 0) return 0;
+  std::memset(MixBuffer, 0, sizeof(int32_t) * static_cast<size_t>(Frames) * OutputChannels);
   int32_t done = 0;
-  while (done < BufferFrames) {
+  while (done < Frames) {
     if (TickFramesLeft == 0) NextTick();
-    done += RenderChunk(done, TickFramesLeft);
+    done += RenderChunk(done, TickFramesLeft < Frames - done ? TickFramesLeft : Frames - done);
   }
-  ConvertMixBuffer(Target, BufferFrames);
+  ConvertMixBuffer(Target, Frames);
+  FramesRendered += Frames;
+  PublishSongPosition();
+  return Frames;
 }
 
 int32_t TVexoXM::RenderChunk(int32_t Start, int32_t Count) {

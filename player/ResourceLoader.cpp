@@ -1,6 +1,6 @@
 // Loading a module from a resource linked into the executable.
 #include "platform/Resources.h"
-#include "player/VexoXM.h"
+#include "player/VexoXMModule.h"
 
 bool TVexoXMModule::LoadFromResource(std::string_view name) {
   const auto resource = platform::FindResource(name);

@@ -1,5 +1,5 @@
 // TVexoXMSample: sample storage with guard frames for the interpolating mixer.
-#include "player/VexoXM.h"
+#include "player/VexoXMModule.h"
 
 namespace {
 constexpr int32_t GuardValues = 8;  // before frame 0 and after the last value

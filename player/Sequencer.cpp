@@ -1,5 +1,5 @@
 // The sequencer: song position, rows and ticks.
-#include "player/VexoXM.h"
+#include "player/VexoXMModule.h"
 
 namespace {
 // A search that has passed this many order positions without finding a row has wrapped to

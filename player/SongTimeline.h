@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "player/VexoXM.h"
+#include "player/VexoXMModule.h"
 
 struct TVexoXMTimelineRow {
   int64_t Frame = 0;   // first output frame of the row

@@ -10,9 +10,19 @@
 
 #include "platform/AudioOutput.h"
 #include "player/InterpolationTables.h"
+#include "player/VexoXMModule.h"
 
-class TVexoXMModule;
-class TVexoXMChannel;
+// The song position of the tick being mixed, as one consistent copy (see
+// TVexoXM::SongPosition). CurrentOrder and CurrentRow have the module's meaning: the order
+// position and row of the next row to fetch, so during row r of a pattern CurrentRow is r + 1.
+struct TVexoXMSongPosition {
+  int32_t CurrentOrder = 0;
+  int32_t CurrentRow = 0;
+  int32_t Pattern = 0;         // the pattern playing
+  int32_t Speed = 0;           // ticks per row
+  int32_t Tempo = 0;           // beats per minute
+  int64_t FramesRendered = 0;  // output frames mixed since Play or Rewind
+};
 
 // The stream format handed to the device: 16-bit PCM.
 struct TVexoXMWaveFormat {
@@ -61,6 +71,11 @@ class TVexoXM {
   // Restarts the song and starts the audio thread when a module is loaded; returns whether
   // one is.
   bool Play();
+  // The position being mixed, read without the player's lock from any thread and without
+  // allocating: the audio thread publishes it after every tick and every buffer. It runs
+  // ahead of what is heard by the buffers queued at the device (up to BufferCount x
+  // BufferFrames frames, see docs/ARCHITECTURE.md).
+  TVexoXMSongPosition SongPosition() const;
   // The song back at its start, the first tick due before the next frame; no thread.
   void Rewind();
   void Lock() { CriticalSection.lock(); }
@@ -73,6 +88,11 @@ class TVexoXM {
   void RefillBuffers();
   // Renders BufferFrames frames into Target (BufferFrames x OutputChannels values).
   void FillBuffer(int16_t* Target);
+  // Renders Frames (0 .. BufferFrames) frames into Target, running ticks as they fall due, and
+  // returns the frames rendered; the next call goes on from there. With BufferFrames it is
+  // FillBuffer. Each call is mixed as pieces of its own, and click removal fades a voice that
+  // ends in a piece from that piece's start: calls of other lengths give other bits.
+  int32_t RenderFrames(int16_t* Target, int32_t Frames);
   // Mixes all channels into frames Start .. Start + n - 1 of MixBuffer; returns n.
   int32_t RenderChunk(int32_t Start, int32_t Count);
   void ApplyClickRemoval(int32_t Start, int32_t Count);
@@ -83,6 +103,16 @@ class TVexoXM {
   static int16_t ConvertSample(int32_t Value, bool Clipping);
 
  private:
+  void PublishSongPosition();
+
+  // The published position: a sequence count, odd while the fields change, around relaxed
+  // atomic copies (a reader retries when the count moved), so that readers never block the
+  // audio thread and never see a torn position.
+  std::atomic<uint32_t> PositionSequence{0};
+  std::atomic<int32_t> PublishedOrder{0}, PublishedRow{0}, PublishedPattern{0}, PublishedSpeed{0},
+      PublishedTempo{0};
+  std::atomic<int64_t> PublishedFrames{0};
+  int64_t FramesRendered = 0;
   std::unique_ptr<int32_t[]> MixBlock;
   std::unique_ptr<int16_t[]> HeaderBlocks[BufferCount];
 };

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "player/VexoXM.h"
+#include "player/VexoXMModule.h"
 
 namespace {
 constexpr double Pi = 3.14159265358979323846;

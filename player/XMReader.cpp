@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "player/ModuleReader.h"
-#include "player/VexoXM.h"
+#include "player/VexoXMModule.h"
 
 namespace {
 

@@ -112,15 +112,11 @@ int PlayCommand(int argc, char** argv) {
   while (!StopRequested) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!loop && seconds >= songSeconds) break;
-    player.Lock();
-    const TVexoXMModule& m = *player.Module;
-    const int order = m.CurrentOrder, row = m.CurrentRow, pattern = m.CurrentPattern;
-    const int speed = m.Speed, tempo = m.Tempo, length = m.SongLength;
-    player.Unlock();
+    const TVexoXMSongPosition at = player.SongPosition();
     const int minutes = static_cast<int>(seconds) / 60;
     std::printf("%s%3d:%05.2f  order %3d/%-3d  row %3d  pattern %3d  speed %2d  tempo %3d%s", tty ? "\r" : "",
-                minutes, seconds - 60.0 * minutes, order, length, row, pattern, speed, tempo,
-                tty ? "" : "\n");
+                minutes, seconds - 60.0 * minutes, at.CurrentOrder, player.Module->SongLength, at.CurrentRow,
+                at.Pattern, at.Speed, at.Tempo, tty ? "" : "\n");
     std::fflush(stdout);
     std::this_thread::sleep_for(std::chrono::milliseconds(tty ? 100 : 1000));
   }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,15 +107,8 @@ int RenderCommand(int argc, char** argv) {
   player.Rewind();
   int64_t rendered = 0;
   while (rendered < total) {
-    // FillBuffer's steps, stopping at the last frame wanted.
     const int32_t want = static_cast<int32_t>(std::min<int64_t>(RenderBufferFrames, total - rendered));
-    std::memset(player.MixBuffer, 0, sizeof(int32_t) * pcm.size());
-    int32_t done = 0;
-    while (done < want) {
-      if (player.TickFramesLeft == 0) player.NextTick();
-      done += player.RenderChunk(done, std::min(player.TickFramesLeft, want - done));
-    }
-    player.ConvertMixBuffer(pcm.data(), done);
+    const int32_t done = player.RenderFrames(pcm.data(), want);
     if (!wav.Write(pcm.data(), static_cast<size_t>(done) * player.OutputChannels)) break;
     rendered += done;
   }
