@@ -8,7 +8,24 @@
 
 namespace kernel32 {
 
-using namespace winapi;
+// The Windows names the functions below speak, by name (no using-directive in a header).
+using winapi::BOOL;
+using winapi::DWORD;
+using winapi::ERROR_ACCESS_DENIED;
+using winapi::ERROR_ALREADY_EXISTS;
+using winapi::ERROR_INVALID_ADDRESS;
+using winapi::ERROR_INVALID_HANDLE;
+using winapi::ERROR_INVALID_PARAMETER;
+using winapi::ERROR_MAPPED_ALIGNMENT;
+using winapi::ERROR_NOT_ENOUGH_MEMORY;
+using winapi::ERROR_SUCCESS;
+using winapi::FILE_MAP_ALL_ACCESS;
+using winapi::FILE_MAP_READ;
+using winapi::FILE_MAP_WRITE;
+using winapi::HANDLE;
+using winapi::INVALID_HANDLE_VALUE;
+using winapi::PAGE_READONLY;
+using winapi::PAGE_READWRITE;
 
 // Only mappings backed by no file (file = INVALID_HANDLE_VALUE) with a name. Sets the last
 // error to ERROR_ALREADY_EXISTS when the block was already open somewhere, else to 0.

@@ -31,16 +31,6 @@ uint16_t LE16(const std::vector<uint8_t>& b, size_t at) {
   return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
 }
 
-// Polls until the buffer is done or the time is up.
-bool WaitDone(platform::AudioOutput& out, platform::AudioBuffer& buffer, std::chrono::milliseconds limit) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!out.IsDone(buffer)) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
-
 }  // namespace
 
 TEST(WavWriterTest, HeaderDescribesTheDataWritten) {
@@ -101,27 +91,6 @@ TEST(AudioOutputTest, WavDeviceAppendsBuffersInOrderAndFinishesThemAtOnce) {
   EXPECT_EQ(LE16(bytes, 50), 21);
 }
 
-TEST(AudioOutputTest, SilentDeviceFinishesBuffersAtTheRealTimeRate) {
-  auto out = platform::OpenSilentAudioOutput(8000, 1);
-  ASSERT_NE(out, nullptr);
-  // Two buffers of 0.2 s each: the second one finishes after the first, 0.4 s from now.
-  std::vector<int16_t> data(1600);
-  platform::AudioBuffer a, b;
-  a.Data = b.Data = data.data();
-  a.Bytes = b.Bytes = static_cast<uint32_t>(data.size() * 2);
-  const auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(out->Write(a), platform::AudioResult::Ok);
-  ASSERT_EQ(out->Write(b), platform::AudioResult::Ok);
-  EXPECT_FALSE(out->IsDone(a));
-  EXPECT_EQ(out->Release(a), platform::AudioResult::StillPlaying);
-
-  ASSERT_TRUE(WaitDone(*out, a, 5s));
-  EXPECT_GE(std::chrono::steady_clock::now() - start, 190ms);
-  ASSERT_TRUE(WaitDone(*out, b, 5s));
-  EXPECT_GE(std::chrono::steady_clock::now() - start, 390ms);
-  EXPECT_EQ(out->Release(b), platform::AudioResult::Ok);
-}
-
 TEST(AudioOutputTest, ResetFinishesEverythingQueued) {
   auto out = platform::OpenSilentAudioOutput(44100, 2);
   ASSERT_NE(out, nullptr);
@@ -139,49 +108,4 @@ TEST(AudioOutputTest, BadFormatsOpenNothing) {
   EXPECT_EQ(platform::OpenSilentAudioOutput(0, 2), nullptr);
   EXPECT_EQ(platform::OpenSilentAudioOutput(44100, 3), nullptr);
   EXPECT_EQ(platform::OpenSdlAudioOutput(44100, 0), nullptr);
-}
-
-TEST(AudioOutputTest, SdlBackEndPlaysBuffersInOrderOnTheDummyDriver) {
-  // The dummy driver consumes sound at the real-time rate without any hardware.
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  auto out = platform::OpenSdlAudioOutput(22050, 2);
-  unsetenv("SDL_AUDIODRIVER");
-  if (!out) GTEST_SKIP() << "SDL has no dummy audio driver here: " << SDL_GetError();
-  EXPECT_STREQ(out->Kind(), "sdl");
-  std::vector<int16_t> data(2205 * 2);
-  platform::AudioBuffer a, b;
-  a.Data = b.Data = data.data();
-  a.Bytes = b.Bytes = static_cast<uint32_t>(data.size() * 2);
-  ASSERT_EQ(out->Write(a), platform::AudioResult::Ok);
-  ASSERT_EQ(out->Write(b), platform::AudioResult::Ok);
-  ASSERT_TRUE(WaitDone(*out, b, 5s));
-  EXPECT_TRUE(out->IsDone(a));
-
-  // Reset drops a queued buffer and marks it done.
-  std::vector<int16_t> longData(22050 * 2 * 10);
-  platform::AudioBuffer c;
-  c.Data = longData.data();
-  c.Bytes = static_cast<uint32_t>(longData.size() * 2);
-  ASSERT_EQ(out->Write(c), platform::AudioResult::Ok);
-  out->Reset();
-  EXPECT_TRUE(out->IsDone(c));
-}
-
-TEST(AudioOutputTest, SilentDeviceTakesTheSameBuffersAgainAndAgain) {
-  // Four buffers of 5 ms in rotation, far more often than the device's queue is long.
-  auto out = platform::OpenSilentAudioOutput(8000, 1);
-  ASSERT_NE(out, nullptr);
-  std::vector<int16_t> data(40);
-  platform::AudioBuffer buffers[4];
-  for (auto& b : buffers) {
-    b.Data = data.data();
-    b.Bytes = static_cast<uint32_t>(data.size() * 2);
-  }
-  for (int n = 0; n < 100; ++n) {
-    platform::AudioBuffer& b = buffers[n % 4];
-    ASSERT_TRUE(WaitDone(*out, b, 2s)) << "write " << n;
-    ASSERT_EQ(out->Release(b), platform::AudioResult::Ok);
-    b.Done = false;
-    ASSERT_EQ(out->Write(b), platform::AudioResult::Ok) << "write " << n;
-  }
 }

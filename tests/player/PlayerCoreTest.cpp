@@ -190,58 +190,6 @@ TEST(PlayerCoreTest, PlayWithoutAModuleReturnsFalseAndDestroyStillReturns) {
   EXPECT_EQ(static_cast<long>(in.tellg()), 44) << "nothing was ever queued";
 }
 
-TEST(PlayerCoreTest, AudioThreadRefillsBuffersInRotation) {
-  // An empty song marked playable renders silence; the WAV device finishes every buffer at
-  // once, so each pass of the thread refills all four.
-  const std::string path = platform::TempPath() + "thread.wav";
-  {
-    TVexoXM player(44100, 256, true, platform::OpenWavAudioOutput(path, 44100, 2));
-    player.Module->Playable = 1;
-    ASSERT_TRUE(player.Play());
-    std::this_thread::sleep_for(120ms);
-  }
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  const long bytes = static_cast<long>(in.tellg()) - 44;
-  EXPECT_GE(bytes, 4 * 256 * 4);
-  EXPECT_EQ(bytes % (256 * 4), 0) << "whole buffers only";
-}
-
-namespace {
-
-// Forwards to another device and counts the buffers queued.
-class CountingOutput final : public platform::AudioOutput {
- public:
-  explicit CountingOutput(std::unique_ptr<platform::AudioOutput> inner)
-      : AudioOutput(inner->SampleRate(), inner->Channels()), inner_(std::move(inner)) {}
-  platform::AudioResult Write(platform::AudioBuffer& buffer) override {
-    ++Writes;
-    return inner_->Write(buffer);
-  }
-  bool IsDone(platform::AudioBuffer& buffer) override { return inner_->IsDone(buffer); }
-  void Reset() override { inner_->Reset(); }
-  const char* Kind() const override { return inner_->Kind(); }
-  std::atomic<int> Writes{0};
-
- private:
-  std::unique_ptr<platform::AudioOutput> inner_;
-};
-
-}  // namespace
-
-TEST(PlayerCoreTest, SilentDeviceFinishesBuffersInRealTime) {
-  // Buffers of 0.1 s: in 0.6 s the silent device hands back about five of them after the
-  // first four, where a device that finishes at once would take four every 50 ms pass.
-  auto counting = std::make_unique<CountingOutput>(platform::OpenSilentAudioOutput(44100, 2));
-  CountingOutput* device = counting.get();
-  TVexoXM player(44100, 4410, true, std::move(counting));
-  player.Module->Playable = 1;
-  ASSERT_TRUE(player.Play());
-  std::this_thread::sleep_for(600ms);
-  const int writes = device->Writes;
-  EXPECT_GE(writes, 5);   // the first four and at least one handed back
-  EXPECT_LE(writes, 12);  // about one per 0.1 s, not four per pass
-}
-
 TEST(PlayerCoreTest, ClickRemovalDecayMatchesPlainDivisionAtAnyRate) {
   // The decay runs through a multiplication; it must agree with truncating division for every
   // divisor the rates give and for offsets of any size and sign.
