@@ -24,12 +24,18 @@ void C64Board::Reset() {
   Keyboard.ReleaseAll();
   UpdateVicBank();
   RestoreNmiEnd = 0;
+  if (BusTrap) BusTrap->Reset();
   Cpu.Reset();
 }
 
 void C64Board::RunFrame() {
   Vic.FrameReady = false;
-  while (!Vic.FrameReady) Cpu.Step();
+  while (!Vic.FrameReady) {
+    const uint16_t pc = Cpu.PC;
+    if (BusTrap && pc >= SerialBusTrap::FirstEntry && pc <= SerialBusTrap::LastEntry && BusTrap->Serve(*this))
+      continue;
+    Cpu.Step();
+  }
 }
 
 void C64Board::UpdateVicBank() {

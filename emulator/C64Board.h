@@ -9,6 +9,7 @@
 #include "emulator/Cpu6510.h"
 #include "emulator/Keyboard.h"
 #include "emulator/Memory.h"
+#include "emulator/SerialBusTrap.h"
 #include "emulator/SidRegisters.h"
 #include "emulator/Vic6569.h"
 
@@ -33,7 +34,8 @@ class C64Board {
   C64Board& operator=(const C64Board&) = delete;
 
   bool SetRoms(const RomImages& roms, std::string* error) { return Memory.SetRoms(roms, error); }
-  // The reset line: every chip and the CPU start again; RAM keeps its contents.
+  // The reset line: every chip and the CPU start again, and so does the drive on the serial
+  // bus; RAM keeps its contents.
   void Reset();
   // Runs until the VIC has completed a frame (the raster wrapped to line 0).
   void RunFrame();
@@ -89,6 +91,8 @@ class C64Board {
   SidRegisters Sid;
   Cpu6510<C64Board> Cpu{*this};
   uint64_t Cycle = 0;  // system cycles since construction
+  // Drive 8, served where the KERNAL enters its serial bus routines; null: no drive.
+  SerialBusTrap* BusTrap = nullptr;
 
  private:
   uint8_t ReadIo(uint16_t address);

@@ -91,6 +91,23 @@ class Cpu6510 {
     Execute(Read(PC++));
   }
 
+  // One cycle of waiting at PC in place of an instruction, for a routine whose work the board
+  // does itself (the drive's bus routines): a due interrupt is taken as it would be before an
+  // instruction, else the CPU idles one cycle reading PC and stays there.
+  void Wait() {
+    if (jammed_) {
+      Read(0xFFFF);
+      return;
+    }
+    if (holdOff_) {
+      holdOff_ = false;
+    } else if (nmiEdge_ || irqSample_) {
+      InterruptSequence(false);
+      return;
+    }
+    Read(PC);
+  }
+
   // Runs whole instructions until at least `cycle` cycles have passed.
   void RunUntil(uint64_t cycle) {
     while (Cycles < cycle) Step();

@@ -1,0 +1,182 @@
+#include "emulator/DosChannels.h"
+
+#include "emulator/DirectoryListing.h"
+#include "emulator/DiskFiles.h"
+#include "emulator/DosError.h"
+
+namespace emulator {
+
+namespace {
+
+constexpr int SaveChannel = 1, LoadChannel = 0;
+constexpr size_t MaxFileBytes = 664 * 254;  // everything a disk holds
+
+struct FileRequest {
+  bool Directory = false;
+  bool Replace = false;
+  std::string Name;  // or the directory's pattern
+  char Kind = 0;     // 'S', 'P', 'U', 'L' or 0
+  char Mode = 0;     // 'R', 'W', 'A', 'M' or 0
+};
+
+// "[@][drive:]NAME[,type][,mode]" and "$[drive][:pattern]".
+FileRequest ParseName(std::string name) {
+  FileRequest request;
+  if (!name.empty() && name[0] == '$') {
+    request.Directory = true;
+    const size_t colon = name.find(':');
+    request.Name = colon == std::string::npos ? std::string() : name.substr(colon + 1);
+    return request;
+  }
+  if (!name.empty() && name[0] == '@') {
+    request.Replace = true;
+    name.erase(0, 1);
+  }
+  const size_t colon = name.find(':');
+  if (colon != std::string::npos) name.erase(0, colon + 1);
+  size_t comma = name.find(',');
+  request.Name = name.substr(0, comma);
+  while (comma != std::string::npos) {
+    const size_t next = name.find(',', comma + 1);
+    const char letter = comma + 1 < name.size() ? name[comma + 1] : 0;
+    if (letter == 'S' || letter == 'P' || letter == 'U' || letter == 'L') request.Kind = letter;
+    if (letter == 'R' || letter == 'W' || letter == 'A' || letter == 'M') request.Mode = letter;
+    comma = next;
+  }
+  return request;
+}
+
+int KindOf(char letter) {
+  switch (letter) {
+    case 'S':
+      return static_cast<int>(FileKind::Seq);
+    case 'P':
+      return static_cast<int>(FileKind::Prg);
+    case 'U':
+      return static_cast<int>(FileKind::Usr);
+    case 'L':
+      return static_cast<int>(FileKind::Rel);
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+
+void DosChannels::Open(int channel, const std::string& name) {
+  if (channel < 0 || channel >= DataChannels) return;
+  Close(channel);
+  Channel& ch = Channels[channel];
+  const FileRequest request = ParseName(name);
+  if (request.Directory) {
+    if (channel == SaveChannel) return Status.Set(dos::FileTypeMismatch);
+    if (int error = Media.CheckReadable()) return Status.Set(error, 18, 0);
+    if (int error = DirectoryListing(Media.Image, request.Name, ch.Data)) return Status.Set(error, 18, 0);
+    ch.State = Mode::Read;
+    ch.Position = 0;
+    return Status.Set(dos::Ok);
+  }
+  if (request.Name.empty()) return Status.Set(dos::SyntaxNoName);
+  if (request.Kind == 'L') return Status.Set(dos::FileTypeMismatch);  // relative files are not kept
+  const bool write =
+      channel == SaveChannel || (channel != LoadChannel && (request.Mode == 'W' || request.Mode == 'A'));
+  if (!write) return OpenRead(ch, request.Name, KindOf(request.Kind));
+  FileKind kind = channel == SaveChannel ? FileKind::Prg : FileKind::Seq;
+  if (request.Kind) kind = static_cast<FileKind>(KindOf(request.Kind));
+  OpenWrite(ch, request.Name, kind, request.Replace, request.Mode == 'A');
+}
+
+void DosChannels::OpenRead(Channel& channel, const std::string& pattern, int wantedKind) {
+  if (int error = Media.CheckReadable()) return Status.Set(error, 18, 0);
+  DirectoryEntry entry;
+  DiskDirectory directory(Media.Image);
+  if (int error = directory.Find(pattern, entry)) return Status.Set(error);
+  if (wantedKind >= 0 && entry.Kind() != wantedKind) return Status.Set(dos::FileTypeMismatch);
+  if (int error = ReadFileChain(Media.Image, entry.Track, entry.Sector, channel.Data))
+    return Status.Set(error, entry.Track, entry.Sector);
+  channel.State = Mode::Read;
+  channel.Position = 0;
+  Status.Set(dos::Ok);
+}
+
+void DosChannels::OpenWrite(Channel& channel, const std::string& name, FileKind kind, bool replace,
+                            bool append) {
+  if (int error = Media.CheckWritable()) return Status.Set(error, 18, 0);
+  if (!ValidNewName(name)) return Status.Set(dos::SyntaxBadName);
+  DirectoryEntry entry;
+  const int found = DiskDirectory(Media.Image).Find(name, entry);
+  if (found != dos::Ok && found != dos::FileNotFound) return Status.Set(found);
+  channel.Data.clear();
+  if (append) {
+    if (found != dos::Ok) return Status.Set(dos::FileNotFound);
+    if (int error = ReadFileChain(Media.Image, entry.Track, entry.Sector, channel.Data))
+      return Status.Set(error);
+    kind = static_cast<FileKind>(entry.Kind());
+    replace = true;
+  } else if (found == dos::Ok && !replace) {
+    return Status.Set(dos::FileExists);
+  }
+  channel.State = Mode::Write;
+  channel.Name = name;
+  channel.Kind = kind;
+  channel.Replace = replace;
+  channel.Overflow = false;
+  Status.Set(dos::Ok);
+}
+
+void DosChannels::Close(int channel) {
+  if (channel < 0 || channel >= DataChannels) return;
+  Channel& ch = Channels[channel];
+  const Mode mode = ch.State;
+  ch.State = Mode::Closed;
+  if (mode == Mode::Write) {
+    int error =
+        ch.Overflow ? dos::DiskFull : SaveDiskFile(Media.Image, ch.Name, ch.Kind, ch.Data, ch.Replace);
+    if (!error && Media.ReadOnly()) error = dos::WriteProtectOn;
+    if (!error) error = Media.Commit();
+    Status.Set(error);
+  }
+  ch.Data.clear();
+  ch.Data.shrink_to_fit();
+  ch.Position = 0;
+}
+
+void DosChannels::CloseAll() {
+  for (int i = 0; i < DataChannels; ++i) Close(i);
+}
+
+void DosChannels::Drop() {
+  for (auto& ch : Channels) ch = Channel{};
+}
+
+bool DosChannels::Read(int channel, uint8_t& byte, bool& last) {
+  if (channel < 0 || channel >= DataChannels) return false;
+  Channel& ch = Channels[channel];
+  if (ch.State != Mode::Read || ch.Position >= ch.Data.size()) return false;
+  byte = ch.Data[ch.Position++];
+  last = ch.Position == ch.Data.size();
+  return true;
+}
+
+void DosChannels::Write(int channel, uint8_t byte) {
+  if (channel < 0 || channel >= DataChannels) return;
+  Channel& ch = Channels[channel];
+  if (ch.State != Mode::Write) {
+    // A failed open (SAVE onto an existing name) keeps its own error.
+    if (Status.Error == dos::Ok) Status.Set(dos::FileNotOpen);
+    return;
+  }
+  if (ch.Data.size() >= MaxFileBytes) {
+    ch.Overflow = true;
+    return;
+  }
+  ch.Data.push_back(byte);
+}
+
+bool DosChannels::AnyOpen() const {
+  for (const auto& ch : Channels)
+    if (ch.State != Mode::Closed) return true;
+  return false;
+}
+
+}  // namespace emulator

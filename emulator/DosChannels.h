@@ -1,0 +1,71 @@
+#pragma once
+// The DOS's data channels 0-14: a file opened by name ("NAME", "@0:NAME,S,W", "$0:A*", "*")
+// is read from or written to byte by byte. Secondary address 0 always reads (LOAD) and 1
+// always writes a PRG (SAVE). A file being read is read whole when it is opened; a file being
+// written is kept until it is closed and then saved in one go, so a failed write never leaves
+// half a file on the disk.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "emulator/DiskDirectory.h"
+#include "emulator/DriveMedia.h"
+
+namespace emulator {
+
+// The error the command channel reports next, with its track and sector numbers.
+struct DosStatus {
+  int Error = 0;
+  int Track = 0;
+  int Sector = 0;
+  void Set(int error, int track = 0, int sector = 0) {
+    Error = error;
+    Track = track;
+    Sector = sector;
+  }
+};
+
+class DosChannels {
+ public:
+  static constexpr int DataChannels = 15;
+
+  DosChannels(DriveMedia& media, DosStatus& status) : Media(media), Status(status) {}
+
+  // Opens `name` on `channel`, closing what was open there first; sets the status.
+  void Open(int channel, const std::string& name);
+  // Closes a channel; a file being written is saved now.
+  void Close(int channel);
+  // Closes every channel (files being written are saved).
+  void CloseAll();
+  // Forgets every channel without saving (the drive's reset).
+  void Drop();
+
+  // The next byte of a channel open for reading; false when there is none (the drive does
+  // not answer), `last` true for the final byte.
+  bool Read(int channel, uint8_t& byte, bool& last);
+  void Write(int channel, uint8_t byte);
+
+  bool AnyOpen() const;
+
+ private:
+  enum class Mode { Closed, Read, Write };
+  struct Channel {
+    Mode State = Mode::Closed;
+    std::vector<uint8_t> Data;
+    size_t Position = 0;
+    std::string Name;
+    FileKind Kind = FileKind::Prg;
+    bool Replace = false;
+    bool Overflow = false;
+  };
+
+  void OpenRead(Channel& channel, const std::string& pattern, int wantedKind);
+  void OpenWrite(Channel& channel, const std::string& name, FileKind kind, bool replace, bool append);
+
+  DriveMedia& Media;
+  DosStatus& Status;
+  std::array<Channel, DataChannels> Channels;
+};
+
+}  // namespace emulator
