@@ -3,11 +3,14 @@
 //   c64emu-run [--basic FILE] [--kernal FILE] [--char FILE] [--frames N]
 //              [--type FRAME:TEXT]... [--press FRAME:KEY[+KEY...][:HOLD]]...
 //              [--png FILE] [--screen FILE]
+//              [--disk FILE.D64 [--drive-rom FILE] [--fast-load]] [--led FILE]
 //   c64emu-run raw FILE --load ADDRESS --start ADDRESS [--max-cycles N]
 //
 // Addresses and numbers are decimal, or hexadecimal with a $ or 0x prefix. In --type,
 // "\n" stands for RETURN. Key names are those printed on the C64 (A, 1, RETURN, SPACE,
-// LSHIFT, RUNSTOP, COMMODORE, F1, CRSRDOWN, ..., and RESTORE).
+// LSHIFT, RUNSTOP, COMMODORE, F1, CRSRDOWN, ..., and RESTORE). --disk puts the image in
+// drive 8 (a missing file is a blank disk that N: formats); --fast-load drops the drive's
+// real-time pacing; --led writes drive 8's LED, 0 or 1, one line per frame.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "emulator/C64Board.h"
+#include "emulator/Drive1541.h"
 #include "emulator/FrameOutput.h"
 #include "emulator/InputSchedule.h"
 #include "emulator/RawRunner.h"
@@ -32,6 +36,7 @@ int Usage() {
   std::cerr << "usage: c64emu-run [--basic FILE] [--kernal FILE] [--char FILE] [--frames N]\n"
                "                  [--type FRAME:TEXT]... [--press FRAME:KEY[+KEY...][:HOLD]]...\n"
                "                  [--png FILE] [--screen FILE]\n"
+               "                  [--disk FILE.D64 [--drive-rom FILE] [--fast-load]] [--led FILE]\n"
                "       c64emu-run raw FILE --load ADDRESS --start ADDRESS [--max-cycles N]\n";
   return 2;
 }
@@ -117,12 +122,17 @@ int RunRaw(const std::vector<std::string>& args) {
 }
 
 int RunMachine(const std::vector<std::string>& args) {
-  std::string basicPath, kernalPath, charPath, pngPath, screenPath;
+  std::string basicPath, kernalPath, charPath, pngPath, screenPath, diskPath, driveRomPath, ledPath;
+  bool fastLoad = false;
   uint64_t frames = 1;
   emulator::InputSchedule input;
   std::string error;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (a == "--fast-load") {
+      fastLoad = true;
+      continue;
+    }
     if (i + 1 >= args.size()) return Usage();
     const std::string& value = args[++i];
     if (a == "--basic") {
@@ -135,6 +145,12 @@ int RunMachine(const std::vector<std::string>& args) {
       pngPath = value;
     } else if (a == "--screen") {
       screenPath = value;
+    } else if (a == "--disk") {
+      diskPath = value;
+    } else if (a == "--drive-rom") {
+      driveRomPath = value;
+    } else if (a == "--led") {
+      ledPath = value;
     } else if (a == "--frames") {
       auto n = ParseNumber(value);
       if (!n) return std::cerr << "bad --frames\n", 2;
@@ -172,14 +188,32 @@ int RunMachine(const std::vector<std::string>& args) {
       return std::cerr << "c64emu-run: cannot read '" << *path << "'\n", 2;
     }
   }
+  // Drive 8 exists only with a disk; it outlives the board that points to it.
+  auto drive = std::make_unique<emulator::Drive1541>();
+  emulator::SerialBusTrap trap(*drive);
+  if (!diskPath.empty()) {
+    auto rom = RomImage(driveRomPath, "driverom");
+    if (!rom) return std::cerr << "c64emu-run: cannot read the 1541 ROM '" << driveRomPath << "'\n", 2;
+    if (!drive->LoadRom(*rom, &error) || !drive->Insert(diskPath, &error))
+      return std::cerr << "c64emu-run: " << error << "\n", 2;
+    drive->FastLoad = fastLoad;
+  }
+  std::ofstream led;
+  if (!ledPath.empty()) {
+    led.open(ledPath, std::ios::binary | std::ios::trunc);
+    if (!led) return std::cerr << "c64emu-run: cannot write '" << ledPath << "'\n", 1;
+  }
   auto board = std::make_unique<emulator::C64Board>();
   if (!board->SetRoms({*basic, *kernal, *character}, &error))
     return std::cerr << "c64emu-run: " << error << "\n", 2;
+  if (!diskPath.empty()) board->BusTrap = &trap;
   board->Reset();
   for (uint64_t frame = 0; frame < frames; ++frame) {
     input.Apply(frame, *board);
     board->RunFrame();
+    if (led) led << (drive->LedLit() ? "1\n" : "0\n");
   }
+  if (led.is_open() && !led.flush()) return std::cerr << "c64emu-run: cannot write '" << ledPath << "'\n", 1;
   if (!pngPath.empty() && !emulator::WriteFramePng(board->Frame(), pngPath)) {
     return std::cerr << "c64emu-run: cannot write '" << pngPath << "'\n", 1;
   }
