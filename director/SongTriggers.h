@@ -1,0 +1,61 @@
+#pragma once
+// The song-position triggers: each cuts to a shot when the player reaches the first row of its
+// order. One latch, shared by all triggers, makes a trigger whose first row lasts several frames
+// fire in every second frame of it.
+#include <cstdint>
+
+namespace director {
+
+// Reads the player's song position as it stands: each read is one aligned 32-bit load, taken
+// afresh for every test, without the player's lock (the audio thread writes these fields).
+class TSongPosition {
+ public:
+  TSongPosition() = default;
+  TSongPosition(const int32_t* order, const int32_t* row) : order_(order), row_(row) {}
+  int32_t Order() const { return order_ ? __atomic_load_n(order_, __ATOMIC_RELAXED) : 0; }
+  int32_t Row() const { return row_ ? __atomic_load_n(row_, __ATOMIC_RELAXED) : 0; }
+
+ private:
+  const int32_t* order_ = nullptr;
+  const int32_t* row_ = nullptr;
+};
+
+enum class TriggerOutcome : uint8_t { OtherOrder, LatchCleared, Fired };
+
+// One trigger for `order`: not this order, nothing; latch set, clear it; first row (the next
+// row to read is 1), fire and set the latch; any other row, clear the latch.
+inline TriggerOutcome EvaluateTrigger(int32_t order, const TSongPosition& song, uint8_t& latch) {
+  if (song.Order() != order) return TriggerOutcome::OtherOrder;
+  if (latch) {
+    latch = 0;
+    return TriggerOutcome::LatchCleared;
+  }
+  if (song.Row() == 1) {
+    latch = 1;
+    return TriggerOutcome::Fired;
+  }
+  latch = 0;
+  return TriggerOutcome::LatchCleared;
+}
+
+// The orders with a shot of their own, in the order they are tested every frame; the first
+// nine only while the scripted sequence is active.
+inline constexpr int32_t ScriptedTriggerOrders[] = {1, 2, 3, 4, 5, 6, 8, 9, 10};
+inline constexpr int32_t ClosingTriggerOrders[] = {14, 15, 16};
+
+// One frame of triggers. Order 0 sets camera mode 2 in every such frame (no latch) while the
+// sequence is active. `fire(order)` performs a trigger's actions; it may change
+// `sequenceActive`, which the remaining tests of this frame do not look at again.
+template <typename Fire>
+void RunSongTriggers(const TSongPosition& song, bool sequenceActive, uint8_t& latch, int32_t& cameraMode,
+                     Fire&& fire) {
+  if (sequenceActive) {
+    if (song.Order() == 0) cameraMode = 2;
+    for (int32_t order : ScriptedTriggerOrders)
+      if (EvaluateTrigger(order, song, latch) == TriggerOutcome::Fired) fire(order);
+  }
+  for (int32_t order : ClosingTriggerOrders)
+    if (EvaluateTrigger(order, song, latch) == TriggerOutcome::Fired) fire(order);
+}
+
+}  // namespace director

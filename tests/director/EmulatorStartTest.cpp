@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "director/EmulatorStart.h"
+
+namespace {
+
+class EmulatorStartTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/c64show-start-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    setenv("C64SHOW_WINDOW_DIR", dir_.c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("C64SHOW_WINDOW_DIR");
+    unsetenv("FAKE_EMULATOR");
+    unsetenv("FAKE_DELAY_MS");
+    std::filesystem::remove_all(dir_);
+  }
+  double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+  }
+  std::string dir_;
+};
+
+TEST_F(EmulatorStartTest, AWindowThatComesLateIsFoundByALaterSearch) {
+  setenv("FAKE_EMULATOR", "window", 1);
+  setenv("FAKE_DELAY_MS", "1200", 1);
+  platform::Process process;
+  const auto start = std::chrono::steady_clock::now();
+  platform::HWND window = director::StartEmulatorAndWait(process, FAKE_EMULATOR_PATH, 10000, {});
+  const double took = Seconds(start);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window, platform::FindWindowA("Frodo"));
+  EXPECT_GE(took, 1.5);  // found by the fourth search at about 1.5 s, then its pause
+  EXPECT_LT(took, 3.5);
+  EXPECT_TRUE(process.Running());
+  process.Terminate();
+}
+
+TEST_F(EmulatorStartTest, EvenAWindowThatIsThereAtOnceGetsOnePause) {
+  setenv("FAKE_EMULATOR", "window", 1);
+  platform::Process process;
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_NE(director::StartEmulatorAndWait(process, FAKE_EMULATOR_PATH, 10000, {}), nullptr);
+  EXPECT_GE(Seconds(start), 0.5);
+}
+
+TEST_F(EmulatorStartTest, GivesUp) {
+  struct Case {
+    const char* what;
+    const char* mode;
+    const char* path;
+    int limitMs;
+    double atMost;
+  };
+  const Case cases[] = {
+      {"a program that ends without a window", "exit", FAKE_EMULATOR_PATH, 10000, 2.0},
+      {"a program that never shows its window", "hang", FAKE_EMULATOR_PATH, 1500, 3.0},
+      {"a program that cannot be started", "window", "/nonexistent/C64.dat", 10000, 0.5},
+  };
+  for (const Case& c : cases) {
+    setenv("FAKE_EMULATOR", c.mode, 1);
+    platform::Process process;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(director::StartEmulatorAndWait(process, c.path, c.limitMs, {}), nullptr) << c.what;
+    EXPECT_LT(Seconds(start), c.atMost) << c.what;
+    process.Terminate();
+    EXPECT_FALSE(process.Running()) << c.what;
+  }
+}
+
+TEST_F(EmulatorStartTest, ACancelStopsTheWait) {
+  setenv("FAKE_EMULATOR", "hang", 1);
+  platform::Process process;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(director::StartEmulatorAndWait(process, FAKE_EMULATOR_PATH, 10000, [] { return true; }), nullptr);
+  EXPECT_LT(Seconds(start), 2.0);
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// A stand-in for the emulator program in the start-up tests: what it does comes from its
+// environment, since the show starts it without arguments.
+//   FAKE_EMULATOR=window  after FAKE_DELAY_MS, opens the window "Frodo" and writes every record
+//                         it gets as "message wParam lParam" lines to FAKE_OUT, until killed
+//   FAKE_EMULATOR=exit    ends at once with status 3
+//   FAKE_EMULATOR=hang    never opens a window
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "platform/WindowMessages.h"
+
+int main() {
+  const char* mode = std::getenv("FAKE_EMULATOR");
+  if (mode == nullptr || std::string(mode) == "exit") return 3;
+  if (std::string(mode) == "hang") {
+    for (;;) pause();
+  }
+  const char* delay = std::getenv("FAKE_DELAY_MS");
+  if (delay != nullptr) usleep(static_cast<useconds_t>(std::atoi(delay)) * 1000);
+  platform::WindowEndpoint window;
+  if (!window.Create("Frodo")) return 4;
+  const char* out = std::getenv("FAKE_OUT");
+  for (;;) {
+    while (auto message = window.Poll()) {
+      if (out != nullptr)
+        std::ofstream(out, std::ios::app)
+            << message->Message << ' ' << message->WParam << ' ' << message->LParam << '\n';
+    }
+    usleep(5000);
+  }
+}
