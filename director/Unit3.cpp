@@ -1,0 +1,183 @@
+#include "director/Unit3.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <exception>
+#include <stdexcept>
+
+#include "director/EmulatorStart.h"
+#include "director/EventScript.h"
+#include "director/RecordingStore.h"
+#include "director/ScreenBridge.h"
+#include "director/ShowFiles.h"
+#include "platform/MessageBox.h"
+#include "platform/Resources.h"
+#include "platform/TempPath.h"
+#include "player/VexoXM.h"
+#include "player/VexoXMPlayer.h"
+
+TVexoXM* MusicPlayer = nullptr;
+TDataModule3* DataModule3 = nullptr;
+
+namespace {
+
+constexpr platform::WPARAM InsertNextDisk = 40004;
+constexpr const char* AlreadyRunningText = "Oh my god, please kill c64.dat from task manager first!";
+
+}  // namespace
+
+TDataModule3::TDataModule3(TShowOptions options) : FOptions(options) {
+  FrameCopy = std::make_unique<uint8_t[]>(SharedFrameBytes);
+  BuildScene();
+}
+
+TDataModule3::~TDataModule3() {
+  TearDown();
+}
+
+std::string TDataModule3::TempPath() {
+  return platform::TempPath();
+}
+
+void TDataModule3::ExtractResource(const std::string& FileName, const std::string& ResourceName) {
+  director::ExtractResource(TempPath(), FileName, ResourceName, WrittenFiles);
+}
+
+void TDataModule3::DeleteWrittenFiles() {
+  director::DeleteWrittenFiles(WrittenFiles);
+}
+
+bool TDataModule3::DataModuleCreate() {
+  try {
+    SetUp();
+  } catch (const std::exception& e) {
+    // A show that cannot start still ends what it started and removes what it wrote.
+    TearDown();
+    platform::MessageBoxA(e.what(), "c64show");
+    return false;
+  }
+  SequenceActive = 1;
+  bool ok = true;
+  try {
+    RunFrames();
+  } catch (const std::exception& e) {
+    TearDown();
+    platform::MessageBoxA(e.what(), "c64show");
+    ok = false;
+  }
+  TearDown();
+  return ok;
+}
+
+void TDataModule3::RunFrames() {
+  while (GLFullScreenViewer1->Active()) {
+    Application->ProcessMessages();
+    if (Application->QuitSignalled()) GLFullScreenViewer1->Deactivate();
+    if (!GLFullScreenViewer1->Active()) break;
+    // After a quit request the frame timer delivers no more frames; the viewer stays up until
+    // it is clicked or closed.
+    if (!Application->Terminated() && GLCadencer1->Progress()) {
+      GLFullScreenViewer1->Render();  // waits for vsync when the display has it
+      FStats.FrameShown(director::SteadySeconds());
+      continue;
+    }
+    const double due = GLCadencer1->LastTime() + GLCadencer1->MinDeltaTime - GLCadencer1->CurrentClock();
+    Application->WaitForMessages(Application->Terminated() ? 10
+                                                           : std::max(1, static_cast<int>(due * 1000.0)));
+  }
+}
+
+void TDataModule3::SetUp() {
+  WrittenFiles.clear();
+  GLHUDText1->Text.clear();
+  const std::string temp = TempPath();
+  if (temp.empty()) throw std::runtime_error("The show cannot create its temporary directory.");
+  for (const director::TShowFile& file : director::ShowFiles)
+    ExtractResource(file.FileName, file.ResourceName);
+  LoadEvents();
+  NextEvent = 0;
+  ScreenBitmap = std::make_unique<uint32_t[]>(director::ScreenBitmapWidth * director::ScreenBitmapHeight);
+  GLMaterialLibrary1->TexturePaths = temp;
+  LoadModels();
+
+  char cwd[4096];
+  if (getcwd(cwd, sizeof cwd) != nullptr) FOriginalDirectory = cwd;
+  if (chdir(temp.c_str()) != 0)
+    throw std::runtime_error("Cannot change to " + temp + ": " + std::strerror(errno));
+  FindOrStartEmulator();
+  Application->OnMessage = [this](TMsg& msg, bool& handled) { ApplicationMessage(msg, handled); };
+  Application->EventSource = [this](const std::function<void(const void*)>& other) {
+    GLFullScreenViewer1->ProcessEvents(other);
+  };
+
+  // Best effort: the emulator keeps its frame rate when the machine is busy. Without the right
+  // to raise a priority this does nothing.
+  if (EmulatorProcess.Pid() > 0) setpriority(PRIO_PROCESS, static_cast<id_t>(EmulatorProcess.Pid()), -5);
+
+  platform::PostMessageA(EmulatorWindow, platform::WM_COMMAND, InsertNextDisk, 0);
+
+  MusicPlayer = new TVexoXM(44100, 2048, true);
+  MusicPlayer->InterpolationMode = 3;
+  MusicPlayer->Clipping = 1;
+  MusicPlayer->Module->MasterVolume = 128;
+  FSong = director::TSongPosition(&MusicPlayer->Module->CurrentOrder, &MusicPlayer->Module->CurrentRow);
+  if (MusicPlayer->Module->LoadFromResource("monday")) MusicPlayer->Play();
+
+  GLFullScreenViewer1->Cursor = crNone;
+  GLFullScreenViewer1->FullScreen = !FOptions.Windowed;
+  GLFullScreenViewer1->Activate();
+}
+
+void TDataModule3::FindOrStartEmulator() {
+  EmulatorWindow = platform::FindWindowA(director::EmulatorWindowClass);
+  if (EmulatorWindow != nullptr) {
+    platform::MessageBoxA(AlreadyRunningText);
+    Application->Terminate();
+    return;
+  }
+  EmulatorWindow = director::StartEmulatorAndWait(EmulatorProcess, TempPath() + director::EmulatorFileName,
+                                                  director::EmulatorStartLimitMilliseconds,
+                                                  [] { return TApplication::QuitSignalled(); });
+  if (EmulatorWindow == nullptr) {
+    if (TApplication::QuitSignalled())
+      throw std::runtime_error("The show was stopped while the C64 emulator started.");
+    throw std::runtime_error("The C64 emulator did not start.");
+  }
+}
+
+void TDataModule3::TearDown() {
+  if (FTornDown) return;
+  FTornDown = 1;
+  delete MusicPlayer;
+  MusicPlayer = nullptr;
+  FSong = {};
+  if (LiveKeys) {
+    try {
+      if (FStartedRecording) {
+        const std::string path = director::SaveRecording(Events, std::time(nullptr));
+        std::printf("Recorded keystroke script saved as %s\n", path.c_str());
+      } else {
+        SaveEvents();
+      }
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "c64show: %s\n", e.what());
+    }
+  }
+  // SIGKILL and reap: once this returns the emulator has let go of every file.
+  EmulatorProcess.Terminate();
+  if (GLFullScreenViewer1 != nullptr && GLFullScreenViewer1->Active()) GLFullScreenViewer1->Deactivate();
+  DeleteWrittenFiles();
+  WrittenFiles.clear();
+  if (!FOriginalDirectory.empty() && chdir(FOriginalDirectory.c_str()) != 0) {
+    // Staying in the removed directory is harmless.
+  }
+  platform::RemoveTempPath();
+  if (Application != nullptr) {
+    Application->OnMessage = nullptr;
+    Application->EventSource = nullptr;
+  }
+}

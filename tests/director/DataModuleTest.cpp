@@ -1,0 +1,241 @@
+// The director's frame handler on the real scene objects, with the song position moved by
+// hand and the emulator's window a real endpoint that records what it is sent.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "director/Unit3.h"
+#include "loader/sharedthing.h"
+#include "player/VexoXM.h"
+#include "player/VexoXMPlayer.h"
+
+class TDataModule3Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/c64show-director-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    setenv("C64SHOW_WINDOW_DIR", dir_.c_str(), 1);
+    ASSERT_TRUE(emulator_.Create("Frodo"));
+    show_ = std::make_unique<TDataModule3>();
+    MusicPlayer = new TVexoXM(44100, 2048, true);
+    show_->FSong =
+        director::TSongPosition(&MusicPlayer->Module->CurrentOrder, &MusicPlayer->Module->CurrentRow);
+    show_->EmulatorWindow = platform::FindWindowA("Frodo");
+    show_->ScreenBitmap = std::make_unique<uint32_t[]>(512 * 256);
+    show_->SequenceActive = 1;
+  }
+  void TearDown() override {
+    show_.reset();
+    delete MusicPlayer;
+    MusicPlayer = nullptr;
+    emulator_.Close();
+    unsetenv("C64SHOW_WINDOW_DIR");
+    std::filesystem::remove_all(dir_);
+  }
+
+  // One frame at the given song position, 10 ms after the last.
+  void Frame(int32_t order, int32_t row, double dt = 0.01) {
+    MusicPlayer->Module->CurrentOrder = order;
+    MusicPlayer->Module->CurrentRow = row;
+    time_ += dt;
+    show_->GLCadencer1Progress(nullptr, dt, time_);
+  }
+  std::vector<platform::WindowMessage> Received() {
+    std::vector<platform::WindowMessage> all;
+    while (auto m = emulator_.Poll()) all.push_back(*m);
+    return all;
+  }
+  int Resets() {
+    int count = 0;
+    for (const auto& m : Received()) count += m.Message == platform::WM_COMMAND && m.WParam == 40002;
+    return count;
+  }
+  TVector3 Camera() const { return show_->GLCamera1->Position; }
+  int32_t& CameraMode() { return show_->CameraMode; }
+  uint8_t& ZoomButtonDown() { return show_->ZoomButtonDown; }
+  uint8_t& LiveKeys() { return show_->LiveKeys; }
+  uint8_t& SequenceActive() { return show_->SequenceActive; }
+  uint32_t& DriveLed() { return show_->DriveLed; }
+  std::vector<Tdemoevent>& Events() { return show_->Events; }
+  void Pointer(int x, int y) { show_->FIdlePointerX = x, show_->FIdlePointerY = y; }
+
+  std::string dir_;
+  platform::WindowEndpoint emulator_;
+  std::unique_ptr<TDataModule3> show_;
+  double time_ = 0;
+};
+
+namespace {
+
+void ExpectAt(const TVector3& v, float x, float y, float z) {
+  EXPECT_FLOAT_EQ(v.x, x);
+  EXPECT_FLOAT_EQ(v.y, y);
+  EXPECT_FLOAT_EQ(v.z, z);
+}
+
+}  // namespace
+
+TEST_F(TDataModule3Test, TheStoredSceneStartsWithTheComputerSceneOnly) {
+  EXPECT_TRUE(show_->Collection1->Visible);
+  for (auto* group : {show_->collection2, show_->collection3, show_->collection4, show_->collection5})
+    EXPECT_FALSE(group->Visible) << group->Name;
+  ExpectAt(Camera(), 0, 2, 4);
+  EXPECT_EQ(show_->GLCamera1->TargetObject, nullptr);
+  EXPECT_EQ(show_->GLCadencer1->MinDeltaTime, 0.01);
+}
+
+TEST_F(TDataModule3Test, TheFirstFrameSetsModeTwoAndTheCameraCreepsFromTheNext) {
+  Frame(0, 0);
+  EXPECT_EQ(CameraMode(), 2);
+  ExpectAt(Camera(), 0, 2, 4);
+  Frame(0, 0);
+  ExpectAt(Camera(), 0, 2, 3.999f);  // forward along -Z, 0.001 a frame
+}
+
+TEST_F(TDataModule3Test, AFiveFrameFirstRowPutsTheCameraBackInFramesOneThreeAndFive) {
+  Frame(0, 63);
+  for (int frame = 1; frame <= 5; ++frame) {
+    Frame(1, 1);
+    if (frame % 2 == 1) {
+      ExpectAt(Camera(), 0, 2, 3);
+      EXPECT_EQ(show_->GLCamera1->TargetObject, show_->led1);
+      EXPECT_EQ(CameraMode(), 3);
+    } else {
+      EXPECT_NE(Camera(), TVector3(0, 2, 3)) << "frame " << frame;  // mode 3 drifted back
+    }
+  }
+}
+
+TEST_F(TDataModule3Test, OrderFifteenResetsTheC64InEverySecondFrameOfItsFirstRow) {
+  for (int frame = 0; frame < 6; ++frame) Frame(15, 1);
+  EXPECT_EQ(Resets(), 3);
+  EXPECT_EQ(show_->GLSpaceText1->Text, "You have control ...");
+}
+
+TEST_F(TDataModule3Test, TheHandOverGivesKeysAndMouseAndComesBackAfterTheWrap) {
+  Frame(16, 1);
+  EXPECT_EQ(CameraMode(), 7);
+  EXPECT_TRUE(LiveKeys());
+  EXPECT_FALSE(SequenceActive());
+  EXPECT_EQ(show_->GLCamera1->TargetObject, show_->GLDummyCube1);
+  EXPECT_NE(show_->GLHUDText1->Text.find("LEFT MOUSE = EXIT"), std::string::npos);
+  Frame(16, 2);
+  for (int32_t order = 0; order <= 13; ++order) Frame(order, 1), Frame(order, 2);
+  EXPECT_EQ(CameraMode(), 7);
+  EXPECT_TRUE(show_->Collection1->Visible);
+  Frame(14, 1);
+  EXPECT_EQ(show_->GLSpaceText1->Text, "A Real Emulator?");
+  EXPECT_EQ(CameraMode(), 9);
+  EXPECT_FLOAT_EQ(show_->GLCube1->Position.z, -3);
+  Frame(14, 2);
+  Frame(15, 1);
+  EXPECT_EQ(Resets(), 1);
+  Frame(15, 2);
+  Frame(16, 1);
+  EXPECT_EQ(CameraMode(), 7);
+}
+
+TEST_F(TDataModule3Test, ShotsSwitchGroupsLightAndBackground) {
+  Frame(3, 1);
+  EXPECT_TRUE(show_->collection3->Visible);
+  EXPECT_FALSE(show_->Collection1->Visible);
+  EXPECT_EQ(show_->GLFullScreenViewer1->BackgroundColor, TColor(1, 1, 1, 1));
+  Frame(4, 1);
+  EXPECT_EQ(show_->GLFullScreenViewer1->BackgroundColor, TColor(0, 0, 0, 1));
+  Frame(6, 1);
+  EXPECT_TRUE(show_->GLLightSource3->Shining);
+  EXPECT_TRUE(show_->collection2->Visible);
+  Frame(8, 1);
+  EXPECT_FALSE(show_->GLLightSource3->Shining);
+  Frame(10, 1);
+  EXPECT_TRUE(show_->collection4->Visible);
+  EXPECT_FALSE(show_->Collection1->Visible);
+}
+
+TEST_F(TDataModule3Test, ModeSevenZoomsOrbitsAndPullsBack) {
+  Frame(16, 1);
+  TGLCamera* camera = show_->GLCamera1;
+  struct Case {
+    const char* what;
+    float distance;  // from the target before the frame, along +Z
+    bool zoom;
+    int pointerY;
+    float expected;
+  };
+  const Case cases[] = {
+      {"pointer up 100 with zoom: 10 forward", 12, true, 284, 2},
+      {"a forward step that reaches 25 is undone", 20, true, 484, 20},
+      {"at 25 or more: backward, then pulled in", 26, true, 284, 26 + 10 - 2},
+      {"at 30 without zoom: pulled in at 200 a second", 30, false, 384, 28},
+  };
+  for (const Case& c : cases) {
+    camera->Position = show_->GLDummyCube1->AbsolutePosition() + TVector3(0, 0, c.distance);
+    ZoomButtonDown() = c.zoom;
+    Pointer(512, c.pointerY);
+    Frame(16, 5);
+    EXPECT_NEAR(camera->DistanceToTarget(), c.expected, 1e-3) << c.what;
+  }
+}
+
+TEST_F(TDataModule3Test, TheLedFollowsTheWordOfThePreviousFrame) {
+  Frame(0, 0);
+  EXPECT_FALSE(show_->led1->Shining);
+  struct Case {
+    uint32_t word;
+    bool lit;
+  };
+  for (const Case& c : {Case{1, true}, Case{257, true}, Case{2, false}, Case{0, false}}) {
+    DriveLed() = c.word;  // as the previous frame's pull left it
+    Frame(0, 0);
+    EXPECT_EQ(show_->led1->Shining, c.lit) << c.word;
+    EXPECT_EQ(show_->ledglobe1->Visible, c.lit) << c.word;
+    EXPECT_EQ(show_->GLSprite2->Visible, c.lit) << c.word;
+  }
+}
+
+TEST_F(TDataModule3Test, ThePictureGoesToTheVisibleScreen) {
+  auto planeVersion = [&] { return show_->GLPlane1->Material.TextureExItem(0).Texture.Image.Version; };
+  auto cubeVersion = [&] { return show_->GLCube1->Material.TextureExItem(0).Texture.Image.Version; };
+  Frame(0, 0);
+  const auto plane = planeVersion();
+  EXPECT_GT(plane, 0u);
+  EXPECT_EQ(show_->GLPlane1->Material.TextureExItem(0).Texture.Image.Width, 512);
+  Frame(10, 1);  // the cube shot
+  Frame(10, 2);
+  EXPECT_EQ(planeVersion(), plane);
+  const auto cube = cubeVersion();
+  EXPECT_GT(cube, 0u);
+  show_->collection4->Visible = false;
+  Frame(11, 2);
+  EXPECT_EQ(cubeVersion(), cube);
+}
+
+TEST_F(TDataModule3Test, ReplayPostsDueKeysAndTheHookForwardsLiveOnes) {
+  Tdemoevent e;
+  e.Msg = 256;
+  e.WParam = 0x4C;
+  e.LParam = 0x00260001;
+  e.Replay = 1;
+  e.Time = 0.015;
+  Events() = {e};
+  Frame(0, 0);  // 0.01: not yet due
+  EXPECT_TRUE(Received().empty());
+  Frame(0, 0);  // 0.02
+  auto got = Received();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].WParam, 0x4Cu);
+  EXPECT_EQ(got[0].LParam, 0x00260001);
+
+  LiveKeys() = 1;
+  TMsg up{platform::WM_KEYUP, 0x0D, static_cast<int32_t>(0xC01C0001)};
+  bool handled = false;
+  show_->ApplicationMessage(up, handled);
+  EXPECT_TRUE(handled);
+  got = Received();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].Message, platform::WM_KEYUP);
+  EXPECT_EQ(static_cast<uint32_t>(got[0].LParam), 0xC01C0001u);
+}

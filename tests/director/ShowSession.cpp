@@ -1,0 +1,257 @@
+#include "tests/director/ShowSession.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+extern char** environ;
+
+namespace e2e {
+namespace {
+
+std::vector<std::string> Environment(const std::vector<std::pair<std::string, std::string>>& overrides) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    bool replaced = false;
+    for (const auto& [name, value] : overrides) replaced |= entry.rfind(name + "=", 0) == 0;
+    if (!replaced) env.push_back(entry);
+  }
+  for (const auto& [name, value] : overrides) env.push_back(name + "=" + value);
+  return env;
+}
+
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int stdoutFd,
+            const std::vector<int>& keepFds = {}) {
+  std::vector<char*> args, envp;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (stdoutFd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
+    posix_spawn_file_actions_adddup2(&actions, stdoutFd, 2);
+  }
+  (void)keepFds;
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+}  // namespace
+
+double TPicture::MeanBrightness(int x0, int y0, int x1, int y1) const {
+  double sum = 0;
+  long count = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint8_t* p = &Rgb[(static_cast<size_t>(y) * Width + x) * 3];
+      sum += (p[0] + p[1] + p[2]) / 3.0;
+      ++count;
+    }
+  return count ? sum / count : 0;
+}
+
+double TPicture::DarkShare(int x0, int y0, int x1, int y1) const {
+  long dark = 0, count = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint8_t* p = &Rgb[(static_cast<size_t>(y) * Width + x) * 3];
+      dark += p[0] < 16 && p[1] < 16 && p[2] < 16;
+      ++count;
+    }
+  return count ? static_cast<double>(dark) / count : 0;
+}
+
+double TPicture::DifferenceTo(const TPicture& other) const {
+  if (other.Rgb.size() != Rgb.size() || Rgb.empty()) return 255;
+  double sum = 0;
+  for (size_t i = 0; i < Rgb.size(); ++i) sum += std::abs(int(Rgb[i]) - int(other.Rgb[i]));
+  return sum / static_cast<double>(Rgb.size());
+}
+
+bool TPicture::SavePng(const std::string& path) const {
+  return !Rgb.empty() && stbi_write_png(path.c_str(), Width, Height, 3, Rgb.data(), Width * 3) != 0;
+}
+
+TShowSession::TShowSession() {
+  char pattern[] = "/tmp/c64show-e2e-XXXXXX";
+  if (mkdtemp(pattern) != nullptr) root_ = pattern;
+  prefix_ = "c64show-e2e-" + std::to_string(getpid()) + "-" + root_.substr(root_.size() - 6);
+  for (const char* sub : {"/tmp", "/run", "/data", "/home"}) mkdir((root_ + sub).c_str(), 0700);
+}
+
+TShowSession::~TShowSession() {
+  if (showPid_ > 0 && WaitForExit(0) < 0) {
+    kill(showPid_, SIGKILL);
+    waitpid(showPid_, nullptr, 0);
+  }
+  if (xvfbPid_ > 0) {
+    kill(xvfbPid_, SIGTERM);
+    waitpid(xvfbPid_, nullptr, 0);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(root_, ignored);
+}
+
+bool TShowSession::StartDisplay() {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  // Xvfb writes the display number it chose to the descriptor it is given.
+  const std::vector<std::string> argv = {"Xvfb",      "-displayfd", std::to_string(fds[1]),
+                                         "-screen",   "0",          "1024x768x24",
+                                         "-nolisten", "tcp",        "-noreset"};
+  const int devnull = open("/dev/null", O_WRONLY);
+  xvfbPid_ = Spawn(argv, Environment({}), devnull);
+  close(devnull);
+  close(fds[1]);
+  if (xvfbPid_ < 0) return false;
+  std::string number;
+  char c;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  if (number.empty()) return false;
+  display_ = ":" + number;
+  return true;
+}
+
+bool TShowSession::StartShow(const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv = {C64SHOW_PATH};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  const auto env = Environment({{"DISPLAY", display_},
+                                {"TMPDIR", root_ + "/tmp"},
+                                {"XDG_RUNTIME_DIR", root_ + "/run"},
+                                {"XDG_DATA_HOME", root_ + "/data"},
+                                {"HOME", root_ + "/home"},
+                                {"C64SHOW_MAPPING_PREFIX", prefix_},
+                                {"C64SHOW_RUNTIME_DIR", root_ + "/run"},
+                                {"SDL_AUDIODRIVER", "dummy"}});
+  const int out = open((root_ + "/show.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  showPid_ = Spawn(argv, env, out);
+  close(out);
+  return showPid_ > 0;
+}
+
+std::vector<pid_t> TShowSession::ShowChildren() const {
+  std::vector<pid_t> children;
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return children;
+  while (dirent* entry = readdir(proc)) {
+    const pid_t pid = std::atoi(entry->d_name);
+    if (pid <= 0) continue;
+    std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    if (parent == showPid_) children.push_back(pid);
+  }
+  closedir(proc);
+  return children;
+}
+
+int TShowSession::WaitForExit(double seconds) {
+  if (showStatus_ >= 0) return showStatus_;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    int status = 0;
+    const pid_t done = waitpid(showPid_, &status, WNOHANG);
+    if (done == showPid_) {
+      showStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return showStatus_;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+TPicture TShowSession::Screenshot() const {
+  TPicture picture;
+  Display* display = XOpenDisplay(display_.c_str());
+  if (display == nullptr) return picture;
+  const Window root = DefaultRootWindow(display);
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display, root, &attributes);
+  XImage* image = XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+  if (image != nullptr) {
+    picture.Width = attributes.width;
+    picture.Height = attributes.height;
+    picture.Rgb.resize(static_cast<size_t>(picture.Width) * picture.Height * 3);
+    for (int y = 0; y < picture.Height; ++y)
+      for (int x = 0; x < picture.Width; ++x) {
+        const unsigned long pixel = XGetPixel(image, x, y);
+        uint8_t* p = &picture.Rgb[(static_cast<size_t>(y) * picture.Width + x) * 3];
+        p[0] = static_cast<uint8_t>((pixel & image->red_mask) >> 16);
+        p[1] = static_cast<uint8_t>((pixel & image->green_mask) >> 8);
+        p[2] = static_cast<uint8_t>(pixel & image->blue_mask);
+      }
+    XDestroyImage(image);
+  }
+  XCloseDisplay(display);
+  return picture;
+}
+
+bool TShowSession::Click(int x, int y) {
+  const auto env = Environment({{"DISPLAY", display_}});
+  const pid_t pid =
+      Spawn({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"}, env, -1);
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void TShowSession::SendSignal(int number) const {
+  if (showPid_ > 0) kill(showPid_, number);
+}
+
+std::vector<std::string> TShowSession::Leftovers(const std::vector<pid_t>& processes) const {
+  std::vector<std::string> left;
+  for (const char* sub : {"/tmp", "/run"}) {
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(root_ + sub, error);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+      if (!it->is_directory()) left.push_back(it->path().string());
+      // An emptied directory of the show's own is left only when it is the runtime folder.
+      if (it->is_directory() && std::string(sub) == "/tmp") left.push_back(it->path().string());
+    }
+  }
+  if (DIR* shm = opendir("/dev/shm")) {
+    while (dirent* entry = readdir(shm))
+      if (std::string(entry->d_name).find(prefix_) != std::string::npos)
+        left.push_back(std::string("/dev/shm/") + entry->d_name);
+    closedir(shm);
+  }
+  for (pid_t pid : processes)
+    if (kill(pid, 0) == 0) left.push_back("process " + std::to_string(pid));
+  return left;
+}
+
+std::string TShowSession::Output() const {
+  std::ifstream in(root_ + "/show.log");
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace e2e

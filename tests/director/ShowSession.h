@@ -1,0 +1,54 @@
+#pragma once
+// The real show on a virtual display of its own: an Xvfb server, a private temporary,
+// runtime and data directory, c64show started as a process, pictures taken from the X server
+// and clicks sent from outside with xdotool. Sessions never collide: each has its own display
+// (Xvfb picks a free one), its own directories and its own shared-block prefix.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct TPicture {
+  int Width = 0, Height = 0;
+  std::vector<uint8_t> Rgb;  // Width * Height * 3
+  // Mean brightness 0..255 of a rectangle.
+  double MeanBrightness(int x0, int y0, int x1, int y1) const;
+  // Share of pixels (0..1) in the rectangle whose colour channels are all below 16.
+  double DarkShare(int x0, int y0, int x1, int y1) const;
+  // Mean absolute difference per channel to another picture of the same size.
+  double DifferenceTo(const TPicture& other) const;
+  bool SavePng(const std::string& path) const;
+};
+
+class TShowSession {
+ public:
+  TShowSession();
+  ~TShowSession();  // stops whatever still runs and removes the directories
+
+  bool StartDisplay();
+  bool StartShow(const std::vector<std::string>& arguments = {});
+  pid_t ShowPid() const { return showPid_; }
+  // Children of the show (the emulator) as they are now.
+  std::vector<pid_t> ShowChildren() const;
+  // Waits up to `seconds` for the show to end; its exit status, or -1 when it still runs.
+  int WaitForExit(double seconds);
+  TPicture Screenshot() const;
+  bool Click(int x, int y);
+  void SendSignal(int number) const;
+  // What the show left behind: files in the temporary and runtime directories, shared-memory
+  // objects with this session's prefix and living processes among those given.
+  std::vector<std::string> Leftovers(const std::vector<pid_t>& processes) const;
+  std::string Output() const;  // what the show printed
+  const std::string& Root() const { return root_; }
+
+ private:
+  std::string root_, display_;
+  std::string prefix_;
+  pid_t xvfbPid_ = -1, showPid_ = -1;
+  int showStatus_ = -1;
+};
+
+}  // namespace e2e
