@@ -99,7 +99,7 @@ class TDataModule3 {
   void PullEmulatorScreen();
   void UploadScreen(TGLBaseSceneObject* Target);
 
-  const TShowStats& Stats() const { return FStats; }
+  const director::TShowStats& Stats() const { return FStats; }
 
  private:
   friend class TDataModule3Test;
@@ -139,7 +139,7 @@ class TDataModule3 {
   uint8_t FStartedRecording = 0;  // the script was missing: keep what gets recorded
   uint8_t FTornDown = 0;
   std::string FOriginalDirectory;
-  TShowStats FStats;
+  director::TShowStats FStats;
   // The pointer that mode 7 reads while no viewer is up (tests steer with it).
   int FIdlePointerX = 512, FIdlePointerY = 384;
 };
