@@ -84,7 +84,7 @@ TEST_F(TDataModule3Test, TheStoredSceneStartsWithTheComputerSceneOnly) {
     EXPECT_FALSE(group->Visible) << group->Name;
   ExpectAt(Camera(), 0, 2, 4);
   EXPECT_EQ(show_->GLCamera1->TargetObject, nullptr);
-  EXPECT_EQ(show_->GLCadencer1->MinDeltaTime, 0.01);
+  EXPECT_NEAR(show_->GLCadencer1->MinDeltaTime, 0.01, 1e-7);
 }
 
 TEST_F(TDataModule3Test, TheFirstFrameSetsModeTwoAndTheCameraCreepsFromTheNext) {
@@ -139,18 +139,23 @@ TEST_F(TDataModule3Test, TheHandOverGivesKeysAndMouseAndComesBackAfterTheWrap) {
 }
 
 TEST_F(TDataModule3Test, ShotsSwitchGroupsLightAndBackground) {
-  Frame(3, 1);
+  // Each shot on its first row, then a later row, which clears the shared latch.
+  auto shot = [&](int32_t order) {
+    Frame(order, 1);
+    Frame(order, 2);
+  };
+  shot(3);
   EXPECT_TRUE(show_->collection3->Visible);
   EXPECT_FALSE(show_->Collection1->Visible);
   EXPECT_EQ(show_->GLFullScreenViewer1->BackgroundColor, TColor(1, 1, 1, 1));
-  Frame(4, 1);
+  shot(4);
   EXPECT_EQ(show_->GLFullScreenViewer1->BackgroundColor, TColor(0, 0, 0, 1));
-  Frame(6, 1);
+  shot(6);
   EXPECT_TRUE(show_->GLLightSource3->Shining);
   EXPECT_TRUE(show_->collection2->Visible);
-  Frame(8, 1);
+  shot(8);
   EXPECT_FALSE(show_->GLLightSource3->Shining);
-  Frame(10, 1);
+  shot(10);
   EXPECT_TRUE(show_->collection4->Visible);
   EXPECT_FALSE(show_->Collection1->Visible);
 }
