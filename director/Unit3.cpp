@@ -155,7 +155,8 @@ void TDataModule3::TearDown() {
   delete MusicPlayer;
   MusicPlayer = nullptr;
   FSong = {};
-  if (LiveKeys) {
+  // Only a show that set up (and so stands in its temporary directory) has a script to save.
+  if (LiveKeys && !FOriginalDirectory.empty()) {
     try {
       if (FStartedRecording) {
         const std::string path = director::SaveRecording(Events, std::time(nullptr));
