@@ -1,5 +1,6 @@
 #include "director/Unit3.h"
 
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -26,7 +27,15 @@ TDataModule3* DataModule3 = nullptr;
 namespace {
 
 constexpr platform::WPARAM InsertNextDisk = 40004;
+constexpr int EmulatorStopMilliseconds = 1000;
 constexpr const char* AlreadyRunningText = "Oh my god, please kill c64.dat from task manager first!";
+
+// A killed emulator cannot remove its endpoint; nobody listens on it any more, so it goes.
+void RemoveStaleEndpoint(const char* className) {
+  if (platform::FindWindowA(className) != nullptr) return;
+  const std::string dir = platform::WindowDirectory();
+  if (!dir.empty()) unlink((dir + className).c_str());
+}
 
 }  // namespace
 
@@ -168,8 +177,16 @@ void TDataModule3::TearDown() {
       std::fprintf(stderr, "c64show: %s\n", e.what());
     }
   }
-  // SIGKILL and reap: once this returns the emulator has let go of every file.
+  // The emulator is asked to end first, so that it removes its window endpoint and lets go of
+  // the shared block itself; one that does not end in time is killed. Either way it is reaped
+  // before the files go.
+  const bool startedEmulator = EmulatorProcess.Pid() > 0;
+  if (EmulatorProcess.Running()) {
+    kill(EmulatorProcess.Pid(), SIGTERM);
+    EmulatorProcess.Wait(EmulatorStopMilliseconds);
+  }
   EmulatorProcess.Terminate();
+  if (startedEmulator) RemoveStaleEndpoint(director::EmulatorWindowClass);
   if (GLFullScreenViewer1 != nullptr && GLFullScreenViewer1->Active()) GLFullScreenViewer1->Deactivate();
   DeleteWrittenFiles();
   WrittenFiles.clear();
