@@ -293,11 +293,18 @@ constexpr bool SplitFlag = false, SplitFlagSplit = true;
   MIX_STEREO_LAYOUTS(X, Linear) MIX_STEREO_LAYOUTS(X, Spline) MIX_STEREO_LAYOUTS(X, FIR)
 
 // The interpolating routines are also built for AVX2, chosen at load time where the
-// processor has it.
+// processor has it. ThreadSanitizer cannot run the load-time chooser (it runs before the
+// sanitizer's own start-up), so that build keeps the default routines only.
 #define MIX_ATTRIBUTES_Plain
+#if defined(__SANITIZE_THREAD__)
+#define MIX_ATTRIBUTES_Linear
+#define MIX_ATTRIBUTES_Spline
+#define MIX_ATTRIBUTES_FIR
+#else
 #define MIX_ATTRIBUTES_Linear [[gnu::target_clones("avx2", "default")]]
 #define MIX_ATTRIBUTES_Spline [[gnu::target_clones("avx2", "default")]]
 #define MIX_ATTRIBUTES_FIR [[gnu::target_clones("avx2", "default")]]
+#endif
 #define MIX_DEFINE(O, I, C, R, F, S)                                                                     \
   MIX_ATTRIBUTES_##I void Mix##O##I##C##R##F##S(int32_t*& Out, int32_t Count, TVexoXMChannel& Channel,   \
                                                 const int32_t* Table) {                                  \

@@ -24,17 +24,34 @@ std::string NextDiskName(const std::string& path, const std::function<bool(const
   return next;
 }
 
+DriveSeam::DriveSeam(emulator::C64Board& board)
+    : board_(board), drive_(std::make_unique<emulator::Drive1541>()), trap_(*drive_) {
+  drive_->PoweredOn = false;  // until its ROM is in
+  board_.BusTrap = &trap_;
+}
+
+DriveSeam::~DriveSeam() {
+  board_.BusTrap = nullptr;
+}
+
+bool DriveSeam::LoadRom(const std::vector<uint8_t>& rom, std::string* error) {
+  drive_->PoweredOn = drive_->LoadRom(rom, error);
+  return drive_->PoweredOn;
+}
+
 bool DriveSeam::Attach(const std::string& path, std::string* error) {
-  emulator::D64Image image;
-  if (!path.empty()) {
-    std::string why;
-    if (!emulator::ReadD64File(path, image, nullptr, &why)) {
-      if (error != nullptr) *error = "disk image '" + path + "': " + why;
-      return false;
-    }
+  if (path.empty()) {
+    drive_->Eject();
+    path_.clear();
+    return true;
   }
-  Flush();
-  image_ = std::move(image);
+  emulator::D64Image image;
+  std::string why;
+  if (!emulator::ReadD64File(path, image, nullptr, &why) || !drive_->Insert(path, &why)) {
+    if (error != nullptr) *error = "disk image '" + path + "': " + why;
+    if (!path_.empty()) drive_->Insert(path_, nullptr);
+    return false;
+  }
   path_ = path;
   return true;
 }
@@ -47,16 +64,12 @@ void DriveSeam::NextDisk() {
   if (next != path_) Attach(next, nullptr);
 }
 
-void DriveSeam::Reset() {}
-
-bool DriveSeam::LedLit() const {
-  return false;
+void DriveSeam::Reset() {
+  drive_->Reset();
 }
 
-void DriveSeam::Flush() {
-  std::string error;
-  if (!path_.empty() && image_.Modified() && !emulator::WriteD64File(path_, image_, &error))
-    std::fprintf(stderr, "c64emu: %s\n", error.c_str());
+bool DriveSeam::LedLit() const {
+  return drive_->LedLit();
 }
 
 }  // namespace c64emu

@@ -1,13 +1,15 @@
 #pragma once
-// Drive 8 as this program drives it: attach a disk image, step to the next disk, reset, and
-// read the LED. The drive emulation itself (DOS-level, trapping the KERNAL's serial routines)
-// lives in the emulator core; until it is wired in here, the seam reads the image (refusing a
-// file that is not one), keeps it, steps to the next disk, writes a changed image back, and
-// the LED stays dark.
+// Drive 8 as this program drives it: the emulator core's DOS-level 1541, served by the trap at
+// the KERNAL's serial routines, with the image checked before it goes in (a file that is not
+// a D64 image is refused and the disk in the drive stays), the next-disk step, reset and LED.
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "emulator/D64Image.h"
+#include "emulator/Drive1541.h"
+#include "emulator/SerialBusTrap.h"
 
 namespace emulator {
 class C64Board;
@@ -22,7 +24,11 @@ std::string NextDiskName(const std::string& path, const std::function<bool(const
 
 class DriveSeam {
  public:
-  explicit DriveSeam(emulator::C64Board& board) : board_(board) {}
+  explicit DriveSeam(emulator::C64Board& board);
+  ~DriveSeam();
+
+  // The drive's ROM; without a usable one the drive stays off the bus (false, with why).
+  bool LoadRom(const std::vector<uint8_t>& rom, std::string* error);
 
   // Attaches the image (empty: no disk), after writing back the one it replaces. False with a
   // message, and the drive as it was, when the file is missing or not a D64 image.
@@ -30,14 +36,15 @@ class DriveSeam {
   void NextDisk();
   void Reset();
   bool LedLit() const;
-  // Writes what the C64 saved back to the image.
-  void Flush();
+  // The drive writes a file back to the image when the C64 closes it; nothing is pending here.
+  void Flush() {}
   const std::string& ImagePath() const { return path_; }
 
  private:
   emulator::C64Board& board_;
   std::string path_;
-  emulator::D64Image image_;
+  std::unique_ptr<emulator::Drive1541> drive_;
+  emulator::SerialBusTrap trap_;
 };
 
 }  // namespace c64emu

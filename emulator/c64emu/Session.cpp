@@ -82,6 +82,7 @@ bool Session::Start(const SessionOptions& options) {
     publisher_.Unload();
     return false;
   }
+  if (!drive_.LoadRom(roms.Drive, &error)) std::cerr << "c64emu: 1541 ROM: " << error << "; drive 8 is off\n";
   if (prefs_.DriveType8 != "D64")
     std::cerr << "c64emu: DriveType8 " << prefs_.DriveType8
               << " is not supported; drive 8 takes D64 images\n";
