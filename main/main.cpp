@@ -1,6 +1,7 @@
 // c64show: the program entry. Everything happens while the director is created; the show
 // takes no arguments besides the few for running it.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string_view>
@@ -41,6 +42,14 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "c64show: unknown option '%s'\n\n%s", argv[i], Usage);
       return 2;
     }
+  }
+
+  // The show is a picture: without a display to show it on, it says so instead of running unseen.
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) {
+    platform::MessageBoxA("c64show needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set.", "c64show");
+    return 1;
   }
 
   TApplication application;

@@ -1,5 +1,5 @@
-// The real show where it cannot start: with no display (and, while parts of the show are
-// still missing, without them) it says why, exits with status 1 and leaves nothing behind.
+// The real show where it cannot start: with no display it says why, exits with status 1 and
+// leaves nothing behind.
 #include <gtest/gtest.h>
 
 #include "tests/director/ShowSession.h"
