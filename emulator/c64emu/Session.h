@@ -1,7 +1,9 @@
 #pragma once
 // One run of the emulator program: start-up (settings, ROMs, the shared library, the window
 // endpoint "Frodo"), the frame loop paced by the emulated clock, and a clean end.
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -44,6 +46,22 @@ class Session {
   platform::WindowEndpoint endpoint_;
   KeyState keys_;
   std::unique_ptr<SdlWindow> window_;
+
+  // Posted messages wait here so that every key stays down long enough for the C64's keyboard
+  // scan to see it, even when a sender posts a whole burst at once (a show that fell behind
+  // posts all the keys that came due in one go).
+  struct PostedMessage {
+    platform::UINT Message;
+    platform::WPARAM WParam;
+    platform::LPARAM LParam;
+  };
+  static constexpr size_t PendingCapacity = 4096;
+  std::array<PostedMessage, PendingCapacity> pending_{};
+  size_t pendingHead_ = 0, pendingCount_ = 0;
+  int64_t frame_ = 0;
+  std::array<int64_t, 256> keyDownFrame_{}, keyUpFrame_{};
+  void Queue(const PostedMessage& message);
+  void HandleDue();
 };
 
 // True when the process that started this one is the show.

@@ -105,6 +105,30 @@ TEST(C64Emu, PostedKeysTypeAndResetBringsBackTheBootScreen) {
   EXPECT_TRUE(ShowsBootScreen(block, boot)) << FrameText(block.Frame());
 }
 
+// A whole line posted in one burst, every key-up right behind its key-down, is still typed
+// key by key: the emulator holds each key long enough for the keyboard scan.
+TEST(C64Emu, KeysPostedInOneBurstAreAllTyped) {
+  EmulatorDir dir;
+  BlockReader block;
+  EmulatorProcess emulator(dir);
+  platform::HWND window = emulator.WaitForWindow();
+  ASSERT_NE(window, nullptr) << emulator.Stderr();
+  ASSERT_TRUE(ShowsBootScreen(block, BootFrames(dir)));
+  auto post = [&](platform::UINT message, uint8_t key, uint8_t scan) {
+    uint64_t lParam = 1 | uint64_t(scan) << 16;
+    if (message == platform::WM_KEYUP) lParam |= 3ull << 30;
+    platform::PostMessageA(window, message, key, platform::LPARAM(lParam));
+  };
+  const std::pair<uint8_t, uint8_t> letters[] = {{'P', 0x19}, {'O', 0x18}, {'K', 0x25}, {'E', 0x12},
+                                                 {'1', 0x02}, {'0', 0x0B}, {'0', 0x0B}, {'0', 0x0B}};
+  for (const auto& [key, scan] : letters) {
+    post(platform::WM_KEYDOWN, key, scan);
+    post(platform::WM_KEYUP, key, scan);
+  }
+  EXPECT_TRUE(WaitFor([&] { return FrameText(block.Frame()).find("POKE1000") != std::string::npos; }))
+      << FrameText(block.Frame());
+}
+
 // F12 resets as 40002 does; 40004 steps to ALEB.D64 when present and stays otherwise, and the
 // emulator goes on publishing either way.
 TEST(C64Emu, F12ResetsAndNextDiskKeepsRunning) {
