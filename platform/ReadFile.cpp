@@ -46,4 +46,11 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
   return true;
 }
 
+bool ReadWholeFile(const std::string& path, std::string& text, std::string* error, size_t maxBytes) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(path, bytes, error, maxBytes)) return false;
+  text.assign(bytes.begin(), bytes.end());
+  return true;
+}
+
 }  // namespace platform

@@ -16,4 +16,8 @@ inline constexpr size_t DefaultMaxFileBytes = size_t{1} << 30;
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string* error = nullptr,
                    size_t maxBytes = DefaultMaxFileBytes);
 
+// The same for a text file (a score, a description, a program listing).
+bool ReadWholeFile(const std::string& path, std::string& text, std::string* error = nullptr,
+                   size_t maxBytes = DefaultMaxFileBytes);
+
 }  // namespace platform

@@ -10,16 +10,8 @@
 #include <iterator>
 #include <string>
 
+#include "platform/ReadFile.h"
 #include "tools/basictok/BasicTokenizer.h"
-
-namespace {
-bool ReadAll(const char* path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
-}  // namespace
 
 int main(int argc, char** argv) {
   if ((argc != 4 && argc != 7) || std::string(argv[2]) != "-o" ||
@@ -28,7 +20,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string text;
-  if (!ReadAll(argv[1], text)) {
+  if (!platform::ReadWholeFile(argv[1], text)) {
     std::fprintf(stderr, "basictok: cannot read %s\n", argv[1]);
     return 1;
   }
@@ -43,7 +35,7 @@ int main(int argc, char** argv) {
     char* end = nullptr;
     const unsigned long address = std::strtoul(where.c_str(), &end, 16);
     std::string code;
-    if (*end || address < 0x0801 || address > 0xFFFF || !ReadAll(argv[6], code)) {
+    if (*end || address < 0x0801 || address > 0xFFFF || !platform::ReadWholeFile(argv[6], code)) {
       std::fprintf(stderr, "basictok: --append needs a hexadecimal address and a readable file\n");
       return 1;
     }

@@ -10,18 +10,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/ReadFile.h"
 #include "tools/bmpgen/BmpWriter.h"
 #include "tools/bmpgen/Painters.h"
 #include "tools/modelgen/Statement.h"
 
 namespace {
-
-bool ReadText(const char* path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
 
 bmpgen::PictureSpec ReadSpec(modelgen::Statement& s) {
   if (s.Word("statement") != "picture") s.Fail("expected 'picture'");
@@ -66,7 +60,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string list, glyphText;
-  if (!ReadText(argv[1], list) || !ReadText(argv[2], glyphText)) {
+  if (!platform::ReadWholeFile(argv[1], list) || !platform::ReadWholeFile(argv[2], glyphText)) {
     std::fprintf(stderr, "bmpgen: cannot read %s or %s\n", argv[1], argv[2]);
     return 1;
   }

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/ReadFile.h"
 #include "tools/eventsgen/KeyScript.h"
 
 int main(int argc, char** argv) {
@@ -13,12 +14,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: eventsgen SCRIPT -o events.dat\n");
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "eventsgen: cannot read %s\n", argv[1]);
+  std::string text, why;
+  if (!platform::ReadWholeFile(argv[1], text, &why)) {
+    std::fprintf(stderr, "eventsgen: cannot read %s: %s\n", argv[1], why.c_str());
     return 1;
   }
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   std::vector<eventsgen::KeyRecord> records;
   std::string error;
   if (!eventsgen::CompileKeyScript(text, records, error)) {

@@ -5,21 +5,11 @@
 #include <iterator>
 #include <string>
 
+#include "platform/ReadFile.h"
 #include "tools/modelgen/Description.h"
 #include "tools/modelgen/ParseError.h"
 #include "tools/modelgen/SmoothingGroups.h"
 #include "tools/modelgen/ThreeDsWriter.h"
-
-namespace {
-
-bool ReadText(const char* path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4) {
@@ -27,7 +17,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string description, glyphText;
-  if (!ReadText(argv[1], description) || !ReadText(argv[2], glyphText)) {
+  if (!platform::ReadWholeFile(argv[1], description) || !platform::ReadWholeFile(argv[2], glyphText)) {
     std::fprintf(stderr, "modelgen: cannot read %s or %s\n", argv[1], argv[2]);
     return 1;
   }

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/ReadFile.h"
 #include "tools/xmcompose/Arranger.h"
 #include "tools/xmcompose/ScoreParser.h"
 
@@ -16,11 +17,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: xmcompose SCORE -o OUT.xm\n");
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  std::string text;
-  if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) {
-    std::fprintf(stderr, "xmcompose: cannot read %s\n", argv[1]);
+  std::string text, why;
+  if (!platform::ReadWholeFile(argv[1], text, &why)) {
+    std::fprintf(stderr, "xmcompose: cannot read %s: %s\n", argv[1], why.c_str());
     return 1;
   }
   xmcompose::Score score;
