@@ -2,7 +2,11 @@
 // Key presses planned by frame, for programs that drive the C64 from outside (c64emu-run,
 // tests): typed text becomes one press-and-release per character (with shift where the C64
 // needs it), slow enough for the KERNAL's keyboard scan; named keys are held for a number of
-// frames. Apply() before each RunFrame() hands the due events to the board.
+// frames. Entries never overlap: taken in order of their frame (ties in the order given),
+// each starts once the keys of the one before are up again, so a burst of entries is typed
+// key by key instead of pressing many keys at once. Apply() before each RunFrame() hands the
+// due events to the board.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,33 +25,47 @@ struct KeyEvent {
 
 class InputSchedule {
  public:
-  static constexpr int HoldFrames = 2, GapFrames = 2;
+  static constexpr int HoldFrames = KeyDownFrames, GapFrames = KeyUpFrames;
 
   // Returns false (with a message) for a character the C64 keyboard cannot type.
   bool Type(uint64_t frame, std::string_view text, std::string* error);
-  // Keys joined by '+' ("LSHIFT+A", "RESTORE"), held for holdFrames.
+  // Keys joined by '+' ("LSHIFT+A", "RESTORE"), held together for holdFrames.
   bool Press(uint64_t frame, std::string_view keys, int holdFrames, std::string* error);
 
-  // Applies the events due at this frame, in the order they were planned.
+  // Applies the events due at this frame.
   template <class Board>
   void Apply(uint64_t frame, Board& board) const {
-    for (const auto& e : Planned) {
-      if (e.Frame != frame) continue;
-      if (e.Restore) {
-        if (e.Down) board.PressRestore();
-      } else if (e.Down) {
-        board.Keyboard.Press(e.Key);
+    const std::vector<KeyEvent>& events = Events();
+    auto due = std::lower_bound(events.begin(), events.end(), frame,
+                                [](const KeyEvent& e, uint64_t f) { return e.Frame < f; });
+    for (; due != events.end() && due->Frame == frame; ++due) {
+      if (due->Restore) {
+        if (due->Down) board.PressRestore();
+      } else if (due->Down) {
+        board.Keyboard.Press(due->Key);
       } else {
-        board.Keyboard.Release(e.Key);
+        board.Keyboard.Release(due->Key);
       }
     }
   }
 
-  // Every event planned so far, in planning order (not sorted by frame).
-  const std::vector<KeyEvent>& Events() const { return Planned; }
+  // Every event, laid out as described above and sorted by frame.
+  const std::vector<KeyEvent>& Events() const;
 
  private:
-  std::vector<KeyEvent> Planned;
+  // One key, or keys held together, as asked for: down for Hold frames.
+  struct Stroke {
+    std::vector<C64Key> Keys;
+    bool Restore = false;
+    int Hold = HoldFrames;
+  };
+  struct Entry {
+    uint64_t Frame;
+    std::vector<Stroke> Strokes;
+  };
+  std::vector<Entry> Entries;
+  mutable std::vector<KeyEvent> Planned;
+  mutable bool PlanValid = true;
 };
 
 }  // namespace emulator

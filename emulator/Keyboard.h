@@ -31,6 +31,10 @@ std::optional<KeyStroke> KeyForCharacter(char c);
 
 inline constexpr C64Key LeftShiftKey{1, 7};
 
+// How long a key stays down, and up again before it goes down anew, so that the KERNAL's
+// keyboard scan (60 times a second) sees every press: in frames of 50 a second.
+inline constexpr int KeyDownFrames = 3, KeyUpFrames = 2;
+
 class KeyboardMatrix : public CiaPortLines {
  public:
   void Press(C64Key key) { Pressed[key.Column & 7] |= static_cast<uint8_t>(1 << (key.Row & 7)); }

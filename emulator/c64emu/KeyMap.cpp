@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/WinTypes.h"
+
 namespace c64emu {
 namespace {
 
@@ -131,6 +133,16 @@ std::optional<KeyAction> KeyState::KeyUp(const PcKey& key) {
   if (found == down_.end()) return std::nullopt;
   down_.erase(found);
   return key.Action;
+}
+
+std::optional<KeyAction> KeyState::Message(uint32_t message, uint64_t wParam, int64_t lParam) {
+  const bool down = message == platform::WM_KEYDOWN || message == platform::WM_SYSKEYDOWN;
+  const bool up = message == platform::WM_KEYUP || message == platform::WM_SYSKEYUP;
+  if (!down && !up) return std::nullopt;
+  const PcKey* key = FindPcKey(wParam, lParam);
+  if (key == nullptr) return std::nullopt;
+  if (down && (uint64_t(lParam) >> 30 & 1)) return std::nullopt;  // auto-repeat: the key stays down
+  return down ? KeyDown(*key) : KeyUp(*key);
 }
 
 void KeyState::Apply(emulator::KeyboardMatrix& matrix) const {

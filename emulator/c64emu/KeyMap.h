@@ -46,6 +46,10 @@ class KeyState {
   // a key already down changes nothing); nothing for keys outside the table.
   std::optional<KeyAction> KeyDown(const PcKey& key);
   std::optional<KeyAction> KeyUp(const PcKey& key);
+  // A key message as posted (WM_KEYDOWN, WM_SYSKEYDOWN, WM_KEYUP, WM_SYSKEYUP): the action of
+  // the key it presses or releases; nothing for other messages, keys outside the table and
+  // auto-repeat key-downs (lParam bit 30), which leave the key down.
+  std::optional<KeyAction> Message(uint32_t message, uint64_t wParam, int64_t lParam);
   void ReleaseAll() { down_.clear(); }
   // Writes the pressed keys into the matrix (after releasing all of its keys).
   void Apply(emulator::KeyboardMatrix& matrix) const;

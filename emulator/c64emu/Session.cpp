@@ -52,10 +52,7 @@ bool StartedByShow() {
   return name == "c64show";
 }
 
-Session::Session() : board_(std::make_unique<emulator::C64Board>()), drive_(*board_) {
-  keyDownFrame_.fill(-1000);
-  keyUpFrame_.fill(-1000);
-}
+Session::Session() : board_(std::make_unique<emulator::C64Board>()), drive_(*board_) {}
 
 Session::~Session() {
   End();
@@ -126,12 +123,9 @@ void Session::Handle(platform::UINT message, platform::WPARAM wParam, platform::
     case platform::WM_SYSKEYDOWN:
     case platform::WM_KEYUP:
     case platform::WM_SYSKEYUP: {
-      const PcKey* key = FindPcKey(wParam, lParam);
-      if (key == nullptr) break;
-      bool down = message == platform::WM_KEYDOWN || message == platform::WM_SYSKEYDOWN;
-      if (down && (uint64_t(lParam) >> 30 & 1)) break;  // auto-repeat: the key stays down
-      std::optional<KeyAction> action = down ? keys_.KeyDown(*key) : keys_.KeyUp(*key);
+      std::optional<KeyAction> action = keys_.Message(message, wParam, lParam);
       if (!action) break;
+      bool down = message == platform::WM_KEYDOWN || message == platform::WM_SYSKEYDOWN;
       if (*action == KeyAction::Matrix) keys_.Apply(board_->Keyboard);
       if (down && *action == KeyAction::Restore) board_->PressRestore();
       if (down && *action == KeyAction::Reset) ResetMachine();
@@ -139,42 +133,6 @@ void Session::Handle(platform::UINT message, platform::WPARAM wParam, platform::
     }
     default:
       break;  // everything else, the other key messages included, has no meaning here
-  }
-}
-
-namespace {
-constexpr int64_t MinPressFrames = 3;    // 60 ms: at least three scans of the keyboard
-constexpr int64_t MinReleaseFrames = 2;  // before the same key goes down again
-}  // namespace
-
-void Session::Queue(const PostedMessage& message) {
-  if (pendingCount_ == PendingCapacity) HandleDue();  // full: let the oldest through
-  if (pendingCount_ == PendingCapacity) {
-    const PostedMessage& oldest = pending_[pendingHead_];
-    Handle(oldest.Message, oldest.WParam, oldest.LParam);
-    pendingHead_ = (pendingHead_ + 1) % PendingCapacity;
-    --pendingCount_;
-  }
-  pending_[(pendingHead_ + pendingCount_) % PendingCapacity] = message;
-  ++pendingCount_;
-}
-
-// Handles the waiting messages in order, stopping at a key change that would come too soon
-// after the last change of the same key.
-void Session::HandleDue() {
-  while (pendingCount_ > 0) {
-    const PostedMessage& m = pending_[pendingHead_];
-    const size_t key = m.WParam & 0xFF;
-    const bool up = m.Message == platform::WM_KEYUP || m.Message == platform::WM_SYSKEYUP;
-    const bool down = (m.Message == platform::WM_KEYDOWN || m.Message == platform::WM_SYSKEYDOWN) &&
-                      !(uint64_t(m.LParam) >> 30 & 1);
-    if (up && frame_ - keyDownFrame_[key] < MinPressFrames) break;
-    if (down && frame_ - keyUpFrame_[key] < MinReleaseFrames) break;
-    if (up) keyUpFrame_[key] = frame_;
-    if (down) keyDownFrame_[key] = frame_;
-    Handle(m.Message, m.WParam, m.LParam);
-    pendingHead_ = (pendingHead_ + 1) % PendingCapacity;
-    --pendingCount_;
   }
 }
 
@@ -190,9 +148,9 @@ void Session::Run(const std::atomic<bool>& stop) {
   timespec next{};
   clock_gettime(CLOCK_MONOTONIC, &next);
   while (!stop) {
-    while (auto message = endpoint_.Poll()) Queue({message->Message, message->WParam, message->LParam});
-    HandleDue();
-    ++frame_;
+    auto handle = [this](const PostedMessage& m) { Handle(m.Message, m.WParam, m.LParam); };
+    while (auto message = endpoint_.Poll()) queue_->Post({message->Message, message->WParam, message->LParam}, handle);
+    queue_->HandleDue(frame_++, handle);
     if (window_ && !window_->Pump(events)) break;
     board_->RunFrame();
     publisher_.Publish(board_->Frame(), drive_.LedLit());

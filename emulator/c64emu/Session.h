@@ -1,7 +1,6 @@
 #pragma once
 // One run of the emulator program: start-up (settings, ROMs, the shared library, the window
 // endpoint "Frodo"), the frame loop paced by the emulated clock, and a clean end.
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -10,6 +9,7 @@
 #include "emulator/C64Board.h"
 #include "emulator/c64emu/DriveSeam.h"
 #include "emulator/c64emu/KeyMap.h"
+#include "emulator/c64emu/PostedKeyQueue.h"
 #include "emulator/c64emu/Prefs.h"
 #include "emulator/c64emu/Publisher.h"
 #include "emulator/c64emu/SdlWindow.h"
@@ -47,21 +47,9 @@ class Session {
   KeyState keys_;
   std::unique_ptr<SdlWindow> window_;
 
-  // Posted messages wait here so that every key stays down long enough for the C64's keyboard
-  // scan to see it, even when a sender posts a whole burst at once (a show that fell behind
-  // posts all the keys that came due in one go).
-  struct PostedMessage {
-    platform::UINT Message;
-    platform::WPARAM WParam;
-    platform::LPARAM LParam;
-  };
-  static constexpr size_t PendingCapacity = 4096;
-  std::array<PostedMessage, PendingCapacity> pending_{};
-  size_t pendingHead_ = 0, pendingCount_ = 0;
+  // Posted messages wait here until their keys may change (see PostedKeyQueue).
+  std::unique_ptr<PostedKeyQueue> queue_ = std::make_unique<PostedKeyQueue>();
   int64_t frame_ = 0;
-  std::array<int64_t, 256> keyDownFrame_{}, keyUpFrame_{};
-  void Queue(const PostedMessage& message);
-  void HandleDue();
 };
 
 // True when the process that started this one is the show.

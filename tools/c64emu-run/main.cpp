@@ -2,6 +2,7 @@
 //
 //   c64emu-run [--basic FILE] [--kernal FILE] [--char FILE] [--frames N]
 //              [--type FRAME:TEXT]... [--press FRAME:KEY[+KEY...][:HOLD]]...
+//              [--events FILE [--events-offset SECONDS]] [--checkpoint FRAME:PREFIX]...
 //              [--png FILE] [--screen FILE]
 //              [--disk FILE.D64 [--drive-rom FILE] [--fast-load]] [--led FILE]
 //   c64emu-run raw FILE --load ADDRESS --start ADDRESS [--max-cycles N]
@@ -11,12 +12,21 @@
 // LSHIFT, RUNSTOP, COMMODORE, F1, CRSRDOWN, ..., and RESTORE). --disk puts the image in
 // drive 8 (a missing file is a blank disk that N: formats); --fast-load drops the drive's
 // real-time pacing; --led writes drive 8's LED, 0 or 1, one line per frame.
+//
+// --events replays a keystroke script (events.dat, the key messages the show posts) as the
+// emulator program takes them: each message goes into the emulator's queue of posted keys
+// when the emulated clock reaches its time (less --events-offset: the seconds between the
+// start of the show's clock and the emulator's start), and from there through the PC key
+// table into the matrix. --checkpoint writes PREFIX.png (the frame), PREFIX.txt (the text
+// screen) and PREFIX.ram (the 64 KiB of RAM) after the given frame; --png and --screen
+// write the last frame.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include <fstream>
 #include <iostream>
-#include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +38,10 @@
 #include "emulator/FrameOutput.h"
 #include "emulator/InputSchedule.h"
 #include "emulator/RawRunner.h"
+#include "emulator/c64emu/KeyMap.h"
+#include "emulator/c64emu/PostedKeyQueue.h"
+#include "director/EventScript.h"
+#include "platform/ReadFile.h"
 #include "platform/Resources.h"
 
 namespace {
@@ -35,6 +49,7 @@ namespace {
 int Usage() {
   std::cerr << "usage: c64emu-run [--basic FILE] [--kernal FILE] [--char FILE] [--frames N]\n"
                "                  [--type FRAME:TEXT]... [--press FRAME:KEY[+KEY...][:HOLD]]...\n"
+               "                  [--events FILE [--events-offset SECONDS]] [--checkpoint FRAME:PREFIX]...\n"
                "                  [--png FILE] [--screen FILE]\n"
                "                  [--disk FILE.D64 [--drive-rom FILE] [--fast-load]] [--led FILE]\n"
                "       c64emu-run raw FILE --load ADDRESS --start ADDRESS [--max-cycles N]\n";
@@ -58,19 +73,78 @@ std::optional<uint64_t> ParseNumber(std::string text) {
   return v;
 }
 
-std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<uint8_t>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// The ROM from the file, or the project's own ROM built into this program; false with the
+// reason in *error.
+bool RomImage(const std::string& path, std::string_view resource, std::vector<uint8_t>& image,
+              std::string* error) {
+  if (!path.empty()) {
+    if (platform::ReadWholeFile(path, image, error)) return true;
+    *error = "cannot read '" + path + "': " + *error;
+    return false;
+  }
+  auto bytes = platform::FindResource(resource);
+  if (!bytes) {
+    *error = "no built-in " + std::string(resource) + " ROM; give it as a file";
+    return false;
+  }
+  image.assign(bytes->begin(), bytes->end());
+  return true;
 }
 
-// The ROM from the file, or the project's own ROM built into this program.
-std::optional<std::vector<uint8_t>> RomImage(const std::string& path, std::string_view resource) {
-  if (!path.empty()) return ReadFile(path);
-  auto bytes = platform::FindResource(resource);
-  if (!bytes) return std::nullopt;
-  return std::vector<uint8_t>(bytes->begin(), bytes->end());
+// Writes what a checkpoint keeps: the frame as PNG, the text screen and the RAM.
+bool WriteCheckpoint(emulator::C64Board& board, const std::string& prefix) {
+  if (!emulator::WriteFramePng(board.Frame(), prefix + ".png")) return false;
+  std::ofstream text(prefix + ".txt", std::ios::binary | std::ios::trunc);
+  text << emulator::ScreenText(board);
+  std::ofstream ram(prefix + ".ram", std::ios::binary | std::ios::trunc);
+  ram.write(reinterpret_cast<const char*>(board.Memory.Ram.data()), std::streamsize(board.Memory.Ram.size()));
+  return text.flush() && ram.flush();
 }
+
+// The keystroke script replayed into the board as the emulator program does it.
+class EventReplay {
+ public:
+  bool Load(const std::string& path, std::string* error) {
+    std::vector<uint8_t> bytes;
+    if (!platform::ReadWholeFile(path, bytes, error) || !director::DecodeEvents(bytes, events_, *error)) {
+      *error = "'" + path + "': " + *error;
+      return false;
+    }
+    return true;
+  }
+  bool Empty() const { return events_.empty(); }
+  double Offset = 0;
+
+  // Before the frame: every message due by the frame's start into the queue, then the queue's
+  // due messages onto the board.
+  void BeforeFrame(uint64_t frame, emulator::C64Board& board) {
+    const double now = double(frame) * FrameSeconds + Offset;
+    auto handle = [&](const c64emu::PostedMessage& m) {
+      std::optional<c64emu::KeyAction> action = keys_.Message(m.Message, m.WParam, m.LParam);
+      if (!action) return;
+      bool down = m.Message == platform::WM_KEYDOWN || m.Message == platform::WM_SYSKEYDOWN;
+      if (*action == c64emu::KeyAction::Matrix) keys_.Apply(board.Keyboard);
+      if (down && *action == c64emu::KeyAction::Restore) board.PressRestore();
+      if (down && *action == c64emu::KeyAction::Reset) {
+        board.Reset();
+        keys_.ReleaseAll();
+        keys_.Apply(board.Keyboard);
+      }
+    };
+    director::ReplayDueEvents(events_, next_, now, [&](const Tdemoevent& e) {
+      queue_->Post({platform::UINT(e.Msg), platform::WPARAM(uint32_t(e.WParam)), platform::LPARAM(e.LParam)},
+                   handle);
+    });
+    queue_->HandleDue(int64_t(frame), handle);
+  }
+
+ private:
+  static constexpr double FrameSeconds = 312.0 * 63 / emulator::C64Board::CyclesPerSecond;
+  std::vector<Tdemoevent> events_;
+  int32_t next_ = 0;
+  c64emu::KeyState keys_;
+  std::unique_ptr<c64emu::PostedKeyQueue> queue_ = std::make_unique<c64emu::PostedKeyQueue>();
+};
 
 std::string Unescape(const std::string& text) {
   std::string out;
@@ -126,6 +200,9 @@ int RunMachine(const std::vector<std::string>& args) {
   bool fastLoad = false;
   uint64_t frames = 1;
   emulator::InputSchedule input;
+  EventReplay replay;
+  std::string eventsPath;
+  std::map<uint64_t, std::vector<std::string>> checkpoints;
   std::string error;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -151,6 +228,18 @@ int RunMachine(const std::vector<std::string>& args) {
       driveRomPath = value;
     } else if (a == "--led") {
       ledPath = value;
+    } else if (a == "--events") {
+      eventsPath = value;
+    } else if (a == "--events-offset") {
+      char* end = nullptr;
+      replay.Offset = std::strtod(value.c_str(), &end);
+      if (value.empty() || *end || !std::isfinite(replay.Offset)) return std::cerr << "bad --events-offset\n", 2;
+    } else if (a == "--checkpoint") {
+      size_t colon = value.find(':');
+      auto frame = colon == std::string::npos ? std::nullopt : ParseNumber(value.substr(0, colon));
+      if (!frame || *frame == 0 || colon + 1 == value.size())
+        return std::cerr << "expected FRAME:PREFIX (FRAME from 1) in --checkpoint\n", 2;
+      checkpoints[*frame].push_back(value.substr(colon + 1));
     } else if (a == "--frames") {
       auto n = ParseNumber(value);
       if (!n) return std::cerr << "bad --frames\n", 2;
@@ -179,22 +268,18 @@ int RunMachine(const std::vector<std::string>& args) {
       return Usage();
     }
   }
-  auto basic = RomImage(basicPath, "basic"), kernal = RomImage(kernalPath, "kernal"),
-       character = RomImage(charPath, "char");
-  for (auto [image, path] :
-       {std::pair{&basic, &basicPath}, {&kernal, &kernalPath}, {&character, &charPath}}) {
-    if (!*image) {
-      if (path->empty()) return std::cerr << "c64emu-run: no built-in ROM; give it as a file\n", 2;
-      return std::cerr << "c64emu-run: cannot read '" << *path << "'\n", 2;
-    }
-  }
+  std::vector<uint8_t> basic, kernal, character;
+  if (!RomImage(basicPath, "basic", basic, &error) || !RomImage(kernalPath, "kernal", kernal, &error) ||
+      !RomImage(charPath, "char", character, &error))
+    return std::cerr << "c64emu-run: " << error << "\n", 2;
+  if (!eventsPath.empty() && !replay.Load(eventsPath, &error)) return std::cerr << "c64emu-run: " << error << "\n", 2;
   // Drive 8 exists only with a disk; it outlives the board that points to it.
   auto drive = std::make_unique<emulator::Drive1541>();
   emulator::SerialBusTrap trap(*drive);
   if (!diskPath.empty()) {
-    auto rom = RomImage(driveRomPath, "driverom");
-    if (!rom) return std::cerr << "c64emu-run: cannot read the 1541 ROM '" << driveRomPath << "'\n", 2;
-    if (!drive->LoadRom(*rom, &error) || !drive->Insert(diskPath, &error))
+    std::vector<uint8_t> rom;
+    if (!RomImage(driveRomPath, "driverom", rom, &error) || !drive->LoadRom(rom, &error) ||
+        !drive->Insert(diskPath, &error))
       return std::cerr << "c64emu-run: " << error << "\n", 2;
     drive->FastLoad = fastLoad;
   }
@@ -204,14 +289,20 @@ int RunMachine(const std::vector<std::string>& args) {
     if (!led) return std::cerr << "c64emu-run: cannot write '" << ledPath << "'\n", 1;
   }
   auto board = std::make_unique<emulator::C64Board>();
-  if (!board->SetRoms({*basic, *kernal, *character}, &error))
+  if (!board->SetRoms({basic, kernal, character}, &error))
     return std::cerr << "c64emu-run: " << error << "\n", 2;
   if (!diskPath.empty()) board->BusTrap = &trap;
   board->Reset();
   for (uint64_t frame = 0; frame < frames; ++frame) {
     input.Apply(frame, *board);
+    if (!replay.Empty()) replay.BeforeFrame(frame, *board);
     board->RunFrame();
     if (led) led << (drive->LedLit() ? "1\n" : "0\n");
+    if (auto due = checkpoints.find(frame + 1); due != checkpoints.end()) {
+      for (const std::string& prefix : due->second)
+        if (!WriteCheckpoint(*board, prefix))
+          return std::cerr << "c64emu-run: cannot write checkpoint '" << prefix << "'\n", 1;
+    }
   }
   if (led.is_open() && !led.flush()) return std::cerr << "c64emu-run: cannot write '" << ledPath << "'\n", 1;
   if (!pngPath.empty() && !emulator::WriteFramePng(board->Frame(), pngPath)) {
