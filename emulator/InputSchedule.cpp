@@ -47,7 +47,8 @@ const std::vector<KeyEvent>& InputSchedule::Events() const {
   if (PlanValid) return Planned;
   std::vector<const Entry*> order;
   for (const Entry& e : Entries) order.push_back(&e);
-  std::stable_sort(order.begin(), order.end(), [](const Entry* a, const Entry* b) { return a->Frame < b->Frame; });
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Entry* a, const Entry* b) { return a->Frame < b->Frame; });
   Planned.clear();
   uint64_t free = 0;  // the first frame at which the keyboard is free again
   for (const Entry* entry : order) {
@@ -62,7 +63,8 @@ const std::vector<KeyEvent>& InputSchedule::Events() const {
     }
     free = frame;
   }
-  std::stable_sort(Planned.begin(), Planned.end(), [](const KeyEvent& a, const KeyEvent& b) { return a.Frame < b.Frame; });
+  std::stable_sort(Planned.begin(), Planned.end(),
+                   [](const KeyEvent& a, const KeyEvent& b) { return a.Frame < b.Frame; });
   PlanValid = true;
   return Planned;
 }

@@ -149,7 +149,8 @@ void Session::Run(const std::atomic<bool>& stop) {
   clock_gettime(CLOCK_MONOTONIC, &next);
   while (!stop) {
     auto handle = [this](const PostedMessage& m) { Handle(m.Message, m.WParam, m.LParam); };
-    while (auto message = endpoint_.Poll()) queue_->Post({message->Message, message->WParam, message->LParam}, handle);
+    while (auto message = endpoint_.Poll())
+      queue_->Post({message->Message, message->WParam, message->LParam}, handle);
     queue_->HandleDue(frame_++, handle);
     if (window_ && !window_->Pump(events)) break;
     board_->RunFrame();

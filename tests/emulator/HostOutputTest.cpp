@@ -46,6 +46,36 @@ TEST(HostOutput, TypedQuoteIsShiftTwoHeldThenReleased) {
   EXPECT_FALSE(error.empty());
 }
 
+// Entries are taken by frame (ties in the order given) and never overlap: a burst of entries is
+// typed key by key, each key down HoldFrames and the keyboard free for GapFrames in between.
+TEST(HostOutput, EntriesGivenCloseTogetherAreTypedOneAfterAnother) {
+  emulator::InputSchedule input;
+  std::string error;
+  ASSERT_TRUE(input.Type(10, "AB", &error));
+  ASSERT_TRUE(input.Type(10, "C", &error));
+  ASSERT_TRUE(input.Press(11, "LSHIFT+CRSRDOWN", 7, &error));
+  ASSERT_TRUE(input.Type(4, "D", &error));  // given last, due first
+  const uint64_t step = emulator::InputSchedule::HoldFrames + emulator::InputSchedule::GapFrames;
+  std::vector<std::pair<uint64_t, emulator::C64Key>> downs;
+  int held = 0;
+  uint64_t lastFrame = 0;
+  for (const auto& e : input.Events()) {
+    EXPECT_GE(e.Frame, lastFrame) << "sorted by frame";
+    lastFrame = e.Frame;
+    if (e.Down && e.Key != emulator::LeftShiftKey) downs.emplace_back(e.Frame, e.Key);
+    held += e.Down ? 1 : -1;
+    EXPECT_LE(held, 2) << "at most a key and its SHIFT down at " << e.Frame;
+  }
+  EXPECT_EQ(held, 0);
+  const std::vector<std::pair<uint64_t, emulator::C64Key>> expected = {
+      {4, *emulator::KeyByName("D")},
+      {10, *emulator::KeyByName("A")},
+      {10 + step, *emulator::KeyByName("B")},
+      {10 + 2 * step, *emulator::KeyByName("C")},
+      {10 + 3 * step, *emulator::KeyByName("CRSRDOWN")}};
+  EXPECT_EQ(downs, expected);
+}
+
 TEST(HostOutput, PressRefusesUnknownKeysAndPlansNothingForThem) {
   emulator::InputSchedule input;
   std::string error;

@@ -21,9 +21,9 @@
 // screen) and PREFIX.ram (the 64 KiB of RAM) after the given frame; --png and --screen
 // write the last frame.
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -33,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+#include "director/EventScript.h"
 #include "emulator/C64Board.h"
 #include "emulator/Drive1541.h"
 #include "emulator/FrameOutput.h"
@@ -40,7 +41,6 @@
 #include "emulator/RawRunner.h"
 #include "emulator/c64emu/KeyMap.h"
 #include "emulator/c64emu/PostedKeyQueue.h"
-#include "director/EventScript.h"
 #include "platform/ReadFile.h"
 #include "platform/Resources.h"
 
@@ -233,7 +233,8 @@ int RunMachine(const std::vector<std::string>& args) {
     } else if (a == "--events-offset") {
       char* end = nullptr;
       replay.Offset = std::strtod(value.c_str(), &end);
-      if (value.empty() || *end || !std::isfinite(replay.Offset)) return std::cerr << "bad --events-offset\n", 2;
+      if (value.empty() || *end || !std::isfinite(replay.Offset))
+        return std::cerr << "bad --events-offset\n", 2;
     } else if (a == "--checkpoint") {
       size_t colon = value.find(':');
       auto frame = colon == std::string::npos ? std::nullopt : ParseNumber(value.substr(0, colon));
@@ -272,7 +273,8 @@ int RunMachine(const std::vector<std::string>& args) {
   if (!RomImage(basicPath, "basic", basic, &error) || !RomImage(kernalPath, "kernal", kernal, &error) ||
       !RomImage(charPath, "char", character, &error))
     return std::cerr << "c64emu-run: " << error << "\n", 2;
-  if (!eventsPath.empty() && !replay.Load(eventsPath, &error)) return std::cerr << "c64emu-run: " << error << "\n", 2;
+  if (!eventsPath.empty() && !replay.Load(eventsPath, &error))
+    return std::cerr << "c64emu-run: " << error << "\n", 2;
   // Drive 8 exists only with a disk; it outlives the board that points to it.
   auto drive = std::make_unique<emulator::Drive1541>();
   emulator::SerialBusTrap trap(*drive);
