@@ -14,6 +14,8 @@
 #include <thread>
 
 #include "emulator/C64Board.h"
+#include "emulator/D64Image.h"
+#include "emulator/DiskDirectory.h"
 #include "sharedthing/SharedBlockLayout.h"
 #include "tests/c64emu/EmulatorProcess.h"
 
@@ -149,6 +151,93 @@ TEST(C64Emu, F12ResetsAndNextDiskKeepsRunning) {
     ASSERT_TRUE(platform::PostMessageA(window, platform::WM_COMMAND, 40004, 0));
     PostKey(window, 'Q', 0x10);
     EXPECT_TRUE(WaitFor([&] { return boot.count(block.Frame()) == 0; })) << "still running";
+  }
+}
+
+// A formatted, empty disk named `name` (id "T1").
+std::vector<uint8_t> FormattedDisk(const std::string& name) {
+  emulator::D64Image image;
+  emulator::DiskDirectory directory(image);
+  const std::string id = "T1";
+  directory.Format(name, &id);
+  return image.Bytes();
+}
+
+// Types a line of capitals, digits, spaces, '"', '$' and ',' by posting PC keys, then RETURN.
+void TypeLine(platform::HWND window, const std::string& text) {
+  static const char Letters[] = "QWERTYUIOP....ASDFGHJKL.....ZXCVBNM";  // set 1 from 0x10
+  for (char c : text) {
+    if (c >= 'A' && c <= 'Z') {
+      uint8_t scan = uint8_t(0x10 + (std::strchr(Letters, c) - Letters));
+      PostKey(window, uint8_t(c), scan);
+    } else if (c >= '1' && c <= '9') {
+      PostKey(window, uint8_t(c), uint8_t(c - '1' + 0x02));
+    } else if (c == '0') {
+      PostKey(window, '0', 0x0B);
+    } else if (c == '"') {
+      PostKey(window, '2', 0x03, true);
+    } else if (c == '$') {
+      PostKey(window, '4', 0x05, true);
+    } else if (c == ',') {
+      PostKey(window, 0xBC, 0x33);
+    } else if (c == ' ') {
+      PostKey(window, 0x20, 0x39);
+    } else {
+      ADD_FAILURE() << "cannot type '" << c << "'";
+    }
+  }
+  PostKey(window, 0x0D, 0x1C);  // RETURN
+}
+
+// LOAD"$",8 from the drive at its real pace: the LED word in the block is 1 while the directory
+// loads and 0 once it is in; LIST then shows it in the block's frame.
+std::string LoadAndListDirectory(platform::HWND window, const BlockReader& block) {
+  TypeLine(window, "LOAD\"$\",8");
+  EXPECT_TRUE(WaitFor([&] { return block.Led8() == 1; })) << "the LED never lit";
+  EXPECT_TRUE(WaitFor([&] { return block.Led8() == 0; })) << "the LED stayed lit";
+  EXPECT_TRUE(WaitFor([&] {
+    const std::string text = FrameText(block.Frame());
+    const size_t loading = text.find("\nLOADING ");
+    return loading != std::string::npos && text.find("\nREADY. ", loading) == loading + 41;
+  })) << FrameText(block.Frame());
+  TypeLine(window, "LIST");
+  WaitFor([&] { return FrameText(block.Frame()).find("BLOCKS FREE.") != std::string::npos; });
+  return FrameText(block.Frame());
+}
+
+TEST(C64Emu, TypedLoadOfTheDirectoryLightsTheLedAndListsTheDiskInTheBlock) {
+  if (!EmulatorDir::RealBasic()) GTEST_SKIP() << "needs the project's BASIC";
+  EmulatorDir dir;
+  dir.Write("ALEA.D64", FormattedDisk("FIRST DISK"));
+  BlockReader block;
+  EmulatorProcess emulator(dir);
+  platform::HWND window = emulator.WaitForWindow();
+  ASSERT_NE(window, nullptr) << emulator.Stderr();
+  ASSERT_TRUE(ShowsBootScreen(block, BootFrames(dir)));
+  EXPECT_EQ(block.Led8(), 0);
+  const std::string listed = LoadAndListDirectory(window, block);
+  EXPECT_NE(listed.find("0 \"FIRST DISK      \" T1 2A"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("664 BLOCKS FREE."), std::string::npos) << listed;
+}
+
+// 40004 puts ALEB.D64 in when it exists and keeps ALEA.D64 otherwise; the listing says which.
+TEST(C64Emu, NextDiskCommandTakesAlebWhenPresentAndKeepsAleaOtherwise) {
+  if (!EmulatorDir::RealBasic()) GTEST_SKIP() << "needs the project's BASIC";
+  for (bool withSecondDisk : {false, true}) {
+    SCOPED_TRACE(withSecondDisk ? "with ALEB.D64" : "ALEA.D64 only");
+    EmulatorDir dir;
+    dir.Write("ALEA.D64", FormattedDisk("FIRST DISK"));
+    if (withSecondDisk) dir.Write("ALEB.D64", FormattedDisk("SECOND DISK"));
+    BlockReader block;
+    EmulatorProcess emulator(dir);
+    platform::HWND window = emulator.WaitForWindow();
+    ASSERT_NE(window, nullptr) << emulator.Stderr();
+    ASSERT_TRUE(ShowsBootScreen(block, BootFrames(dir)));
+    ASSERT_TRUE(platform::PostMessageA(window, platform::WM_COMMAND, 40004, 0));
+    const std::string listed = LoadAndListDirectory(window, block);
+    EXPECT_NE(listed.find(withSecondDisk ? "\"SECOND DISK     \"" : "\"FIRST DISK      \""),
+              std::string::npos)
+        << listed;
   }
 }
 
