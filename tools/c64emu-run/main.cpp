@@ -107,7 +107,7 @@ class EventReplay {
   bool Load(const std::string& path, std::string* error) {
     std::vector<uint8_t> bytes;
     if (!platform::ReadWholeFile(path, bytes, error) || !director::DecodeEvents(bytes, events_, *error)) {
-      *error = "'" + path + "': " + *error;
+      *error = "keystroke script '" + path + "': " + *error;
       return false;
     }
     return true;
