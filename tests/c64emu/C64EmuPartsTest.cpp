@@ -1,4 +1,5 @@
-// The emulator program's parts: settings file, key table and matrix, next-disk names.
+// The emulator program's parts: settings file, key table and matrix, posted-key queue,
+// next-disk names.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include "emulator/C64Board.h"
 #include "emulator/c64emu/DriveSeam.h"
 #include "emulator/c64emu/KeyMap.h"
+#include "emulator/c64emu/PostedKeyQueue.h"
 #include "emulator/c64emu/Prefs.h"
 
 namespace {
@@ -136,6 +138,63 @@ TEST(DriveSeam, AttachesD64ImagesAndRefusesOtherFiles) {
   EXPECT_EQ(drive.ImagePath(), dir + "ALEA.D64");
   EXPECT_TRUE(drive.Attach("", &error)) << "no disk";
   std::filesystem::remove_all(dir);
+}
+
+// The frame in which each posted message is handled, for a burst posted before frame 0.
+std::vector<std::pair<int64_t, c64emu::PostedMessage>> HandledFrames(
+    const std::vector<c64emu::PostedMessage>& burst) {
+  auto queue = std::make_unique<c64emu::PostedKeyQueue>();
+  std::vector<std::pair<int64_t, c64emu::PostedMessage>> handled;
+  int64_t frame = 0;
+  auto handle = [&](const c64emu::PostedMessage& m) { handled.emplace_back(frame, m); };
+  for (const auto& m : burst) queue->Post(m, handle);
+  for (; frame < 100 && queue->Waiting() > 0; ++frame) queue->HandleDue(frame, handle);
+  return handled;
+}
+
+TEST(PostedKeyQueue, BurstIsTypedKeyByKeyInOrder) {
+  using platform::WM_KEYDOWN, platform::WM_KEYUP, platform::WM_COMMAND;
+  constexpr int64_t Up = int64_t(3) << 30, Repeat = int64_t(1) << 30;
+  // A, A again, a repeat of B and B's release, a command, C: every key-up right behind its down.
+  const std::vector<c64emu::PostedMessage> burst = {
+      {WM_KEYDOWN, 'A', 0}, {WM_KEYUP, 'A', Up},       {WM_KEYDOWN, 'A', 0}, {WM_KEYUP, 'A', Up},
+      {WM_KEYDOWN, 'B', 0}, {WM_KEYDOWN, 'B', Repeat}, {WM_KEYUP, 'B', Up},  {WM_COMMAND, 40002, 0},
+      {WM_KEYDOWN, 'C', 0}, {WM_KEYUP, 'C', Up}};
+  const auto handled = HandledFrames(burst);
+  ASSERT_EQ(handled.size(), burst.size());
+  const int64_t down = emulator::KeyDownFrames, up = emulator::KeyUpFrames;
+  const std::vector<int64_t> expected = {0,
+                                         down,
+                                         down + up,
+                                         2 * down + up,
+                                         2 * down + up,
+                                         2 * down + up,
+                                         3 * down + up,
+                                         3 * down + up,
+                                         3 * down + up,
+                                         4 * down + up};
+  for (size_t i = 0; i < burst.size(); ++i) {
+    EXPECT_EQ(handled[i].second.Message, burst[i].Message) << i << ": in the order posted";
+    EXPECT_EQ(handled[i].second.WParam, burst[i].WParam) << i;
+    EXPECT_EQ(handled[i].first, expected[i]) << i;
+  }
+}
+
+TEST(PostedKeyQueue, FullQueueHandsOnTheOldestAtOnce) {
+  auto queue = std::make_unique<c64emu::PostedKeyQueue>();
+  std::vector<c64emu::PostedMessage> handled;
+  auto handle = [&](const c64emu::PostedMessage& m) { handled.push_back(m); };
+  queue->HandleDue(0, handle);
+  queue->Post({platform::WM_KEYDOWN, 'A', 0}, handle);  // handled at frame 0 below
+  queue->HandleDue(0, handle);
+  ASSERT_EQ(handled.size(), 1u);
+  for (size_t i = 0; i < c64emu::PostedKeyQueue::Capacity; ++i)
+    queue->Post({platform::WM_KEYUP, 'A', int64_t(3) << 30}, handle);  // the first waits for A's three frames
+  EXPECT_EQ(handled.size(), 1u);
+  EXPECT_EQ(queue->Waiting(), c64emu::PostedKeyQueue::Capacity);
+  queue->Post({platform::WM_KEYDOWN, 'Z', 0}, handle);
+  EXPECT_EQ(handled.size(), 2u) << "the oldest went through to make room";
+  EXPECT_EQ(queue->Waiting(), c64emu::PostedKeyQueue::Capacity);
 }
 
 }  // namespace
