@@ -1,16 +1,19 @@
 # Assembles 6502 sources with ca65 and links them with ld65 into one binary.
 #
 #   c64_assemble(OUTPUT file CONFIG file.cfg SOURCES a.s b.s ... [TARGET name]
-#                [CPU 6502|6502X] [INCLUDE dir...] [DEPENDS file...])
+#                [CPU 6502|6502X] [INCLUDE dir...] [BININCLUDE dir...] [DEPENDS file...]
+#                [BYPRODUCTS file...])
 #
 # Writes OUTPUT, plus OUTPUT.map, OUTPUT.lbl (VICE-style labels) and one .lst listing per
 # source next to it, for debugging. TARGET (optional) names a custom target that builds it.
-# Relative SOURCES and CONFIG are taken from the calling folder.
+# Relative SOURCES and CONFIG are taken from the calling folder. BININCLUDE folders are searched
+# by .incbin; BYPRODUCTS name further files the link writes (memory areas with a file of their
+# own).
 find_program(CA65 ca65 REQUIRED)
 find_program(LD65 ld65 REQUIRED)
 
 function(c64_assemble)
-  cmake_parse_arguments(A "" "OUTPUT;CONFIG;TARGET;CPU" "SOURCES;INCLUDE;DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "" "OUTPUT;CONFIG;TARGET;CPU" "SOURCES;INCLUDE;BININCLUDE;DEPENDS;BYPRODUCTS" ${ARGN})
   if(NOT A_OUTPUT OR NOT A_CONFIG OR NOT A_SOURCES)
     message(FATAL_ERROR "c64_assemble needs OUTPUT, CONFIG and SOURCES")
   endif()
@@ -27,6 +30,10 @@ function(c64_assemble)
     get_filename_component(dir ${dir} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     list(APPEND incArgs -I ${dir})
   endforeach()
+  foreach(dir ${A_BININCLUDE})
+    get_filename_component(dir ${dir} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND incArgs --bin-include-dir ${dir})
+  endforeach()
   set(objects)
   set(allSources)
   foreach(src ${A_SOURCES})
@@ -41,7 +48,7 @@ function(c64_assemble)
       VERBATIM)
     list(APPEND objects ${obj})
   endforeach()
-  add_custom_command(OUTPUT ${A_OUTPUT}
+  add_custom_command(OUTPUT ${A_OUTPUT} ${A_BYPRODUCTS}
     COMMAND ${LD65} -C ${config} -m ${A_OUTPUT}.map -Ln ${A_OUTPUT}.lbl -o ${A_OUTPUT} ${objects}
     DEPENDS ${objects} ${config}
     COMMENT "ld65 ${outName}"

@@ -1,13 +1,16 @@
 ; The BASIC ROM ($A000-$BFFF): an interpreter for the C64's BASIC V2 dialect, with the
 ; same tokens, zero-page pointers, vectors and error numbers that programs rely on.
+; Like the original machine's BASIC it runs on into the KERNAL ROM: the parts in the
+; segments HI1 and HI2 land in two areas of the KERNAL image (see basic.cfg), which
+; the KERNAL build takes from basic.bin-hi.
         .setcpu "6502"
         .include "zp.inc"
 
-; Parts that are in: the 8 KiB hold the core, arrays and READ; the rest is kept in the
-; sources behind these switches (WITH_INPUT: INPUT/GET, needs WITH_READ; WITH_EXTRAS2:
-; SQR, ^, RND, SIN, COS; WITH_EXTRAS: file I/O, WAIT, LOG, EXP, TAN, ATN, TI$, DEF FN).
 WITH_ARRAYS = 1
 WITH_READ = 1
+WITH_INPUT = 1
+WITH_EXTRAS = 1
+WITH_EXTRAS2 = 1
         .include "kernal.inc"
 
         .segment "ROM"
@@ -18,13 +21,19 @@ WITH_READ = 1
         .include "errors.s"
         .include "loop.s"
         .include "statements.s"
-        .include "input.s"
-        .include "read.s"
         .include "io.s"
         .include "expr.s"
         .include "vars.s"
         .include "strings.s"
         .include "float.s"
         .include "functions.s"
-        .include "extras.s"
+
+        .segment "HI1"
         .include "extras2.s"
+        .include "mathconst.inc"
+fmhalf: .byte $80, $80, $00, $00, $00
+
+        .segment "HI2"
+        .include "read.s"
+        .include "input.s"
+        .include "extras.s"

@@ -191,7 +191,3 @@ substr1:
         lda tmp1
         jmp putnew
 
-.ifdef WITH_EXTRAS2
-        .include "mathconst.inc"
-fmhalf: .byte $80, $80, $00, $00, $00
-.endif

@@ -34,14 +34,35 @@ plsv:   lda #0
         ldy tmpy
         jmp SETLFS
 
-load:   jsr plsv
-        lda #0                  ; (VERIFY, A = 1, does not fit in this ROM)
+; VERIFY compares the file with memory: ?VERIFY ERROR on a difference, else "OK" in
+; direct mode.
+verify: lda #1
+        .byte $2C
+load:   lda #0
+        pha
+        jsr plsv
+        pla
+        pha
         ldx txttab
         ldy txttab+1
         jsr LOAD
         bcc :+
         jmp ioerr
 :       stx index2
+        pla
+        beq @load
+        jsr READST
+        and #$10
+        beq :+
+        ldx #ERR_VERIFY
+        jmp error
+:       lda curlin+1
+        cmp #$FF
+        bne @rts
+        lda #<okmsg
+        ldy #>okmsg
+        jmp strout
+@load:
         sty index2+1
         lda curlin+1
         cmp #$FF
@@ -64,12 +85,15 @@ load:   jsr plsv
         sbc #0
         sta txtptr+1
         jmp resetstk
+@rts:   rts
 
 ; A KERNAL error code (1-9) in A as a BASIC error; 0 means RUN/STOP.
 ioerr:  tax
         bne :+
         ldx #ERR_BREAK
 :       jmp error
+
+okmsg:  .byte 13, "OK", 13, 0
 
 save:   jsr plsv
         ldx vartab

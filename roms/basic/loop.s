@@ -417,6 +417,6 @@ dostmt: beq @rts
 stmttab:
         .word cend-1, for-1, next-1, data-1, inputn-1, input-1, dim-1, read-1
         .word let-1, goto-1, run-1, if-1, restore-1, gosub-1, return-1, rem-1
-        .word cstop-1, on-1, wait-1, load-1, save-1, synerr-1, def-1, poke-1
+        .word cstop-1, on-1, wait-1, load-1, save-1, verify-1, def-1, poke-1
         .word printn-1, print-1, cont-1, list-1, clr-1, cmd-1, sys-1, open-1
         .word close-1, get-1, new-1

@@ -145,5 +145,10 @@ nmi:    rti
         jmp ok                  ; SCREEN
         jmp plot                ; $FFF0
         jmp ok                  ; IOBASE
+        .segment "BASIC1"
+        .incbin "basic.bin-hi", $E180-$E000, $E544-$E180
+        .segment "BASIC2"
+        .incbin "basic.bin-hi", $F600-$E000, $FCE2-$F600
+
         .segment "VECTORS"
         .word nmi, reset, irq
