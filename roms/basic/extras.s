@@ -100,10 +100,7 @@ inputn: jsr getbyt
 :       lda channl
         pha
         jsr chkcom
-        jsr inlin
-        stx inpptr
-        sty inpptr+1
-        inc inpptr              ; at the first character
+        jsr inlinp
         lda #0
         sta inpflg
         jsr inpcom

@@ -9,9 +9,9 @@ fcomp:  sta index2
         ldy index2+1
         jsr movfm
         jsr fcmpaf
-        pha
+        sta tmp0                ; (not on the stack: pullfac takes FAC from there)
         jsr pullfac
-        pla
+        lda tmp0
         rts
 ; Pushes FAC and pulls it into ARG or FAC; the caller's return address stays on top.
 pullarg:
@@ -187,14 +187,21 @@ fpwr:   lda facexp
         lda facexp
         cmp #137
         bcs @gen
-        jsr pushfac
+        ldx #<defpnt
+        ldy #0
+        jsr movmf               ; y kept at defpnt (fcmpaf changes FAC and ARG)
         jsr int
-        jsr pullarg
+        lda #<defpnt
+        ldy #0
+        jsr conupk
         jsr fcmpaf
-        beq :+
-        jsr movaf
-        jmp @gen
-:       jsr ayint
+        php
+        lda #<defpnt
+        ldy #0
+        jsr movfm
+        plp
+        bne @gen
+        jsr ayint
         sta tansgn
         tya
         bit tansgn

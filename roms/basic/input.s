@@ -79,10 +79,12 @@ inpask: lda txtptr
 qinlin: lda #<qmsg
         ldy #>qmsg
         jsr strout
-        jsr inlin
-        stx inpptr
-        sty inpptr+1
-        inc inpptr
+; Reads a line into buf with inpptr at its first character.
+inlinp: jsr inlin
+        lda #<buf
+        sta inpptr
+        lda #>buf
+        sta inpptr+1
         rts
 qmsg:   .byte "? ", 0
 qqmsg:  .byte "?? ", 0
@@ -112,10 +114,7 @@ inpcom: lda inpflg
         lda #<qqmsg
         ldy #>qqmsg
         jsr strout
-        jsr inlin
-        stx inpptr
-        sty inpptr+1
-        inc inpptr
+        jsr inlinp
         jsr swaptx
         jmp @have
 @nextdata:
@@ -149,7 +148,7 @@ inpcom: lda inpflg
         jmp inpask              ; ask again
 @baddata:
         jmp synerr
-@numok: jsr swaptx
+@numok: jsr skipcm
         jsr storenum
         jmp @after
 @string:
@@ -177,7 +176,7 @@ inpcom: lda inpflg
         jsr adtxt
         pla
         jsr putnew
-@strok: jsr swaptx
+@strok: jsr skipcm
         lda #0                  ; (no TI$ by INPUT/READ)
         sta varnam
         jsr letstr
@@ -203,6 +202,13 @@ inpcom: lda inpflg
         lda inpptr+1
         sta datptr+1
 @rts:   rts
+
+; Past the comma after an item in the typed text, then back to the program text.
+skipcm: jsr chrgot
+        cmp #','
+        bne :+
+        jsr chrget
+:       jmp swaptx
 
 redomsg:
         .byte "?REDO FROM START", 13, 0

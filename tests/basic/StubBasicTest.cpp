@@ -88,6 +88,54 @@ TEST(StubBasic, PrintTable) {
   }
 }
 
+// The functions and operators a C64 user reaches for in their first programs: powers,
+// roots, trigonometry, logarithms, random numbers, the clock string, and their errors.
+const Case MathCases[] = {
+    {"PRINT SQR(2);SQR(16);SQR(0)", " 1.41421356  4  0 \n"},
+    {"PRINT 2^10;2^.5;(-2)^3;2^-1;0^0", " 1024  1.41421356 -8  .5  1 \n"},
+    {"PRINT 3*2^2+1;-2^2", " 13 -4 \n"},
+    {"PRINT SIN(1);COS(0);COS(1)", " .841470985  1  .540302306 \n"},
+    {"PRINT SIN(-1);SIN(0)", "-.841470985  0 \n"},
+    {"PRINT TAN(1);ATN(1);ATN(-3)", " 1.55740772  .785398163 -1.24904577 \n"},
+    {"PRINT LOG(10);EXP(1);EXP(0);LOG(1)", " 2.30258509  2.71828183  1  0 \n"},
+    {"PRINT INT(EXP(LOG(1000))+.5)", " 1000 \n"},
+    {"PRINT RND(1)>=0 AND RND(1)<1", "-1 \n"},
+    {"A=RND(-7):B=RND(1):C=RND(-7):PRINT B=RND(1);B=A", "-1  0 \n"},
+    {"TI$=\"011005\":PRINT TI$;TI", "011005 252300 \n"},
+    {"POKE 828,6:WAIT 828,4:WAIT 828,1,1:PRINT \"W\"", "W\n"},
+    {"PRINT SQR(-1)", "?ILLEGAL QUANTITY  ERROR\n"},
+    {"PRINT LOG(0)", "?ILLEGAL QUANTITY  ERROR\n"},
+    {"PRINT 0^-1", "?DIVISION BY ZERO  ERROR\n"},
+    {"PRINT EXP(100)", "?OVERFLOW  ERROR\n"},
+    {"TI$=\"1234\"", "?ILLEGAL QUANTITY  ERROR\n"},
+    {"DEF FNA(X)=X", "?ILLEGAL DIRECT  ERROR\n"},
+    {"INPUT A", "?ILLEGAL DIRECT  ERROR\n"},
+    {"PRINT FNQ(1)", "?UNDEF'D FUNCTION  ERROR\n"},
+    {"OPEN 1,8", "?DEVICE NOT PRESENT  ERROR\n"},
+    {"PRINT#2,\"X\"", "?DEVICE NOT PRESENT  ERROR\n"},
+};
+
+TEST(StubBasic, MathTable) {
+  for (const Case& c : MathCases) {
+    StubMachine m;
+    EXPECT_EQ(m.Direct(c.Line), c.Output) << c.Line;
+  }
+}
+
+// DEF FN with its parameter kept, INPUT with a prompt, several values, a retry after
+// bad input and more values asked for with ??; GET without a key pressed.
+TEST(StubBasic, DefFnInputAndGet) {
+  StubMachine m;
+  std::string out = m.Run(
+      "10 X=5:DEF FNS(X)=X*X+1:DEF FNT(Y)=FNS(Y)*2\n20 PRINT FNS(3);FNT(2);X\n"
+      "30 INPUT \"NAME\";N$:INPUT A,B:PRINT N$;A+B\n40 INPUT C$,D:PRINT C$;D\n"
+      "50 GET K$,K:PRINT LEN(K$);K\nRUN\nBOB\n1\n2\nHI, THERE\nX,7,8\n");
+  EXPECT_NE(out.find("RUN\n 10  10  5 \nNAME? BOB\n? 1\n?? 2\nBOB 3 \n? HI, THERE\n?REDO FROM START\n"
+                     "? X,7,8\n?EXTRA IGNORED\nX 7 \n 0  0 \nREADY."),
+            std::string::npos)
+      << out;
+}
+
 TEST(StubBasic, ProgramEntryListAndRun) {
   StubMachine m;
   std::string out = m.Run(
