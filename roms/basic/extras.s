@@ -84,13 +84,12 @@ printn: jsr getbyt
         beq :+
         jsr chkcom
 :       jsr print1
+; Back to screen and keyboard; a CMD in force ends here too, as users expect of PRINT#.
 restch: jsr CLRCHN
         pla
+        lda #0
         sta channl
-        beq :+
-        tax
-        jsr CHKOUT
-:       rts
+        rts
 
 ; INPUT# file, variables
 inputn: jsr getbyt

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "BoardMachine.h"
+#include "emulator/DiskFiles.h"
+#include "tests/drive/DriveTestSupport.h"
 
 #include <utility>
 #include <vector>
@@ -115,6 +117,101 @@ TEST(BoardBasic, LoadInAProgramChainsToTheLoadedOne) {
   m.Enter("RUN", 150);
   std::string screen = m.Screen();
   EXPECT_NE(screen.find("RUN\nNEXT 7\nREADY.\n"), std::string::npos) << screen;
+}
+
+// GET takes one key from the buffer without waiting; INPUT shows its prompt and reads the
+// line the user types on the screen.
+TEST(BoardBasic, GetAndInputFromTheKeyboard) {
+  BoardMachine m;
+  m.Type("\x93");
+  m.Enter("10 GET K$:IF K$=\"\" THEN 10");
+  m.Enter("20 PRINT ASC(K$):INPUT \"AGE\";A:PRINT A*2");
+  m.Enter("RUN", 30);
+  m.Type("X");
+  m.Type("21\r");
+  m.RunFrames(30);
+  std::string screen = m.Screen();
+  EXPECT_NE(screen.find("RUN\n 88\nAGE? 21\n 42\nREADY."), std::string::npos) << screen;
+}
+
+// A program saved to drive 8, forgotten with NEW, loaded back: the same bytes in memory and
+// on the disk, VERIFY agrees, and the end pointer is where it was.
+TEST(BoardBasic, SaveNewLoadRoundTripThroughDrive8) {
+  emulator::test::TempFolder folder;
+  BoardMachine m;
+  m.AttachDrive(folder.Path + "/disk.d64");
+  m.Type("\x93");
+  m.Enter("10 FOR I=1 TO 3:PRINT I*I;:NEXT");
+  m.Enter("20 REM \"SHOW\" 64");
+  std::vector<uint8_t> program(&m.Ram(0x0801), &m.Ram(0x0801) + (m.Ram(0x2D) | m.Ram(0x2E) << 8) - 0x0801);
+  m.Enter("SAVE\"ROUND TRIP\",8", 120);
+  m.Enter("NEW");
+  m.Enter("LOAD\"ROUND TRIP\",8", 120);
+  m.Enter("VERIFY\"ROUND TRIP\",8", 120);
+  m.Enter("RUN");
+  std::string screen = m.Screen();
+  EXPECT_NE(screen.find("SAVING ROUND TRIP\nREADY."), std::string::npos) << screen;
+  EXPECT_NE(screen.find("VERIFYING\nOK\nREADY.\nRUN\n 1  4  9\nREADY."), std::string::npos) << screen;
+  EXPECT_EQ((m.Ram(0x2D) | m.Ram(0x2E) << 8), 0x0801 + program.size());
+  EXPECT_TRUE(std::equal(program.begin(), program.end(), &m.Ram(0x0801)));
+
+  emulator::D64Image image;
+  std::string error;
+  ASSERT_TRUE(emulator::ReadD64File(folder.Path + "/disk.d64", image, nullptr, &error)) << error;
+  std::vector<uint8_t> file;
+  ASSERT_EQ(emulator::LoadDiskFile(image, "ROUND TRIP", file), 0);
+  std::vector<uint8_t> expected{0x01, 0x08};
+  expected.insert(expected.end(), program.begin(), program.end());
+  EXPECT_EQ(file, expected);
+
+  // A changed program no longer verifies.
+  m.Enter("20 REM");
+  m.Enter("VERIFY\"ROUND TRIP\",8", 120);
+  EXPECT_NE(m.Screen().find("?VERIFY  ERROR\nREADY."), std::string::npos) << m.Screen();
+}
+
+// Machine code loaded to its own address moves the end of BASIC there (as on any C64);
+// after NEW a SAVE writes just the empty program again, one block.
+TEST(BoardBasic, SaveAfterAnAbsoluteLoadAndNewWritesTheEmptyProgram) {
+  emulator::test::TempFolder folder;
+  BoardMachine m;
+  std::vector<uint8_t> code{0x00, 0xC0};
+  code.resize(2 + 3000, 0xEA);
+  m.AttachDrive(folder.Path + "/disk.d64", {{"CODE", code}});
+  m.Type("\x93");
+  m.Enter("LOAD\"CODE\",8,1", 120);
+  EXPECT_EQ((m.Ram(0x2D) | m.Ram(0x2E) << 8), 0xC000 + 3000);
+  m.Enter("NEW");
+  m.Enter("SAVE\"EMPTY\",8", 120);
+  m.Enter("LOAD\"CODE\",8,1:NEW:SAVE\"EMPTY2\",8", 120);  // the rest of a LOAD line is not run
+  m.Enter("NEW");
+  m.Enter("SAVE\"EMPTY3\",8", 120);
+
+  emulator::D64Image image;
+  std::string error;
+  ASSERT_TRUE(emulator::ReadD64File(folder.Path + "/disk.d64", image, nullptr, &error)) << error;
+  std::vector<uint8_t> file;
+  const std::vector<uint8_t> empty{0x01, 0x08, 0x00, 0x00};
+  ASSERT_EQ(emulator::LoadDiskFile(image, "EMPTY", file), 0);
+  EXPECT_EQ(file, empty);
+  EXPECT_NE(emulator::LoadDiskFile(image, "EMPTY2", file), 0);
+  ASSERT_EQ(emulator::LoadDiskFile(image, "EMPTY3", file), 0);
+  EXPECT_EQ(file, empty);
+}
+
+// Sequential files on drive 8: OPEN, PRINT# and CMD write, INPUT# and GET# read, ST ends it.
+TEST(BoardBasic, SequentialFileWrittenAndReadBack) {
+  emulator::test::TempFolder folder;
+  BoardMachine m;
+  m.AttachDrive(folder.Path + "/disk.d64");
+  m.Type("\x93");
+  m.Enter("10 OPEN 2,8,2,\"DATA,S,W\":CMD 2:PRINT \"HELLO,\";42:PRINT#2,\"END\";:CLOSE 2");
+  m.Enter("20 OPEN 3,8,3,\"DATA,S,R\":INPUT#3,A$,B:PRINT A$;B");
+  m.Enter("30 GET#3,C$:IF ST=0 THEN PRINT C$;:GOTO 30");
+  m.Enter("40 PRINT C$;ST:CLOSE 3");
+  m.Enter("RUN", 300);
+  std::string screen = m.Screen();
+  EXPECT_NE(screen.find("RUN\nHELLO 42\nEND 64\nREADY."), std::string::npos) << screen;
 }
 
 }  // namespace

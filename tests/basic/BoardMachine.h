@@ -6,9 +6,17 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "StubMachine.h"
 #include "emulator/C64Board.h"
+#include "emulator/D64Image.h"
+#include "emulator/D64ImageFile.h"
+#include "emulator/DiskDirectory.h"
+#include "emulator/DiskFiles.h"
+#include "emulator/Drive1541.h"
+#include "emulator/SerialBusTrap.h"
 #include "tests/kernal/FakeDrive.h"
 
 namespace basic::test {
@@ -35,6 +43,25 @@ class BoardMachine {
     } else {
       Board->RunFrame();
     }
+  }
+  // Drive 8 as the emulator runs it (the DOS-level 1541 on the serial bus trap, without its
+  // pacing), with a freshly formatted disk in a file at `path`, holding `programs` (name, bytes
+  // with the load address).
+  void AttachDrive(const std::string& path,
+                   const std::vector<std::pair<std::string, std::vector<uint8_t>>>& programs = {}) {
+    emulator::D64Image image;
+    std::string id = "01";
+    emulator::DiskDirectory(image).Format("BASIC TEST", &id);
+    for (const auto& [name, bytes] : programs)
+      ASSERT_EQ(emulator::SaveDiskFile(image, name, emulator::FileKind::Prg, bytes, false), 0);
+    std::string error;
+    ASSERT_TRUE(emulator::WriteD64File(path, image, &error)) << error;
+    Disk = std::make_unique<emulator::Drive1541>();
+    ASSERT_TRUE(Disk->LoadRom(ReadFile(std::string(BASIC_ROM_DIR) + "/1541.bin"), &error)) << error;
+    ASSERT_TRUE(Disk->Insert(path, &error)) << error;
+    Disk->FastLoad = true;
+    Trap = std::make_unique<emulator::SerialBusTrap>(*Disk);
+    Board->BusTrap = Trap.get();
   }
   uint8_t& Ram(uint16_t address) { return Board->Memory.Ram[address]; }
 
@@ -78,6 +105,8 @@ class BoardMachine {
 
   std::unique_ptr<emulator::C64Board> Board = std::make_unique<emulator::C64Board>();
   std::unique_ptr<kernaltest::FakeDrive> Drive;  // serves device 8 when set
+  std::unique_ptr<emulator::Drive1541> Disk;      // or the real drive (AttachDrive)
+  std::unique_ptr<emulator::SerialBusTrap> Trap;
 };
 
 }  // namespace basic::test
