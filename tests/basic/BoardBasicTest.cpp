@@ -199,6 +199,29 @@ TEST(BoardBasic, SaveAfterAnAbsoluteLoadAndNewWritesTheEmptyProgram) {
   EXPECT_EQ(file, empty);
 }
 
+// SAVE and LOAD typed on the bottom row: their messages scroll the screen, which must not
+// disturb the range being saved or the address being loaded to.
+TEST(BoardBasic, SaveAndLoadOnTheBottomRowKeepTheirRange) {
+  emulator::test::TempFolder folder;
+  BoardMachine m;
+  m.AttachDrive(folder.Path + "/disk.d64");
+  m.Enter("10 PRINT \"BOTTOM\"");
+  m.Type(std::string(25, '\r'));
+  m.Enter("SAVE\"LOW\",8", 120);
+  m.Enter("NEW");
+  m.Type(std::string(25, '\r'));
+  m.Enter("LOAD\"LOW\",8", 120);
+  m.Enter("RUN");
+  EXPECT_NE(m.Screen().find("RUN\nBOTTOM\nREADY."), std::string::npos) << m.Screen();
+
+  emulator::D64Image image;
+  std::string error;
+  ASSERT_TRUE(emulator::ReadD64File(folder.Path + "/disk.d64", image, nullptr, &error)) << error;
+  std::vector<uint8_t> file;
+  ASSERT_EQ(emulator::LoadDiskFile(image, "LOW", file), 0);
+  EXPECT_EQ(file.size(), 2u + 17u);
+}
+
 // Sequential files on drive 8: OPEN, PRINT# and CMD write, INPUT# and GET# read, ST ends it.
 TEST(BoardBasic, SequentialFileWrittenAndReadBack) {
   emulator::test::TempFolder folder;
