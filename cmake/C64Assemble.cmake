@@ -2,18 +2,18 @@
 #
 #   c64_assemble(OUTPUT file CONFIG file.cfg SOURCES a.s b.s ... [TARGET name]
 #                [CPU 6502|6502X] [INCLUDE dir...] [BININCLUDE dir...] [DEPENDS file...]
-#                [BYPRODUCTS file...])
+#                [BYPRODUCTS file...] [SPACE "AREA:START:END:SEG,SEG" ...])
 #
 # Writes OUTPUT, plus OUTPUT.map, OUTPUT.lbl (VICE-style labels) and one .lst listing per
 # source next to it, for debugging. TARGET (optional) names a custom target that builds it.
 # Relative SOURCES and CONFIG are taken from the calling folder. BININCLUDE folders are searched
 # by .incbin; BYPRODUCTS name further files the link writes (memory areas with a file of their
-# own).
+# own). SPACE makes the build report the free bytes of those memory areas (cmake/RomSpace.cmake).
 find_program(CA65 ca65 REQUIRED)
 find_program(LD65 ld65 REQUIRED)
 
 function(c64_assemble)
-  cmake_parse_arguments(A "" "OUTPUT;CONFIG;TARGET;CPU" "SOURCES;INCLUDE;BININCLUDE;DEPENDS;BYPRODUCTS" ${ARGN})
+  cmake_parse_arguments(A "" "OUTPUT;CONFIG;TARGET;CPU" "SOURCES;INCLUDE;BININCLUDE;DEPENDS;BYPRODUCTS;SPACE" ${ARGN})
   if(NOT A_OUTPUT OR NOT A_CONFIG OR NOT A_SOURCES)
     message(FATAL_ERROR "c64_assemble needs OUTPUT, CONFIG and SOURCES")
   endif()
@@ -48,8 +48,15 @@ function(c64_assemble)
       VERBATIM)
     list(APPEND objects ${obj})
   endforeach()
+  set(spaceReport)
+  if(A_SPACE)
+    string(JOIN "|" areas ${A_SPACE})
+    set(spaceReport COMMAND ${CMAKE_COMMAND} -DMAP=${A_OUTPUT}.map -DAREAS=${areas}
+                    -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/RomSpace.cmake)
+  endif()
   add_custom_command(OUTPUT ${A_OUTPUT} ${A_BYPRODUCTS}
     COMMAND ${LD65} -C ${config} -m ${A_OUTPUT}.map -Ln ${A_OUTPUT}.lbl -o ${A_OUTPUT} ${objects}
+    ${spaceReport}
     DEPENDS ${objects} ${config}
     COMMENT "ld65 ${outName}"
     VERBATIM)
