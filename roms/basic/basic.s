@@ -6,11 +6,6 @@
         .setcpu "6502"
         .include "zp.inc"
 
-WITH_ARRAYS = 1
-WITH_READ = 1
-WITH_INPUT = 1
-WITH_EXTRAS = 1
-WITH_EXTRAS2 = 1
         .include "kernal.inc"
 
         .segment "ROM"

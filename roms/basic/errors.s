@@ -157,10 +157,8 @@ strout: sta index
 
 ; A carriage return if the cursor is not at the start of a line.
 crdoifcol:
-.ifdef WITH_EXTRAS
         lda channl
         bne crdo
-.endif
         sec
         jsr PLOT
         tya

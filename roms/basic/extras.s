@@ -1,14 +1,5 @@
-; Statements and functions that the ROM carries when space allows: file I/O beyond
-; LOAD/SAVE, WAIT, LOG/EXP (and thus ^ with fractional powers), TAN, ATN, TI$, DEF FN.
-.ifdef WITH_EXTRAS
-.ifndef WITH_INPUT
-chkdir: ldx curlin+1
-        inx
-        bne :+
-        ldx #ERR_ILLDIRECT
-        jmp error
-:       rts
-.endif
+; File I/O beyond LOAD/SAVE, WAIT, LOG/EXP (and thus ^ with fractional powers), TAN, ATN,
+; TI$, DEF FN (in the KERNAL ROM's second BASIC area).
 ; OPEN file [,device [,secondary [,name]]]
 open:   jsr getbyt
         txa
@@ -536,20 +527,3 @@ wait:   jsr frmnum
         beq :-
         rts
 
-.else
-open = synerr
-close = synerr
-cmd = synerr
-printn = synerr
-inputn = synerr
-getn = synerr
-logf = synerr
-expf = synerr
-tanf = synerr
-atnf = synerr
-gettis = synerr
-setti = synerr
-def = synerr
-fndoer = synerr
-wait = synerr
-.endif

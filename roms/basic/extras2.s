@@ -1,5 +1,4 @@
-; More functions carried when space allows: SQR, ^ and RND.
-.ifdef WITH_EXTRAS2
+; SQR, ^, RND, SIN, COS and the helpers of the series (in the KERNAL ROM's first BASIC area).
 ; A = sign of (FAC - the packed number at A/Y): 1, 0 or $FF; FAC is kept.
 fcomp:  sta index2
         sty index2+1
@@ -325,10 +324,3 @@ rndf:   jsr chknum
         bpl :-
         rts
 
-.else
-sqrf = synerr
-fpwr = synerr
-rndf = synerr
-sinf = synerr
-cosf = synerr
-.endif

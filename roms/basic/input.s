@@ -1,5 +1,4 @@
 ; INPUT, GET and READ: values typed, pressed or read from DATA into variables.
-.ifdef WITH_INPUT
 ; Stops with ILLEGAL DIRECT in direct mode.
 chkdir: ldx curlin+1
         inx
@@ -216,9 +215,3 @@ extramsg:
         .byte "?EXTRA IGNORED", 13, 0
 
 
-.else
-get = synerr
-get1 = synerr
-input = synerr
-inpcom = synerr
-.endif

@@ -1,7 +1,6 @@
 ; READ: values from DATA statements, in program order, into variables. datptr is the
 ; DATA text position: just after an item, or at the end of a statement (RESTORE: the
 ; start of the program).
-.ifdef WITH_READ
 
 read:   jsr ptrget
         sta forpnt
@@ -122,6 +121,3 @@ finddata:
         inc txtptr+1
         bne @l
 @found: jmp chrget
-.else
-read = synerr
-.endif

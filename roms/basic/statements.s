@@ -43,7 +43,6 @@ storenum:
 
 ; Assigns the FAC string to the variable descriptor at forpnt.
 letstr:
-.ifdef WITH_EXTRAS
         lda varnam
         cmp #'T'
         bne @normal
@@ -51,7 +50,6 @@ letstr:
         cmp #'I'|$80
         bne @normal
         jmp setti
-.endif
 @normal:
         ldy #2
         lda (dscptr),y
@@ -175,17 +173,12 @@ print1: beq @cr
         jmp @cont
 
 ; A space after a number (cursor right on the screen).
-.ifdef WITH_EXTRAS
 outspc: lda channl
         bne :+
         lda #$1D
         .byte $2C
 :       lda #' '
         jmp CHROUT
-.else
-outspc: lda #$1D
-        jmp CHROUT
-.endif
 
 ; Prints A characters at index.
 outstr: tax

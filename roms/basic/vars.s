@@ -182,7 +182,6 @@ chkmem: cmp fretop+1
 @err:   jmp omerr
 @ok:    rts
 
-.ifdef WITH_ARRAYS
 ; An array element: the subscripts follow at TXTPTR ('(').
 isary:  lda dimflg
         pha
@@ -485,9 +484,6 @@ mkary:  ; size in elements = product of the dimension sizes
 @done:  rts
 @om:    jmp omerr
 
-.else
-isary = synerr
-.endif
 
 ; DIM: creates each array named.
 dim:    ldx #1
