@@ -31,7 +31,8 @@ void Type(emulator::C64Board& board, const std::string& text) {
   }
 }
 
-// Frames from RUN until the program is back in direct mode (line number high byte $FF);
+// Frames from the start of RUN until the program is back in direct mode (line number high
+// byte $FF);
 // -1 when the ROMs are missing.
 int FramesToRun(const std::string& program, std::string* error) {
   auto basic = ReadRom("basic.bin"), kernal = ReadRom("kernal.bin"), character = ReadRom("char.bin");
@@ -40,6 +41,7 @@ int FramesToRun(const std::string& program, std::string* error) {
   board->Reset();
   for (int f = 0; f < 120; ++f) board->RunFrame();
   Type(*board, program + "RUN\r");
+  for (int f = 0; f < 50 && board->Memory.Ram[0x3A] == 0xFF; ++f) board->RunFrame();  // RUN starts
   int frames = 0;
   while (board->Memory.Ram[0x3A] != 0xFF && frames < 50 * 3600) {
     board->RunFrame();

@@ -294,17 +294,29 @@ fmul:   jsr round
 @go:    lda argsgn
         eor facsgn
         sta facsgn
-        lda #0
+        lda #0                  ; product in resho..resho+4 (the top 40 bits kept)
         sta resho
         sta resho+1
         sta resho+2
         sta resho+3
-        ldx #32
-        lsr facho
-        ror facho+1
-        ror facho+2
-        ror facho+3
-@loop:  bcc @noadd
+        sta resho+4
+        ldx #3                  ; multiplier bytes from the lowest up
+@byte:  lda facho,x
+        bne @bits
+        lda resho+3             ; a zero byte: the product moves right by 8 at once
+        sta resho+4
+        lda resho+2
+        sta resho+3
+        lda resho+1
+        sta resho+2
+        lda resho
+        sta resho+1
+        lda #0
+        sta resho
+        beq @next
+@bits:  ldy #8
+@bit:   lsr facho,x
+        bcc @noadd
         clc
         lda resho+3
         adc argho+3
@@ -322,13 +334,12 @@ fmul:   jsr round
         ror resho+1
         ror resho+2
         ror resho+3
-        ror facho
-        ror facho+1
-        ror facho+2
-        ror facho+3
-        dex
-        bne @loop
-        lda facho
+        ror resho+4
+        dey
+        bne @bit
+@next:  dex
+        bpl @byte
+        lda resho+4
         sta facov
         lda resho
         sta facho
@@ -423,26 +434,34 @@ fdiv:   jsr round
 :       dec e16lo
 @start: lda #40
         sta tmp1
-@bit:   ldx #3
-        sec
-:       lda resho+1,x
-        sbc facho,x
-        sta tempf2+1,x
-        dex
-        bpl :-
+@bit:   sec                     ; trial subtraction, unrolled: this loop is most of a division
+        lda resho+4
+        sbc facho+3
+        tax
+        lda resho+3
+        sbc facho+2
+        sta tempf2+3
+        lda resho+2
+        sbc facho+1
+        sta tempf2+2
+        lda resho+1
+        sbc facho
+        tay
         lda resho
         sbc #0
         bcc @no
-        sta resho
-        ldx #3
-:       lda tempf2+1,x
-        sta resho+1,x
-        dex
-        bpl :-
-@no:    ldx #4
-:       rol tempf1,x
-        dex
-        bpl :-
+        sta resho               ; it fits: keep the difference (carry stays set)
+        sty resho+1
+        lda tempf2+2
+        sta resho+2
+        lda tempf2+3
+        sta resho+3
+        stx resho+4
+@no:    rol tempf1+4            ; the quotient bit
+        rol tempf1+3
+        rol tempf1+2
+        rol tempf1+1
+        rol tempf1
         asl resho+4
         rol resho+3
         rol resho+2
@@ -749,9 +768,21 @@ fin:    jsr zerofac
         dec decexp
         bne @mul
         beq @rts
-@div:   jsr div10
+@div:   lda decexp                ; beyond 10^-38: a tenth at a time, down to there
+        cmp #<-38
+        bcs @pow
+        jsr div10
         inc decexp
         bne @div
+@pow:   jsr pushfac             ; then one division by 10^n (exact up to 10^12)
+        lda #<fone
+        ldy #>fone
+        jsr movfm
+:       jsr mul10
+        inc decexp
+        bne :-
+        jsr pullarg
+        jmp fdiv
 @rts:   rts
 
 ; Formats FAC as text at fbuffr: sign or space, then digits as C64 users know them.

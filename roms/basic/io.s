@@ -4,10 +4,10 @@
 ; Anything after the secondary address is left alone (a directory line typed over).
 plsv:   lda #0
         jsr SETNAM
-        lda #1
-        sta tmpx
+        lda #1                  ; device and secondary address wait on the stack (what
+        pha                     ; the expressions compute may use any scratch)
         lda #0
-        sta tmpy
+        pha
         jsr chrgot
         beq @set
         jsr frmevl
@@ -20,18 +20,24 @@ plsv:   lda #0
         beq @set
         jsr chkcom
         jsr getbyt
+        pla
+        pla
         txa
         pha
+        lda #0
+        pha
         jsr chrgot
-        beq @dev
+        beq @set
         jsr chkcom
         jsr getbyt
-        stx tmpy
-@dev:   pla
-        sta tmpx
-@set:   lda #0
-        ldx tmpx
-        ldy tmpy
+        pla
+        txa
+        pha
+@set:   pla
+        tay
+        pla
+        tax
+        lda #0
         jmp SETLFS
 
 ; VERIFY compares the file with memory: ?VERIFY ERROR on a difference, else "OK" in

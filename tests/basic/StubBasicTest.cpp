@@ -91,7 +91,8 @@ TEST(StubBasic, PrintTable) {
 // The functions and operators a C64 user reaches for in their first programs: powers,
 // roots, trigonometry, logarithms, random numbers, the clock string, and their errors.
 const Case MathCases[] = {
-    {"PRINT SQR(2);SQR(16);SQR(0)", " 1.41421356  4  0 \n"},
+    {"PRINT 1.234;123.456E-2;1E-39;.000000000123456789", " 1.234  1.23456  0  1.23456789E-10 \n"},
+    {"PRINT SQR(2);SQR(16);SQR(0);ATN(.5)", " 1.41421356  4  0  .463647609 \n"},
     {"PRINT 2^10;2^.5;(-2)^3;2^-1;0^0", " 1024  1.41421356 -8  .5  1 \n"},
     {"PRINT 3*2^2+1;-2^2", " 13 -4 \n"},
     {"PRINT SIN(1);COS(0);COS(1)", " .841470985  1  .540302306 \n"},
