@@ -94,32 +94,28 @@ cosf:   jsr chknum
         jmp sin1
 ; SIN: the fraction of a turn folded into the first quarter.
 sinf:   jsr chknum
-sin1:   jsr movfa
-        lda #<f2pi
-        ldy #>f2pi
-        jsr movfm
-        jsr fdiv
+sin1:   lda #<f1o2pi
+        ldy #>f1o2pi
+        jsr conupk
+        jsr fmul                ; turns
         jsr pushfac
         jsr int
         jsr pullarg
         jsr fsub                ; u - INT(u), in [0, 1)
         lda #0
         sta tansgn
-        lda #<fhalf
-        ldy #>fhalf
-        jsr fcomp
-        bmi :+
+        lda facexp              ; u >= 1/2 (exponent $80): the second half turn, negated
+        cmp #$80
+        bcc :+
         lda #<fmhalf
         ldy #>fmhalf
         jsr conupk
         jsr fadd
         lda #$80
         sta tansgn
-:       lda #<fquart
-        ldy #>fquart
-        jsr fcomp
-        bmi :+
-        beq :+
+:       lda facexp              ; u >= 1/4 (exponent $7F): mirrored, 1/2 - u
+        cmp #$7F
+        bcc :+
         lda #<fhalf
         ldy #>fhalf
         jsr conupk

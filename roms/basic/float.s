@@ -165,8 +165,26 @@ fadd:   jsr round
         sec
         sbc argexp
         cmp #41
-        bcs @done               ; ARG is too small to matter
+        bcc :+
+        jmp @done               ; ARG is too small to matter
+:       tay
+        beq @signs
+@bytes: cpy #8                  ; whole bytes first
+        bcc @bl
+        lda argho+3
+        sta argov
+        lda argho+2
+        sta argho+3
+        lda argho+1
+        sta argho+2
+        lda argho
+        sta argho+1
+        lda #0
+        sta argho
+        tya
+        sbc #8
         tay
+        bne @bytes
         beq @signs
 @bl:    lsr argho
         ror argho+1
