@@ -222,7 +222,8 @@ TEST(BoardBasic, SaveAndLoadOnTheBottomRowKeepTheirRange) {
   EXPECT_EQ(file.size(), 2u + 17u);
 }
 
-// Sequential files on drive 8: OPEN, PRINT# and CMD write, INPUT# and GET# read, ST ends it.
+// Sequential files on drive 8: OPEN, PRINT# and CMD write, INPUT# and GET# read, ST ends it;
+// a command and its answer on channel 15.
 TEST(BoardBasic, SequentialFileWrittenAndReadBack) {
   emulator::test::TempFolder folder;
   BoardMachine m;
@@ -232,9 +233,11 @@ TEST(BoardBasic, SequentialFileWrittenAndReadBack) {
   m.Enter("20 OPEN 3,8,3,\"DATA,S,R\":INPUT#3,A$,B:PRINT A$;B");
   m.Enter("30 GET#3,C$:IF ST=0 THEN PRINT C$;:GOTO 30");
   m.Enter("40 PRINT C$;ST:CLOSE 3");
+  m.Enter("50 OPEN 15,8,15,\"S:DATA\":INPUT#15,E,E$,T,S:PRINT E;E$;T;S:CLOSE 15");
   m.Enter("RUN", 300);
   std::string screen = m.Screen();
-  EXPECT_NE(screen.find("RUN\nHELLO 42\nEND 64\nREADY."), std::string::npos) << screen;
+  EXPECT_NE(screen.find("RUN\nHELLO 42\nEND 64\n 1 FILES SCRATCHED 1  0\nREADY."), std::string::npos)
+      << screen;
 }
 
 }  // namespace
