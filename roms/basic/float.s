@@ -450,7 +450,7 @@ fdiv:   jsr round
         bne :+
         dec e16hi
 :       dec e16lo
-@start: lda #40
+@start: lda #33                 ; 32 bits and the one rounding looks at
         sta tmp1
 @bit:   sec                     ; trial subtraction, unrolled: this loop is most of a division
         lda resho+4
@@ -487,6 +487,14 @@ fdiv:   jsr round
         rol resho
         dec tmp1
         bne @bit
+        ldx #7                  ; up to the top of the 40 bits
+:       asl tempf1+4
+        rol tempf1+3
+        rol tempf1+2
+        rol tempf1+1
+        rol tempf1
+        dex
+        bne :-
         lda tempf1
         sta facho
         lda tempf1+1
@@ -500,16 +508,43 @@ fdiv:   jsr round
         jsr setexp
         jmp round
 
-; Compares ARG with FAC: A = 1 if ARG > FAC, 0 if equal, $FF if less. FAC is lost.
-fcmpaf: lda argsgn
+; Compares ARG with FAC: A = 1 if ARG > FAC, 0 if equal, $FF if less (flags from A).
+; Byte by byte, no subtraction: NEXT and every relation come through here.
+fcmpaf: jsr round
+        lda argexp
+        bne @arg
+        lda facexp              ; ARG is zero
+        beq @eq
+        lda facsgn
+        bmi @gt
+        bpl @lt
+@arg:   lda facexp
+        bne @both
+        lda argsgn              ; FAC is zero
+        bmi @lt
+        bpl @gt
+@both:  lda argsgn
         eor facsgn
         bpl @same
         lda argsgn              ; opposite signs: the sign of ARG decides
         bmi @lt
-        lda #1
+@gt:    lda #1
         rts
-@same:  jsr fsub                ; like signs: the difference cannot overflow
-        jmp sign
+@same:  ldx #0                  ; exponent, then the mantissa from the top
+@cmp:   lda argexp,x
+        cmp facexp,x
+        bne @diff
+        inx
+        cpx #5
+        bne @cmp
+@eq:    lda #0
+        rts
+@diff:  bcc @less               ; |ARG| > |FAC|: greater unless negative
+        lda argsgn
+        bpl @gt
+        bmi @lt
+@less:  lda argsgn
+        bmi @gt
 @lt:    lda #$FF
         rts
 
