@@ -1,7 +1,7 @@
 ; The BASIC ROM ($A000-$BFFF): an interpreter for the C64's BASIC V2 dialect, with the
 ; same tokens, zero-page pointers, vectors and error numbers that programs rely on.
 ; Like the original machine's BASIC it runs on into the KERNAL ROM: the parts in the
-; segments HI1 and HI2 land in two areas of the KERNAL image (see basic.cfg), which
+; segments HI1, HI2 and HI3 land in three areas of the KERNAL image (see basic.cfg), which
 ; the KERNAL build takes from basic.bin-hi.
         .setcpu "6502"
         .include "zp.inc"
@@ -16,7 +16,6 @@
         .include "errors.s"
         .include "loop.s"
         .include "statements.s"
-        .include "io.s"
         .include "expr.s"
         .include "vars.s"
         .include "strings.s"
@@ -32,3 +31,6 @@ fmhalf: .byte $80, $80, $00, $00, $00
         .include "read.s"
         .include "input.s"
         .include "extras.s"
+
+        .segment "HI3"
+        .include "io.s"

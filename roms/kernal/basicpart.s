@@ -4,3 +4,5 @@
         .incbin "basic.bin-hi", $E180-$E000, $E544-$E180
 .segment "BASIC2"
         .incbin "basic.bin-hi", $F600-$E000, $FCE2-$F600
+.segment "BASIC3"
+        .incbin "basic.bin-hi", $FD00-$E000, $FEBC-$FD00
