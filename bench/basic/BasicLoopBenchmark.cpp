@@ -91,13 +91,19 @@ void BM_StringLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_StringLoop)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_SinLoop(benchmark::State& state) { RunFunctionLoop(state, "SIN(I)"); }
+void BM_SinLoop(benchmark::State& state) {
+  RunFunctionLoop(state, "SIN(I)");
+}
 BENCHMARK(BM_SinLoop)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_SqrLoop(benchmark::State& state) { RunFunctionLoop(state, "SQR(I)"); }
+void BM_SqrLoop(benchmark::State& state) {
+  RunFunctionLoop(state, "SQR(I)");
+}
 BENCHMARK(BM_SqrLoop)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_PowerLoop(benchmark::State& state) { RunFunctionLoop(state, "I^1.5"); }
+void BM_PowerLoop(benchmark::State& state) {
+  RunFunctionLoop(state, "I^1.5");
+}
 BENCHMARK(BM_PowerLoop)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -105,7 +105,7 @@ class BoardMachine {
 
   std::unique_ptr<emulator::C64Board> Board = std::make_unique<emulator::C64Board>();
   std::unique_ptr<kernaltest::FakeDrive> Drive;  // serves device 8 when set
-  std::unique_ptr<emulator::Drive1541> Disk;      // or the real drive (AttachDrive)
+  std::unique_ptr<emulator::Drive1541> Disk;     // or the real drive (AttachDrive)
   std::unique_ptr<emulator::SerialBusTrap> Trap;
 };
 
