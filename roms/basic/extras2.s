@@ -134,7 +134,8 @@ sin1:   lda #<f1o2pi
         sta facsgn
 :       rts
 
-; SQR by Newton's iteration from a guess with half the exponent.
+; SQR by Newton's iteration. x = y * 2^(2k) with y in [1/2, 2): the first guess
+; (y + 1) / 2 * 2^k is within 6%, so three steps reach the last bit.
 sqrf:   jsr chknum
         lda facexp
         bne :+
@@ -146,14 +147,24 @@ sqrf:   jsr chknum
         ldy #0
         jsr movmf               ; x
         lda facexp
-        clc
-        adc #128
+        sec
+        sbc #128                ; the exponent E = 2k + r
+        pha
+        and #1
+        ora #$80
+        sta facexp              ; y = m * 2^r
+        lda #<fone
+        ldy #>fone
+        jsr conupk
+        jsr fadd
+        pla
         cmp #$80
-        ror
+        ror                     ; k
         clc
-        adc #128
+        adc facexp
         sta facexp
-        lda #5
+        dec facexp              ; (y + 1) / 2 * 2^k
+        lda #3
         sta charac
 @it:    jsr pushfac
         lda #<defpnt
