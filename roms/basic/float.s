@@ -450,8 +450,14 @@ fdiv:   jsr round
         bne :+
         dec e16hi
 :       dec e16lo
-@start: lda #33                 ; 32 bits and the one rounding looks at
-        sta tmp1
+@start: lda #0                  ; quotient bytes tempf1..tempf1+3, then one more bit
+        sta tmp0
+@byte:  lda #1                  ; a marker bit: it leaves tmp1 when the byte is full
+        ldx tmp0
+        cpx #4
+        bne :+
+        lda #$80                ; (the rounding bit: just one)
+:       sta tmp1
 @bit:   sec                     ; trial subtraction, unrolled: this loop is most of a division
         lda resho+4
         sbc facho+3
@@ -475,26 +481,24 @@ fdiv:   jsr round
         lda tempf2+3
         sta resho+3
         stx resho+4
-@no:    rol tempf1+4            ; the quotient bit
-        rol tempf1+3
-        rol tempf1+2
-        rol tempf1+1
-        rol tempf1
+@no:    rol tmp1                ; the quotient bit
+        php
         asl resho+4
         rol resho+3
         rol resho+2
         rol resho+1
         rol resho
-        dec tmp1
-        bne @bit
-        ldx #7                  ; up to the top of the 40 bits
-:       asl tempf1+4
-        rol tempf1+3
-        rol tempf1+2
-        rol tempf1+1
-        rol tempf1
-        dex
-        bne :-
+        plp
+        bcc @bit
+        ldx tmp0
+        lda tmp1
+        sta tempf1,x
+        inc tmp0
+        cpx #4
+        bne @byte
+        lsr                     ; the 33rd bit to the top of the rounding byte
+        ror
+        sta facov
         lda tempf1
         sta facho
         lda tempf1+1
@@ -503,8 +507,6 @@ fdiv:   jsr round
         sta facho+2
         lda tempf1+3
         sta facho+3
-        lda tempf1+4
-        sta facov
         jsr setexp
         jmp round
 
