@@ -13,9 +13,10 @@ constexpr platform::WPARAM ResetC64 = 40002;
 constexpr float PullBackDistance = 25.0f;
 constexpr int ScreenWidth = 1024, ScreenHeight = 768;
 
+// The address is the build's setting C64SHOW_HOMEPAGE.
 const char* const HelpLine =
-    "F12 = RESET C64  ESC = RUN/STOP  F11 = RESTORE   RIGHT MOUSE = ZOOM   LEFT MOUSE = EXIT   -   VISIT "
-    "HTTPS://GITHUB.COM/C64SHOW";
+    "F12 = RESET C64  ESC = RUN/STOP  F11 = RESTORE   RIGHT MOUSE = ZOOM   LEFT MOUSE = EXIT   -   "
+    "VISIT " C64SHOW_HOMEPAGE;
 
 void SetAngles(TGLBaseSceneObject* object, double t) {
   object->SetTurnAngle(static_cast<float>(360.0 * std::cos(0.5 * t)));

@@ -1,23 +1,31 @@
 #include "director/EmulatorStart.h"
 
-#include <chrono>
 #include <thread>
 
 namespace director {
 
-platform::HWND StartEmulatorAndWait(platform::Process& process, const std::string& path, int limitMs,
-                                    const std::function<bool()>& cancelled) {
-  if (!process.Start(path)) return nullptr;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+bool StartEmulator(platform::Process& process, const std::string& path) {
+  return process.Start(path);
+}
+
+platform::HWND WaitForEmulatorWindow(platform::Process& process,
+                                     std::chrono::steady_clock::time_point deadline,
+                                     const std::function<bool()>& cancelled) {
   for (;;) {
-    platform::HWND window = platform::FindWindowA(EmulatorWindowClass);
-    // The pause comes after every search, the successful one too: the program gets a moment
-    // to finish starting before the first messages arrive.
-    std::this_thread::sleep_for(std::chrono::milliseconds(EmulatorPollMilliseconds));
-    if (window != nullptr) return window;
+    // Posts to the window are queued from the moment it exists, so the search needs no pause
+    // after it succeeds; a short poll keeps the first frame close behind the emulator's start.
+    if (platform::HWND window = platform::FindWindowA(EmulatorWindowClass)) return window;
     if (!process.Running() || std::chrono::steady_clock::now() >= deadline || (cancelled && cancelled()))
       return nullptr;
+    std::this_thread::sleep_for(std::chrono::milliseconds(EmulatorPollMilliseconds));
   }
+}
+
+platform::HWND StartEmulatorAndWait(platform::Process& process, const std::string& path, int limitMs,
+                                    const std::function<bool()>& cancelled) {
+  if (!StartEmulator(process, path)) return nullptr;
+  return WaitForEmulatorWindow(process, std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs),
+                               cancelled);
 }
 
 }  // namespace director

@@ -1,5 +1,6 @@
 #pragma once
 // Finding the emulator's window, or starting the emulator and waiting for its window.
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -9,13 +10,21 @@
 namespace director {
 
 inline constexpr const char* EmulatorWindowClass = "Frodo";
-inline constexpr int EmulatorPollMilliseconds = 500;
+inline constexpr int EmulatorPollMilliseconds = 50;
 inline constexpr int EmulatorStartLimitMilliseconds = 10000;
 
-// Starts the program at `path` in `process` and looks for its window: a search right after the
-// start, then a 500 ms pause, until the window is there. Gives up (null) when the program
-// cannot be started, when it ends before showing its window, when `limitMs` has passed or when
-// `cancelled` says so (checked at every pause).
+// Starts the program at `path` in `process`; false when it cannot be started. The caller does
+// its own start-up work while the program comes up, then waits for its window.
+bool StartEmulator(platform::Process& process, const std::string& path);
+
+// Looks for the emulator's window, then again after every 50 ms pause, until it is there. Gives
+// up (null) when the program has ended without showing its window, when `deadline` has passed
+// or when `cancelled` says so (checked at every pause).
+platform::HWND WaitForEmulatorWindow(platform::Process& process,
+                                     std::chrono::steady_clock::time_point deadline,
+                                     const std::function<bool()>& cancelled);
+
+// Both in one, with nothing to do in between; null also when the program cannot be started.
 platform::HWND StartEmulatorAndWait(platform::Process& process, const std::string& path, int limitMs,
                                     const std::function<bool()>& cancelled);
 

@@ -10,14 +10,16 @@ namespace director {
 struct TShowFile {
   const char* ResourceName;
   const char* FileName;
+  bool Optional = false;  // a show built without it writes no such file
 };
 
 // In the order they are written. The emulator program comes second; it is made executable.
+// Only the keystroke script may be missing: without it the show records the user's keys.
 inline constexpr std::array<TShowFile, 12> ShowFiles = {{
     {"sharedthing", "sharedthing.dll"},
     {"c64dat", "C64.dat"},
     {"c64badge", "c64badge.BMP"},
-    {"events", "events.dat"},
+    {"events", "events.dat", true},
     {"alea", "ALEA.D64"},
     {"kernal", "Kernal ROM"},
     {"char", "Char ROM"},

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -83,21 +84,48 @@ bool TDataModule3::DataModuleCreate() {
 }
 
 void TDataModule3::RunFrames() {
+  bool started = false;
   while (GLFullScreenViewer1->Active()) {
     Application->ProcessMessages();
     if (Application->QuitSignalled()) GLFullScreenViewer1->Deactivate();
     if (!GLFullScreenViewer1->Active()) break;
+    if (!started) {
+      StartShowWithFirstFrame();
+      started = true;
+      continue;
+    }
     // After a quit request the frame timer delivers no more frames; the viewer stays up until
     // it is clicked or closed.
-    if (!Application->Terminated() && GLCadencer1->Progress()) {
+    if (!Application->Terminated() && GLCadencer1->ProgressAt(ShowClock())) {
       GLFullScreenViewer1->Render();  // waits for vsync when the display has it
       FStats.FrameShown(director::SteadySeconds());
       continue;
     }
-    const double due = GLCadencer1->LastTime() + GLCadencer1->MinDeltaTime - GLCadencer1->CurrentClock();
+    const double due = GLCadencer1->LastTime() + GLCadencer1->MinDeltaTime - ShowClock();
     Application->WaitForMessages(Application->Terminated() ? 10
                                                            : std::max(1, static_cast<int>(due * 1000.0)));
   }
+}
+
+double TDataModule3::ShowClock() const {
+  return GLCadencer1->CurrentClock() - FClockOrigin;
+}
+
+// The show begins with its first frame, not when the scene was built: the frame timer's clock
+// (and with it the script's replay) and the music start together once that frame is on the
+// screen, so however long the start-up took, the opening shots and keys come at their times.
+// The first frame itself runs at the frame timer's first step.
+void TDataModule3::StartShowWithFirstFrame() {
+  if (!Application->Terminated()) {
+    FClockOrigin = GLCadencer1->CurrentClock() - GLCadencer1->MinDeltaTime;
+    GLCadencer1->ProgressAt(GLCadencer1->MinDeltaTime);
+    GLFullScreenViewer1->Render();
+    FStats.FrameShown(director::SteadySeconds());
+  }
+  if (FMusicLoaded) MusicPlayer->Play();
+  // What the first frame took to draw (programs compiled, the first texture uploaded) and the
+  // opening of the audio device do not count either.
+  FClockOrigin = GLCadencer1->CurrentClock() - GLCadencer1->MinDeltaTime;
 }
 
 void TDataModule3::SetUp() {
@@ -105,19 +133,35 @@ void TDataModule3::SetUp() {
   GLHUDText1->Text.clear();
   const std::string temp = TempPath();
   if (temp.empty()) throw std::runtime_error("The show cannot create its temporary directory.");
-  for (const director::TShowFile& file : director::ShowFiles)
+  for (const director::TShowFile& file : director::ShowFiles) {
+    // A show built without a keystroke script writes none and so records the user's keys.
+    if (file.Optional && !platform::FindResource(file.ResourceName)) continue;
     ExtractResource(file.FileName, file.ResourceName);
+  }
   LoadEvents();
   NextEvent = 0;
   ScreenBitmap = std::make_unique<uint32_t[]>(director::ScreenBitmapWidth * director::ScreenBitmapHeight);
   GLMaterialLibrary1->TexturePaths = temp;
-  LoadModels();
 
   char cwd[4096];
   if (getcwd(cwd, sizeof cwd) != nullptr) FOriginalDirectory = cwd;
   if (chdir(temp.c_str()) != 0)
     throw std::runtime_error("Cannot change to " + temp + ": " + std::strerror(errno));
   FindOrStartEmulator();
+
+  // While the emulator comes up: the models, the music and the viewer's window.
+  LoadModels();
+  MusicPlayer = new TVexoXM(44100, 2048, true);
+  MusicPlayer->InterpolationMode = 3;
+  MusicPlayer->Clipping = 1;
+  MusicPlayer->Module->MasterVolume = 128;
+  FSong = director::TSongPosition(&MusicPlayer->Module->CurrentOrder, &MusicPlayer->Module->CurrentRow);
+  FMusicLoaded = MusicPlayer->Module->LoadFromResource("monday") ? 1 : 0;  // played from the first frame
+  GLFullScreenViewer1->Cursor = crNone;
+  GLFullScreenViewer1->FullScreen = !FOptions.Windowed;
+  GLFullScreenViewer1->Activate();
+
+  WaitForEmulator();
   Application->OnMessage = [this](TMsg& msg, bool& handled) { ApplicationMessage(msg, handled); };
   Application->EventSource = [this](const std::function<void(const void*)>& other) {
     GLFullScreenViewer1->ProcessEvents(other);
@@ -128,17 +172,6 @@ void TDataModule3::SetUp() {
   if (EmulatorProcess.Pid() > 0) setpriority(PRIO_PROCESS, static_cast<id_t>(EmulatorProcess.Pid()), -5);
 
   platform::PostMessageA(EmulatorWindow, platform::WM_COMMAND, InsertNextDisk, 0);
-
-  MusicPlayer = new TVexoXM(44100, 2048, true);
-  MusicPlayer->InterpolationMode = 3;
-  MusicPlayer->Clipping = 1;
-  MusicPlayer->Module->MasterVolume = 128;
-  FSong = director::TSongPosition(&MusicPlayer->Module->CurrentOrder, &MusicPlayer->Module->CurrentRow);
-  if (MusicPlayer->Module->LoadFromResource("monday")) MusicPlayer->Play();
-
-  GLFullScreenViewer1->Cursor = crNone;
-  GLFullScreenViewer1->FullScreen = !FOptions.Windowed;
-  GLFullScreenViewer1->Activate();
 }
 
 void TDataModule3::FindOrStartEmulator() {
@@ -148,9 +181,16 @@ void TDataModule3::FindOrStartEmulator() {
     Application->Terminate();
     return;
   }
-  EmulatorWindow = director::StartEmulatorAndWait(EmulatorProcess, TempPath() + director::EmulatorFileName,
-                                                  director::EmulatorStartLimitMilliseconds,
-                                                  [] { return TApplication::QuitSignalled(); });
+  FEmulatorDeadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(director::EmulatorStartLimitMilliseconds);
+  if (!director::StartEmulator(EmulatorProcess, TempPath() + director::EmulatorFileName))
+    throw std::runtime_error("The C64 emulator did not start.");
+}
+
+void TDataModule3::WaitForEmulator() {
+  if (EmulatorWindow != nullptr) return;  // one that was running already
+  EmulatorWindow = director::WaitForEmulatorWindow(EmulatorProcess, FEmulatorDeadline,
+                                                   [] { return TApplication::QuitSignalled(); });
   if (EmulatorWindow == nullptr) {
     if (TApplication::QuitSignalled())
       throw std::runtime_error("The show was stopped while the C64 emulator started.");

@@ -1,6 +1,7 @@
 #pragma once
 // The show director: one object that owns the whole scene and runs the show from its creation
 // handler, from writing the emulator's files to the last frame and the cleanup.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -107,6 +108,9 @@ class TDataModule3 {
   void BuildScene();
   void LoadModels();
   void FindOrStartEmulator();
+  void WaitForEmulator();
+  void StartShowWithFirstFrame();
+  double ShowClock() const;
   void MoveByCameraMode(double deltaTime, double newTime);
   void SteerWithMouse(double deltaTime);
   void FireTrigger(int32_t Order);
@@ -138,6 +142,11 @@ class TDataModule3 {
   director::TSongPosition FSong;
   uint8_t FStartedRecording = 0;  // the script was missing: keep what gets recorded
   uint8_t FTornDown = 0;
+  uint8_t FMusicLoaded = 0;
+  // The frame timer's reading at which the show began (its first frame): the choreography,
+  // the script's replay and the music all count from there.
+  double FClockOrigin = 0;
+  std::chrono::steady_clock::time_point FEmulatorDeadline;
   std::string FOriginalDirectory;
   director::TShowStats FStats;
   // The pointer that mode 7 reads while no viewer is up (tests steer with it).

@@ -122,6 +122,7 @@ TEST_F(TDataModule3Test, TheHandOverGivesKeysAndMouseAndComesBackAfterTheWrap) {
   EXPECT_FALSE(SequenceActive());
   EXPECT_EQ(show_->GLCamera1->TargetObject, show_->GLDummyCube1);
   EXPECT_NE(show_->GLHUDText1->Text.find("LEFT MOUSE = EXIT"), std::string::npos);
+  EXPECT_TRUE(show_->GLHUDText1->Text.ends_with(" VISIT " C64SHOW_HOMEPAGE)) << show_->GLHUDText1->Text;
   Frame(16, 2);
   for (int32_t order = 0; order <= 13; ++order) Frame(order, 1), Frame(order, 2);
   EXPECT_EQ(CameraMode(), 7);

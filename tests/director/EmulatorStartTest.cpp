@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "director/EmulatorStart.h"
 
@@ -37,18 +38,24 @@ TEST_F(EmulatorStartTest, AWindowThatComesLateIsFoundByALaterSearch) {
   const double took = Seconds(start);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window, platform::FindWindowA("Frodo"));
-  EXPECT_GE(took, 1.5);  // found by the fourth search at about 1.5 s, then its pause
-  EXPECT_LT(took, 3.5);
+  EXPECT_GE(took, 1.2);  // found by the first search after the window came up
+  EXPECT_LT(took, 2.5);
   EXPECT_TRUE(process.Running());
   process.Terminate();
 }
 
-TEST_F(EmulatorStartTest, EvenAWindowThatIsThereAtOnceGetsOnePause) {
+TEST_F(EmulatorStartTest, AWindowThatIsUpWhenTheStartUpWorkIsDoneNeedsNoPause) {
   setenv("FAKE_EMULATOR", "window", 1);
   platform::Process process;
+  ASSERT_TRUE(director::StartEmulator(process, FAKE_EMULATOR_PATH));
+  // The show's own start-up work runs here; the window comes up meanwhile.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (platform::FindWindowA("Frodo") == nullptr && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_NE(director::StartEmulatorAndWait(process, FAKE_EMULATOR_PATH, 10000, {}), nullptr);
-  EXPECT_GE(Seconds(start), 0.5);
+  EXPECT_NE(director::WaitForEmulatorWindow(process, deadline, {}), nullptr);
+  EXPECT_LT(Seconds(start), 0.02);
+  process.Terminate();
 }
 
 TEST_F(EmulatorStartTest, GivesUp) {
