@@ -16,11 +16,11 @@ fail() { echo "FAIL: $*"; for f in *.txt; do echo "--- $f"; cat "$f"; done; exit
 
 # The frame after which the emulated clock (50.125 frames a second) has reached show time T.
 frame() { awk -v t="$1" -v o="$offset" 'BEGIN { f = int((t - o) * 985248 / 19656 + 0.999); print (f < 1 ? 1 : f) }'; }
-listed=$(frame 12.5)     # LIST at 11.0 s
-loaded=$(frame 30.7)     # LOAD over the INTRO line at 19.6 s, cursor down at 30.8 s
-intro=$(frame 36.0)      # RUN at 32.6 s
-demo1=$(frame 46.0)      # SYS 4096 at 42.6 s
-demo2=$(frame 47.0)
+listed=$(frame 18.0)     # LIST at 17.2 s
+loaded=$(frame 34.4)     # LOAD over the INTRO line at 23.6 s, cursor down at 34.5 s
+intro=$(frame 39.7)      # RUN at 36.3 s
+demo1=$(frame 47.0)      # SYS 4096 at 43.6 s
+demo2=$(frame 48.0)
 
 "$run" --disk disk.d64 --events "$events" --events-offset "$offset" --frames "$demo2" --led led.txt \
   --checkpoint "$listed:listed" --checkpoint "$loaded:loaded" --checkpoint "$intro:intro" \
@@ -31,16 +31,16 @@ lit() { sed -n "$1,$2p" led.txt | grep -c 1 || true; }
 dark() { test "$(sed -n "$1p" led.txt)" = 0; }
 
 # LOAD"$",8 at 7.8 s: the directory loads and the LED goes out before LIST is typed at 10.0 s.
-test "$(lit "$(frame 7.8)" "$(frame 10.0)")" -gt 5 || fail "LED not lit while the directory loads"
-dark "$(frame 10.0)" || fail "the directory still loading when LIST is typed"
+test "$(lit "$(frame 10.0)" "$(frame 16.3)")" -gt 5 || fail "LED not lit while the directory loads"
+dark "$(frame 16.3)" || fail "the directory still loading when LIST is typed"
 grep -q '^0 "MONDAY DEMO DISK" MD 2A' listed.txt || fail "no directory header after LIST"
 grep -q '^16   "INTRO" *PRG' listed.txt || fail "no INTRO line after LIST"
 grep -q '^644 BLOCKS FREE\.' listed.txt || fail "no BLOCKS FREE. after LIST"
 
 # The LOAD typed over the listed line loads INTRO (with the demo part at $1000) at the drive's
 # pace, about ten seconds, and is done before the cursor moves on at 30.8 s.
-test "$(lit "$(frame 19.6)" "$(frame 30.8)")" -gt 400 || fail "LED not lit through the program's load"
-dark "$(frame 30.8)" || fail "the program still loading when RUN is typed"
+test "$(lit "$(frame 23.6)" "$(frame 34.5)")" -gt 400 || fail "LED not lit through the program's load"
+dark "$(frame 34.5)" || fail "the program still loading when RUN is typed"
 grep -q '^LOAD "INTRO",8,1' loaded.txt || fail "LOAD not typed over the INTRO line"
 grep -A2 '^SEARCHING FOR INTRO' loaded.txt | grep -q '^LOADING' || fail "no LOADING"
 grep -A3 '^SEARCHING FOR INTRO' loaded.txt | grep -q '^READY\.' || fail "no READY. after the load"

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "tests/director/ShowSession.h"
@@ -34,6 +36,17 @@ class ShowE2E : public ::testing::Test {
     }
     return {};
   }
+  // The middle of the screen, where the shots put what they look at.
+  static constexpr int MiddleSize = 24;
+  e2e::TPicture Middle() const { return session_.Screenshot(500, 372, MiddleSize, MiddleSize); }
+  bool WaitFor(double seconds, const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      Sleep(0.05);
+    }
+    return true;
+  }
   void Save(const e2e::TPicture& picture, const std::string& name) {
     picture.SavePng(std::string(SCREENSHOT_DIR) + "/" + name + ".png");
   }
@@ -43,7 +56,17 @@ class ShowE2E : public ::testing::Test {
 TEST_F(ShowE2E, PlaysThroughTheOpeningShotsAndEndsCleanlyOnALeftClick) {
   const std::vector<pid_t> emulator = Emulator();
   ASSERT_FALSE(emulator.empty()) << session_.Output();
-  Sleep(4.0);
+  // The show's clock starts with its first frame: the monitor lights up the middle.
+  ASSERT_TRUE(WaitFor(20, [&] { return Middle().MeanBrightness(0, 0, MiddleSize, MiddleSize) > 10; }))
+      << "no frame drawn\n"
+      << session_.Output();
+  const auto first = std::chrono::steady_clock::now();
+  auto showTime = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - first).count();
+  };
+  auto sleepUntil = [&](double seconds) { Sleep(std::max(0.0, seconds - showTime())); };
+
+  sleepUntil(4.0);
   const e2e::TPicture opening = session_.Screenshot();
   Save(opening, "show-opening");
   ASSERT_EQ(opening.Width, 1024);
@@ -51,15 +74,33 @@ TEST_F(ShowE2E, PlaysThroughTheOpeningShotsAndEndsCleanlyOnALeftClick) {
   EXPECT_GT(opening.MeanBrightness(256, 192, 768, 576), 20.0);
   EXPECT_GT(opening.DarkShare(0, 0, 100, 100), 0.5);
 
-  Sleep(5.0);  // order 1 starts about 7.3 s into the song: the close-up of the drive LED
+  // Order 1 (from 7.3 s) looks at the drive's LED, which sits in the middle of the picture; the
+  // directory is loaded from 10 s on. Its light is off before, then lit.
+  sleepUntil(9.0);
   const e2e::TPicture closeUp = session_.Screenshot();
   Save(closeUp, "show-led-closeup");
   EXPECT_GT(closeUp.DifferenceTo(opening), 8.0) << "the song position did not cut to the next shot";
-
-  Sleep(9.0);  // about 18 s: the directory listing is on the monitor
-  Save(session_.Screenshot(), "show-listing");
-  Sleep(6.0);  // about 24 s: the program loads, the drive LED is lit
+  const auto unlit = closeUp.MeanColour(500, 372, 524, 396);
+  EXPECT_LT(unlit[0], 80.0) << "the LED is lit before the drive works";
+  bool lit = false;
+  while (!lit && showTime() < 13.0) {
+    const auto colour = Middle().MeanColour(0, 0, MiddleSize, MiddleSize);
+    lit = colour[0] > 100.0 && colour[0] > colour[1] + 40.0;
+    Sleep(0.05);
+  }
+  EXPECT_TRUE(lit) << "the drive's LED did not light while the directory loaded";
   Save(session_.Screenshot(), "show-loading");
+
+  // Order 2 (from 14.6 s) looks at the monitor: the screen's text ends high up before LIST
+  // (16.3 s) and reaches down past the middle once the listing is there.
+  sleepUntil(15.8);
+  const e2e::TPicture beforeList = session_.Screenshot();
+  EXPECT_GE(beforeList.TextDepthOnScreen(), 0.0) << "no C64 screen in the monitor shot";
+  EXPECT_LT(beforeList.TextDepthOnScreen(), 0.45);
+  sleepUntil(19.5);
+  const e2e::TPicture listing = session_.Screenshot();
+  Save(listing, "show-listing");
+  EXPECT_GT(listing.TextDepthOnScreen(), 0.55) << "no directory listing on the monitor";
 
   EXPECT_EQ(session_.WaitForExit(0), -1) << "the show ended by itself";
   ASSERT_TRUE(session_.Click(512, 384));

@@ -90,6 +90,53 @@ double TPicture::DifferenceTo(const TPicture& other) const {
   return sum / static_cast<double>(Rgb.size());
 }
 
+std::array<double, 3> TPicture::MeanColour(int x0, int y0, int x1, int y1) const {
+  std::array<double, 3> sum{};
+  long count = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint8_t* p = &Rgb[(static_cast<size_t>(y) * Width + x) * 3];
+      for (int c = 0; c < 3; ++c) sum[static_cast<size_t>(c)] += p[c];
+      ++count;
+    }
+  for (double& channel : sum) channel = count ? channel / count : 0;
+  return sum;
+}
+
+double TPicture::TextDepthOnScreen() const {
+  // The screen's background is a deep blue, its text (and the frame around it) light blue;
+  // whatever light falls on the monitor, blue stays far ahead of red and green there.
+  auto background = [](const uint8_t* p) {
+    return p[2] > 90 && p[2] > 2 * p[0] + 40 && p[2] > 2 * p[1] + 40;
+  };
+  auto text = [](const uint8_t* p) { return p[2] > 170 && p[0] > 70 && p[1] > 70; };
+  int top = -1, bottom = -1;
+  std::vector<std::pair<int, int>> spans(static_cast<size_t>(Height), {-1, -1});
+  for (int y = 0; y < Height; ++y) {
+    int count = 0, first = -1, last = -1;
+    for (int x = 0; x < Width; ++x)
+      if (background(&Rgb[(static_cast<size_t>(y) * Width + x) * 3])) {
+        ++count;
+        if (first < 0) first = x;
+        last = x;
+      }
+    if (count < Width / 10) continue;  // a row of the screen has plenty of background
+    spans[static_cast<size_t>(y)] = {first, last};
+    if (top < 0) top = y;
+    bottom = y;
+  }
+  if (top < 0 || bottom - top < Height / 10) return -1;
+  int lowest = -1;
+  for (int y = top; y <= bottom; ++y) {
+    const auto [first, last] = spans[static_cast<size_t>(y)];
+    int count = 0;
+    for (int x = first; x >= 0 && x <= last; ++x)
+      count += text(&Rgb[(static_cast<size_t>(y) * Width + x) * 3]);
+    if (count >= 3) lowest = y;
+  }
+  return lowest < 0 ? 0.0 : static_cast<double>(lowest - top) / (bottom - top);
+}
+
 bool TPicture::SavePng(const std::string& path) const {
   return !Rgb.empty() && stbi_write_png(path.c_str(), Width, Height, 3, Rgb.data(), Width * 3) != 0;
 }
@@ -105,6 +152,10 @@ TShowSession::~TShowSession() {
   if (showPid_ > 0 && WaitForExit(0) < 0) {
     kill(showPid_, SIGKILL);
     waitpid(showPid_, nullptr, 0);
+  }
+  for (pid_t helper : helpers_) {
+    kill(helper, SIGKILL);
+    waitpid(helper, nullptr, 0);
   }
   if (xvfbPid_ > 0) {
     kill(xvfbPid_, SIGTERM);
@@ -135,21 +186,35 @@ bool TShowSession::StartDisplay() {
   return true;
 }
 
-bool TShowSession::StartShow(const std::vector<std::string>& arguments) {
-  std::vector<std::string> argv = {C64SHOW_PATH};
+std::vector<std::pair<std::string, std::string>> TShowSession::Settings() const {
+  return {{"DISPLAY", display_},
+          {"TMPDIR", root_ + "/tmp"},
+          {"XDG_RUNTIME_DIR", root_ + "/run"},
+          {"XDG_DATA_HOME", root_ + "/data"},
+          {"HOME", root_ + "/home"},
+          {"C64SHOW_MAPPING_PREFIX", prefix_},
+          {"C64SHOW_RUNTIME_DIR", root_ + "/run"},
+          {"SDL_AUDIODRIVER", "dummy"}};
+}
+
+bool TShowSession::StartShow(const std::vector<std::string>& arguments, const std::string& program) {
+  std::vector<std::string> argv = {program.empty() ? std::string(C64SHOW_PATH) : program};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  const auto env = Environment({{"DISPLAY", display_},
-                                {"TMPDIR", root_ + "/tmp"},
-                                {"XDG_RUNTIME_DIR", root_ + "/run"},
-                                {"XDG_DATA_HOME", root_ + "/data"},
-                                {"HOME", root_ + "/home"},
-                                {"C64SHOW_MAPPING_PREFIX", prefix_},
-                                {"C64SHOW_RUNTIME_DIR", root_ + "/run"},
-                                {"SDL_AUDIODRIVER", "dummy"}});
   const int out = open((root_ + "/show.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  showPid_ = Spawn(argv, env, out);
+  showPid_ = Spawn(argv, Environment(Settings()), out);
   close(out);
   return showPid_ > 0;
+}
+
+pid_t TShowSession::StartHelper(const std::string& path,
+                                const std::vector<std::pair<std::string, std::string>>& extra) {
+  auto settings = Settings();
+  settings.insert(settings.end(), extra.begin(), extra.end());
+  const int devnull = open("/dev/null", O_WRONLY);
+  const pid_t pid = Spawn({path}, Environment(settings), devnull);
+  close(devnull);
+  if (pid > 0) helpers_.push_back(pid);
+  return pid;
 }
 
 std::vector<pid_t> TShowSession::ShowChildren() const {
@@ -189,22 +254,24 @@ int TShowSession::WaitForExit(double seconds) {
   }
 }
 
-TPicture TShowSession::Screenshot() const {
+TPicture TShowSession::Screenshot(int x, int y, int width, int height) const {
   TPicture picture;
   Display* display = XOpenDisplay(display_.c_str());
   if (display == nullptr) return picture;
   const Window root = DefaultRootWindow(display);
   XWindowAttributes attributes{};
   XGetWindowAttributes(display, root, &attributes);
-  XImage* image = XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+  if (width <= 0 || height <= 0) x = 0, y = 0, width = attributes.width, height = attributes.height;
+  XImage* image = XGetImage(display, root, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                            AllPlanes, ZPixmap);
   if (image != nullptr) {
-    picture.Width = attributes.width;
-    picture.Height = attributes.height;
+    picture.Width = width;
+    picture.Height = height;
     picture.Rgb.resize(static_cast<size_t>(picture.Width) * picture.Height * 3);
-    for (int y = 0; y < picture.Height; ++y)
-      for (int x = 0; x < picture.Width; ++x) {
-        const unsigned long pixel = XGetPixel(image, x, y);
-        uint8_t* p = &picture.Rgb[(static_cast<size_t>(y) * picture.Width + x) * 3];
+    for (int row = 0; row < picture.Height; ++row)
+      for (int column = 0; column < picture.Width; ++column) {
+        const unsigned long pixel = XGetPixel(image, column, row);
+        uint8_t* p = &picture.Rgb[(static_cast<size_t>(row) * picture.Width + column) * 3];
         p[0] = static_cast<uint8_t>((pixel & image->red_mask) >> 16);
         p[1] = static_cast<uint8_t>((pixel & image->green_mask) >> 8);
         p[2] = static_cast<uint8_t>(pixel & image->blue_mask);
@@ -216,9 +283,15 @@ TPicture TShowSession::Screenshot() const {
 }
 
 bool TShowSession::Click(int x, int y) {
-  const auto env = Environment({{"DISPLAY", display_}});
-  const pid_t pid =
-      Spawn({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"}, env, -1);
+  return Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+}
+
+bool TShowSession::Xdotool(const std::vector<std::string>& arguments) const {
+  std::vector<std::string> argv = {"xdotool"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  const int devnull = open("/dev/null", O_WRONLY);
+  const pid_t pid = Spawn(argv, Environment({{"DISPLAY", display_}}), devnull);
+  close(devnull);
   int status = 0;
   return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

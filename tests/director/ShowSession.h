@@ -5,8 +5,10 @@
 // (Xvfb picks a free one), its own directories and its own shared-block prefix.
 #include <sys/types.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -20,6 +22,12 @@ struct TPicture {
   double DarkShare(int x0, int y0, int x1, int y1) const;
   // Mean absolute difference per channel to another picture of the same size.
   double DifferenceTo(const TPicture& other) const;
+  // Mean red, green and blue of a rectangle.
+  std::array<double, 3> MeanColour(int x0, int y0, int x1, int y1) const;
+  // The C64's screen as the monitor shows it: its blue background found among the picture's
+  // rows, and how far down its text reaches (0 at the top, 1 at the bottom); -1 when no
+  // screen is in the picture.
+  double TextDepthOnScreen() const;
   bool SavePng(const std::string& path) const;
 };
 
@@ -29,14 +37,20 @@ class TShowSession {
   ~TShowSession();  // stops whatever still runs and removes the directories
 
   bool StartDisplay();
-  bool StartShow(const std::vector<std::string>& arguments = {});
+  // Starts the show (another build of it when `program` is given).
+  bool StartShow(const std::vector<std::string>& arguments = {}, const std::string& program = "");
+  // Starts another program in the show's environment (plus `extra`); ended with the session.
+  pid_t StartHelper(const std::string& path, const std::vector<std::pair<std::string, std::string>>& extra);
   pid_t ShowPid() const { return showPid_; }
   // Children of the show (the emulator) as they are now.
   std::vector<pid_t> ShowChildren() const;
   // Waits up to `seconds` for the show to end; its exit status, or -1 when it still runs.
   int WaitForExit(double seconds);
-  TPicture Screenshot() const;
+  // The whole screen, or the rectangle given.
+  TPicture Screenshot(int x = 0, int y = 0, int width = 0, int height = 0) const;
   bool Click(int x, int y);
+  // Runs xdotool on the session's display; true when it succeeded.
+  bool Xdotool(const std::vector<std::string>& arguments) const;
   void SendSignal(int number) const;
   // What the show left behind: files in the temporary and runtime directories, shared-memory
   // objects with this session's prefix and living processes among those given.
@@ -45,9 +59,12 @@ class TShowSession {
   const std::string& Root() const { return root_; }
 
  private:
+  std::vector<std::pair<std::string, std::string>> Settings() const;
+
   std::string root_, display_;
   std::string prefix_;
   pid_t xvfbPid_ = -1, showPid_ = -1;
+  std::vector<pid_t> helpers_;
   int showStatus_ = -1;
 };
 
