@@ -73,6 +73,11 @@ TEST_F(ShowE2E, PlaysThroughTheOpeningShotsAndEndsCleanlyOnALeftClick) {
   // The computer scene on black: models and monitor light up the middle, the corners stay dark.
   EXPECT_GT(opening.MeanBrightness(256, 192, 768, 576), 20.0);
   EXPECT_GT(opening.DarkShare(0, 0, 100, 100), 0.5);
+  // The opening shot shows the whole screen; before LIST its text ends high up.
+  sleepUntil(6.0);
+  const double beforeList = session_.Screenshot().TextDepthOnScreen();
+  EXPECT_GE(beforeList, 0.0) << "no whole C64 screen on the monitor in the opening shot";
+  EXPECT_LT(beforeList, 0.45);
 
   // Order 1 (from 7.3 s) looks at the drive's LED, which sits in the middle of the picture; the
   // directory is loaded from 10 s on. Its light is off before, then lit.
@@ -91,16 +96,23 @@ TEST_F(ShowE2E, PlaysThroughTheOpeningShotsAndEndsCleanlyOnALeftClick) {
   EXPECT_TRUE(lit) << "the drive's LED did not light while the directory loaded";
   Save(session_.Screenshot(), "show-loading");
 
-  // Order 2 (from 14.6 s) looks at the monitor: the screen's text ends high up before LIST
-  // (16.3 s) and reaches down past the middle once the listing is there.
-  sleepUntil(15.8);
-  const e2e::TPicture beforeList = session_.Screenshot();
-  EXPECT_GE(beforeList.TextDepthOnScreen(), 0.0) << "no C64 screen in the monitor shot";
-  EXPECT_LT(beforeList.TextDepthOnScreen(), 0.45);
-  sleepUntil(19.5);
-  const e2e::TPicture listing = session_.Screenshot();
-  Save(listing, "show-listing");
-  EXPECT_GT(listing.TextDepthOnScreen(), 0.55) << "no directory listing on the monitor";
+  // The monitor shots after LIST: order 2 (from 14.6 s) and order 4 (from 29.3 s), where the
+  // listing reaches down past the middle of the screen until RUN clears it at 36.3 s.
+  double deepest = -1;
+  for (const auto& [from, to] : {std::pair{17.8, 21.8}, std::pair{30.5, 35.5}}) {
+    if (deepest > 0.55) break;
+    sleepUntil(from);
+    while (deepest <= 0.55 && showTime() < to) {
+      const e2e::TPicture picture = session_.Screenshot();
+      const double depth = picture.TextDepthOnScreen();
+      if (depth > deepest) {
+        deepest = depth;
+        Save(picture, "show-listing");
+      }
+      Sleep(0.5);
+    }
+  }
+  EXPECT_GT(deepest, 0.55) << "no directory listing on the monitor";
 
   EXPECT_EQ(session_.WaitForExit(0), -1) << "the show ended by itself";
   ASSERT_TRUE(session_.Click(512, 384));

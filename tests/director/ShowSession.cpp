@@ -120,12 +120,13 @@ double TPicture::TextDepthOnScreen() const {
         if (first < 0) first = x;
         last = x;
       }
-    if (count < Width / 10) continue;  // a row of the screen has plenty of background
+    if (count < Width / 20) continue;  // a row of the screen has plenty of background
     spans[static_cast<size_t>(y)] = {first, last};
     if (top < 0) top = y;
     bottom = y;
   }
-  if (top < 0 || bottom - top < Height / 10) return -1;
+  // Only a whole screen tells how far down its text goes.
+  if (top <= 0 || bottom >= Height - 1 || bottom - top < Height / 10) return -1;
   int lowest = -1;
   for (int y = top; y <= bottom; ++y) {
     const auto [first, last] = spans[static_cast<size_t>(y)];

@@ -26,7 +26,7 @@ struct TPicture {
   std::array<double, 3> MeanColour(int x0, int y0, int x1, int y1) const;
   // The C64's screen as the monitor shows it: its blue background found among the picture's
   // rows, and how far down its text reaches (0 at the top, 1 at the bottom); -1 when no
-  // screen is in the picture.
+  // whole screen is in the picture.
   double TextDepthOnScreen() const;
   bool SavePng(const std::string& path) const;
 };
