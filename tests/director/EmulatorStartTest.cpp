@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "director/EmulatorStart.h"
+#include "director/ShowStats.h"
 
 namespace {
 
@@ -88,6 +89,16 @@ TEST_F(EmulatorStartTest, ACancelStopsTheWait) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(director::StartEmulatorAndWait(process, FAKE_EMULATOR_PATH, 10000, [] { return true; }), nullptr);
   EXPECT_LT(Seconds(start), 2.0);
+}
+
+TEST_F(EmulatorStartTest, TheStatsCountTheProcessorTimeOfTheReapedEmulator) {
+  setenv("FAKE_EMULATOR", "spin", 1);
+  setenv("FAKE_DELAY_MS", "700", 1);
+  const double before = director::TShowStats::ChildrenCpuSeconds();
+  platform::Process process;
+  ASSERT_TRUE(director::StartEmulator(process, FAKE_EMULATOR_PATH));
+  ASSERT_TRUE(process.Wait(20000));
+  EXPECT_NEAR(director::TShowStats::ChildrenCpuSeconds() - before, 0.7, 0.15);
 }
 
 }  // namespace

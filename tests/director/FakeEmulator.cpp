@@ -4,9 +4,11 @@
 //                         it gets as "message wParam lParam" lines to FAKE_OUT, until killed
 //   FAKE_EMULATOR=exit    ends at once with status 3
 //   FAKE_EMULATOR=hang    never opens a window
+//   FAKE_EMULATOR=spin    uses FAKE_DELAY_MS of processor time, then ends with status 0
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -15,6 +17,13 @@
 int main() {
   const char* mode = std::getenv("FAKE_EMULATOR");
   if (mode == nullptr || std::string(mode) == "exit") return 3;
+  if (std::string(mode) == "spin") {
+    const char* busy = std::getenv("FAKE_DELAY_MS");
+    const std::clock_t until = std::clock() + (busy ? std::atol(busy) : 0) * (CLOCKS_PER_SEC / 1000);
+    volatile unsigned long sink = 0;
+    while (std::clock() < until) sink = sink + 1;
+    return 0;
+  }
   if (std::string(mode) == "hang") {
     for (;;) pause();
   }
