@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <thread>
 
 #include "director/Unit3.h"
 #include "loader/sharedthing.h"
+#include "main/Application.h"
 #include "player/VexoXM.h"
 #include "player/VexoXMPlayer.h"
 
@@ -61,6 +64,9 @@ class TDataModule3Test : public ::testing::Test {
   uint32_t& DriveLed() { return show_->DriveLed; }
   std::vector<Tdemoevent>& Events() { return show_->Events; }
   void Pointer(int x, int y) { show_->FIdlePointerX = x, show_->FIdlePointerY = y; }
+  void StartShow() { show_->StartShowWithFirstFrame(); }
+  double FrameTime() const { return show_->CurrentTime; }
+  double ShowClock() const { return show_->ShowClock(); }
 
   std::string dir_;
   platform::WindowEndpoint emulator_;
@@ -244,4 +250,24 @@ TEST_F(TDataModule3Test, ReplayPostsDueKeysAndTheHookForwardsLiveOnes) {
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].Message, platform::WM_KEYUP);
   EXPECT_EQ(static_cast<uint32_t>(got[0].LParam), 0xC01C0001u);
+}
+
+TEST_F(TDataModule3Test, TheShowsClockStartsWithTheFirstFrameNotWithConstruction) {
+  TApplication application;
+  Application = &application;
+  Tdemoevent e;
+  e.Msg = 256;
+  e.WParam = 0x4C;
+  e.LParam = 0x00260001;
+  e.Replay = 1;
+  e.Time = 0.2;
+  Events() = {e};
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));  // a slow start-up
+  StartShow();
+  EXPECT_NEAR(FrameTime(), 0.01, 1e-9) << "the first frame runs at the timer's first step";
+  EXPECT_TRUE(Received().empty()) << "a key due at 0.2 s was posted in the first frame";
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  ASSERT_TRUE(show_->GLCadencer1->ProgressAt(ShowClock()));
+  EXPECT_EQ(Received().size(), 1u);
+  Application = nullptr;
 }
