@@ -254,7 +254,10 @@ TEST_F(TDataModule3Test, ReplayPostsDueKeysAndTheHookForwardsLiveOnes) {
 
 TEST_F(TDataModule3Test, TheShowsClockStartsWithTheFirstFrameNotWithConstruction) {
   TApplication application;
-  Application = &application;
+  struct Installed {
+    explicit Installed(TApplication* app) { Application = app; }
+    ~Installed() { Application = nullptr; }
+  } installed(&application);
   Tdemoevent e;
   e.Msg = 256;
   e.WParam = 0x4C;
@@ -269,5 +272,4 @@ TEST_F(TDataModule3Test, TheShowsClockStartsWithTheFirstFrameNotWithConstruction
   std::this_thread::sleep_for(std::chrono::milliseconds(250));
   ASSERT_TRUE(show_->GLCadencer1->ProgressAt(ShowClock()));
   EXPECT_EQ(Received().size(), 1u);
-  Application = nullptr;
 }
