@@ -105,8 +105,8 @@ TEST(ShowLive, WithoutAScriptTheKeysAreRecordedAndKeptWithTheTimeInTheName) {
   Sleep(0.5);
   ASSERT_TRUE(session.Xdotool({"key", "--delay", "150", "l", "i", "s", "t", "Return"}));
   Sleep(1.0);
-  // Ended by SIGTERM, the same way out as a click: under a bare X server a window that was
-  // given the keyboard this way does not always get the click that follows.
+  // Ended by SIGTERM, the same way out as a click: after the keyboard was given to the window
+  // with xdotool, a click sent next was in some runs never seen by the show.
   session.SendSignal(SIGTERM);
   EXPECT_EQ(session.WaitForExit(10), 0) << session.Output();
 
