@@ -73,11 +73,12 @@ TEST_F(ShowE2E, PlaysThroughTheOpeningShotsAndEndsCleanlyOnALeftClick) {
   // The computer scene on black: models and monitor light up the middle, the corners stay dark.
   EXPECT_GT(opening.MeanBrightness(256, 192, 768, 576), 20.0);
   EXPECT_GT(opening.DarkShare(0, 0, 100, 100), 0.5);
-  // The opening shot shows the whole screen; before LIST its text ends high up.
+  // The opening shot shows the screen; before LIST it holds a few lines: the banner, READY.
+  // and LOAD being typed.
   sleepUntil(6.0);
-  const double beforeList = session_.Screenshot().TextDepthOnScreen();
-  EXPECT_GE(beforeList, 0.0) << "no whole C64 screen on the monitor in the opening shot";
-  EXPECT_LT(beforeList, 0.45);
+  const int beforeList = session_.Screenshot().TextLinesOnScreen();
+  EXPECT_GE(beforeList, 2) << "no C64 screen on the monitor in the opening shot";
+  EXPECT_LE(beforeList, 6);
 
   // Order 1 (from 7.3 s) looks at the drive's LED, which sits in the middle of the picture; the
   // directory is loaded from 10 s on. Its light is off before, then lit.
@@ -97,22 +98,22 @@ TEST_F(ShowE2E, PlaysThroughTheOpeningShotsAndEndsCleanlyOnALeftClick) {
   Save(session_.Screenshot(), "show-loading");
 
   // The monitor shots after LIST: order 2 (from 14.6 s) and order 4 (from 29.3 s), where the
-  // listing reaches down past the middle of the screen until RUN clears it at 36.3 s.
-  double deepest = -1;
+  // listing fills the screen with a dozen lines until RUN clears it at 36.3 s.
+  int most = 0;
   for (const auto& [from, to] : {std::pair{17.8, 21.8}, std::pair{30.5, 35.5}}) {
-    if (deepest > 0.55) break;
+    if (most >= 10) break;
     sleepUntil(from);
-    while (deepest <= 0.55 && showTime() < to) {
+    while (most < 10 && showTime() < to) {
       const e2e::TPicture picture = session_.Screenshot();
-      const double depth = picture.TextDepthOnScreen();
-      if (depth > deepest) {
-        deepest = depth;
+      const int lines = picture.TextLinesOnScreen();
+      if (lines > most) {
+        most = lines;
         Save(picture, "show-listing");
       }
       Sleep(0.5);
     }
   }
-  EXPECT_GT(deepest, 0.55) << "no directory listing on the monitor";
+  EXPECT_GE(most, 10) << "no directory listing on the monitor";
 
   EXPECT_EQ(session_.WaitForExit(0), -1) << "the show ended by itself";
   ASSERT_TRUE(session_.Click(512, 384));

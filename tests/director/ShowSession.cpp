@@ -103,39 +103,42 @@ std::array<double, 3> TPicture::MeanColour(int x0, int y0, int x1, int y1) const
   return sum;
 }
 
-double TPicture::TextDepthOnScreen() const {
+int TPicture::TextLinesOnScreen() const {
   // The screen's background is a deep blue, its text (and the frame around it) light blue;
   // whatever light falls on the monitor, blue stays far ahead of red and green there.
   auto background = [](const uint8_t* p) {
     return p[2] > 90 && p[2] > 2 * p[0] + 40 && p[2] > 2 * p[1] + 40;
   };
   auto text = [](const uint8_t* p) { return p[2] > 170 && p[0] > 70 && p[1] > 70; };
-  int top = -1, bottom = -1;
-  std::vector<std::pair<int, int>> spans(static_cast<size_t>(Height), {-1, -1});
+  int lines = 0;
+  bool inLine = false;
   for (int y = 0; y < Height; ++y) {
+    auto at = [&](int x) { return &Rgb[(static_cast<size_t>(y) * Width + x) * 3]; };
     int count = 0, first = -1, last = -1;
     for (int x = 0; x < Width; ++x)
-      if (background(&Rgb[(static_cast<size_t>(y) * Width + x) * 3])) {
+      if (background(at(x))) {
         ++count;
         if (first < 0) first = x;
         last = x;
       }
-    if (count < Width / 20) continue;  // a row of the screen has plenty of background
-    spans[static_cast<size_t>(y)] = {first, last};
-    if (top < 0) top = y;
-    bottom = y;
+    bool textRow = false;
+    if (count >= Width / 20) {  // a row of the screen has plenty of background
+      // Text has the background close on both sides; the light blue frame around the screen
+      // is too wide for that, and so is whatever bluish surface the scene puts beside it.
+      auto backgroundNear = [&](int from, int to) {
+        for (int x = std::max(from, 0); x <= std::min(to, Width - 1); ++x)
+          if (background(at(x))) return true;
+        return false;
+      };
+      int hits = 0;
+      for (int x = first; x <= last && hits < 3; ++x)
+        hits += text(at(x)) && backgroundNear(x - 6, x - 1) && backgroundNear(x + 1, x + 6);
+      textRow = hits >= 3;
+    }
+    if (textRow && !inLine) ++lines;
+    inLine = textRow;
   }
-  // Only a whole screen tells how far down its text goes.
-  if (top <= 0 || bottom >= Height - 1 || bottom - top < Height / 10) return -1;
-  int lowest = -1;
-  for (int y = top; y <= bottom; ++y) {
-    const auto [first, last] = spans[static_cast<size_t>(y)];
-    int count = 0;
-    for (int x = first; x >= 0 && x <= last; ++x)
-      count += text(&Rgb[(static_cast<size_t>(y) * Width + x) * 3]);
-    if (count >= 3) lowest = y;
-  }
-  return lowest < 0 ? 0.0 : static_cast<double>(lowest - top) / (bottom - top);
+  return lines;
 }
 
 bool TPicture::SavePng(const std::string& path) const {

@@ -24,10 +24,8 @@ struct TPicture {
   double DifferenceTo(const TPicture& other) const;
   // Mean red, green and blue of a rectangle.
   std::array<double, 3> MeanColour(int x0, int y0, int x1, int y1) const;
-  // The C64's screen as the monitor shows it: its blue background found among the picture's
-  // rows, and how far down its text reaches (0 at the top, 1 at the bottom); -1 when no
-  // whole screen is in the picture.
-  double TextDepthOnScreen() const;
+  // Lines of text on the C64 screen shown on the monitor (0 when no screen is in sight).
+  int TextLinesOnScreen() const;
   bool SavePng(const std::string& path) const;
 };
 
