@@ -13,7 +13,7 @@
 #include "loader/BuiltinLibraries.h"
 #include "loader/ExportTree.h"
 #include "loader/MemoryStream.h"
-#include "loader/WinApi.h"
+#include "platform/WinTypes.h"
 
 using HMODULE = builtin::HMODULE;
 

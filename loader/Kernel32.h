@@ -3,29 +3,35 @@
 // and the calling thread's last error. Images reach these through their import tables, so
 // they use the image's calling convention.
 #include <cstddef>
+#include <cstdint>
 
-#include "loader/WinApi.h"
+#include "platform/WinTypes.h"
 
 namespace kernel32 {
 
-// The Windows names the functions below speak, by name (no using-directive in a header).
-using winapi::BOOL;
-using winapi::DWORD;
-using winapi::ERROR_ACCESS_DENIED;
-using winapi::ERROR_ALREADY_EXISTS;
-using winapi::ERROR_INVALID_ADDRESS;
-using winapi::ERROR_INVALID_HANDLE;
-using winapi::ERROR_INVALID_PARAMETER;
-using winapi::ERROR_MAPPED_ALIGNMENT;
-using winapi::ERROR_NOT_ENOUGH_MEMORY;
-using winapi::ERROR_SUCCESS;
-using winapi::FILE_MAP_ALL_ACCESS;
-using winapi::FILE_MAP_READ;
-using winapi::FILE_MAP_WRITE;
-using winapi::HANDLE;
-using winapi::INVALID_HANDLE_VALUE;
-using winapi::PAGE_READONLY;
-using winapi::PAGE_READWRITE;
+// The Windows names the functions below speak.
+using platform::BOOL;
+using platform::DWORD;
+using platform::HANDLE;
+
+// INVALID_HANDLE_VALUE as a number: a pointer constant would need run-time initialisation.
+constexpr intptr_t INVALID_HANDLE_VALUE = -1;
+
+constexpr DWORD ERROR_SUCCESS = 0;
+constexpr DWORD ERROR_ACCESS_DENIED = 5;
+constexpr DWORD ERROR_INVALID_HANDLE = 6;
+constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
+constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+constexpr DWORD ERROR_INVALID_ADDRESS = 487;
+constexpr DWORD ERROR_ALREADY_EXISTS = 183;
+constexpr DWORD ERROR_MAPPED_ALIGNMENT = 1132;
+
+constexpr DWORD PAGE_READONLY = 0x02;
+constexpr DWORD PAGE_READWRITE = 0x04;
+
+constexpr DWORD FILE_MAP_WRITE = 0x0002;
+constexpr DWORD FILE_MAP_READ = 0x0004;
+constexpr DWORD FILE_MAP_ALL_ACCESS = 0x000F001F;
 
 // Only mappings backed by no file (file = INVALID_HANDLE_VALUE) with a name. Sets the last
 // error to ERROR_ALREADY_EXISTS when the block was already open somewhere, else to 0.

@@ -3,7 +3,7 @@
 // two copy functions; its layout is in sharedthing/SharedBlockLayout.h.
 #include <cstdint>
 
-#include "loader/WinApi.h"
+#include "platform/WinTypes.h"
 #include "sharedthing/SharedBlockLayout.h"
 
 // sharedthing.dll's exports. Neither checks its arguments: Offset + Count stays within

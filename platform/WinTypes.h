@@ -1,12 +1,18 @@
 #pragma once
-// The few Windows-style scalar types and message numbers that our peers speak: the emulator
-// takes posted messages in this form, and the keystroke script stores them.
+// The Windows-style scalar types, message numbers and calling convention our peers speak,
+// defined once: the emulator takes posted messages in this form, the keystroke script stores
+// them, and code inside DLL images calls and is called with the x64 convention of the image's
+// platform (not the host's).
 #include <cstdint>
+
+#define WINAPI_CALL __attribute__((ms_abi))
 
 namespace platform {
 
+using BOOL = int32_t;
 using UINT = uint32_t;
 using DWORD = uint32_t;
+using HANDLE = void*;
 using WPARAM = uint64_t;
 using LPARAM = int64_t;
 
