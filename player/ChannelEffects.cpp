@@ -5,36 +5,6 @@
 
 namespace {
 
-enum Effect : int32_t {
-  Arpeggio = 0,
-  PortamentoUp = 1,
-  PortamentoDown = 2,
-  TonePortamento = 3,
-  Vibrato = 4,
-  TonePortamentoVolumeSlide = 5,
-  VibratoVolumeSlide = 6,
-  Tremolo = 7,
-  SetPanning = 8,
-  SampleOffset = 9,
-  VolumeSlide = 10,
-  PositionJump = 11,
-  SetVolume = 12,
-  PatternBreak = 13,
-  Extended = 14,
-  SetSpeedTempo = 15,
-  SetGlobalVolume = 16,
-  GlobalVolumeSlide = 17,
-  KeyOffEffect = 20,
-  EnvelopePosition = 21,
-  PanningSlide = 25,
-  FilterResonanceEffect = 26,
-  MultiRetrigEffect = 27,
-  Tremor = 29,
-  ExtraFine = 33,
-  Macro = 35,
-  SmoothMacro = 37,
-};
-
 constexpr double Pi = 3.14159265358979323846;
 
 // Vibrato and tremolo waveforms at position q (0..63); w selects the shape (w mod 4).
@@ -51,6 +21,12 @@ int32_t WaveformValue(TVexoXMModule& module, int32_t q, int32_t w) {
   }
 }
 
+// A fine slide's amount: a nonzero parameter is remembered, 0 takes the amount remembered.
+int32_t Remembered(int32_t& memory, int32_t parameter) {
+  if (parameter) memory = parameter;
+  return memory;
+}
+
 void KeyRelease(TVexoXMChannel& channel) {
   channel.VolumeEnvelope.KeyOn = 0;
   channel.PanningEnvelope.KeyOn = 0;
@@ -60,7 +36,8 @@ void KeyRelease(TVexoXMChannel& channel) {
 }  // namespace
 
 void TVexoXMChannel::TriggerNote() {
-  const bool portamento = Cell.Effect == TonePortamento || Cell.Effect == TonePortamentoVolumeSlide ||
+  const bool portamento = Cell.Effect == EffectTonePortamento ||
+                          Cell.Effect == EffectTonePortamentoVolumeSlide ||
                           (Cell.Volume >= 0xF0 && Cell.Volume <= 0xFF);
   if (Cell.Instrument >= 1 && Cell.Instrument <= 255) {
     ResetVoice();
@@ -112,7 +89,7 @@ void TVexoXMChannel::TriggerNote() {
 
 void TVexoXMChannel::ProcessRow() {
   const bool noteDelay =
-      Cell.Effect == Extended && (Cell.EffectParameter >> 4) == 0xD && (Cell.EffectParameter & 15) != 0;
+      Cell.Effect == EffectExtended && (Cell.EffectParameter >> 4) == 0xD && (Cell.EffectParameter & 15) != 0;
   if (!noteDelay) TriggerNote();
   PeriodDelta = 0;
   VolumeDelta = 0;
@@ -169,7 +146,7 @@ void TVexoXMChannel::EffectFirstTick() {
   const int32_t y = p & 15;
   TVexoXMModule& module = *Module;
   switch (Cell.Effect) {
-    case Arpeggio:
+    case EffectArpeggio:
       if (p) {
         ArpeggioDelta[0] = 0;
         for (int k = 1; k <= 2; ++k) {
@@ -181,104 +158,104 @@ void TVexoXMChannel::EffectFirstTick() {
         }
       }
       break;
-    case PortamentoUp:
+    case EffectPortamentoUp:
       if (p) PortamentoUpSpeed = p;
       break;
-    case PortamentoDown:
+    case EffectPortamentoDown:
       if (p) PortamentoDownSpeed = p;
       break;
-    case TonePortamento:
+    case EffectTonePortamento:
       if (p) TonePortamentoSpeed = p;
       break;
-    case Vibrato:
+    case EffectVibrato:
       if (p) {
         VibratoSpeed = x;
         VibratoDepth = y;
       }
       VibratoStep();
       break;
-    case TonePortamentoVolumeSlide:
+    case EffectTonePortamentoVolumeSlide:
       if (p) VolumeSlideSpeed = x - y;
       break;
-    case VibratoVolumeSlide:
+    case EffectVibratoVolumeSlide:
       if (p) VolumeSlideSpeed = x - y;
       VibratoStep();
       break;
-    case Tremolo:
+    case EffectTremolo:
       if (p) {
         TremoloSpeed = x;
         TremoloDepth = y;
       }
       break;
-    case SetPanning:
+    case EffectSetPanning:
       Panning = p;
       break;
-    case SampleOffset:
+    case EffectSampleOffset:
       Position = static_cast<int64_t>(p * 256) << 32;
       break;
-    case VolumeSlide:
+    case EffectVolumeSlide:
       if (p) VolumeSlideSpeed = x - y;
       break;
-    case PositionJump:
+    case EffectPositionJump:
       module.JumpOrder = p;
       if (!module.JumpPending) module.JumpRow = 0;
       module.JumpPending = 1;
       break;
-    case SetVolume:
+    case EffectSetVolume:
       Volume = p;
       break;
-    case PatternBreak:
+    case EffectPatternBreak:
       if (!module.JumpPending) module.JumpOrder = module.CurrentOrder + 1;
       module.JumpRow = p;
       module.JumpPending = 1;
       break;
-    case Extended:
+    case EffectExtended:
       ExtendedFirstTick();
       break;
-    case SetSpeedTempo:
+    case EffectSetSpeedTempo:
       if (p <= 32)
         module.Speed = static_cast<uint8_t>(p);
       else
         module.Tempo = static_cast<uint8_t>(p);
       break;
-    case SetGlobalVolume:
+    case EffectSetGlobalVolume:
       module.GlobalVolume = p;
       break;
-    case GlobalVolumeSlide:
+    case EffectGlobalVolumeSlide:
       if (p) GlobalVolumeSlideSpeed = x - y;
       break;
-    case KeyOffEffect:
+    case EffectKeyOff:
       KeyRelease(*this);
       break;
-    case EnvelopePosition:
+    case EffectEnvelopePosition:
       VolumeEnvelope.SetPosition(p);
       PanningEnvelope.SetPosition(p);
       break;
-    case PanningSlide:
+    case EffectPanningSlide:
       if (p) PanningSlideSpeed = x - y;
       break;
-    case FilterResonanceEffect:
+    case EffectFilterResonance:
       FilterResonance = p;
       UpdateFilter(!FilterEnabled);
       break;
-    case MultiRetrigEffect:
+    case EffectMultiRetrig:
       if (p) {
         RetrigVolumeMode = x;
         RetrigInterval = y;
       }
       break;
-    case Tremor:
+    case EffectTremor:
       if (p) {
         TremorOnTime = x;
         TremorOffTime = y;
       }
       TremorStep();
       break;
-    case ExtraFine:
+    case EffectExtraFine:
       ExtraFineFirstTick();
       break;
-    case Macro:
-    case SmoothMacro:
+    case EffectMacro:
+    case EffectSmoothMacro:
       RunMacroEffect();
       break;
     default:
@@ -289,52 +266,52 @@ void TVexoXMChannel::EffectFirstTick() {
 void TVexoXMChannel::EffectLaterTick() {
   const int32_t p = Cell.EffectParameter;
   switch (Cell.Effect) {
-    case Arpeggio:
+    case EffectArpeggio:
       if (p) ArpeggioStep();
       break;
-    case PortamentoUp:
+    case EffectPortamentoUp:
       Period -= 4 * PortamentoUpSpeed;
       break;
-    case PortamentoDown:
+    case EffectPortamentoDown:
       Period += 4 * PortamentoDownSpeed;
       break;
-    case TonePortamento:
+    case EffectTonePortamento:
       TonePortamentoStep();
       break;
-    case Vibrato:
+    case EffectVibrato:
       VibratoStep();
       break;
-    case TonePortamentoVolumeSlide:
+    case EffectTonePortamentoVolumeSlide:
       TonePortamentoStep();
       VolumeSlideStep();
       break;
-    case VibratoVolumeSlide:
+    case EffectVibratoVolumeSlide:
       VibratoStep();
       VolumeSlideStep();
       break;
-    case Tremolo:
+    case EffectTremolo:
       TremoloStep();
       break;
-    case VolumeSlide:
+    case EffectVolumeSlide:
       VolumeSlideStep();
       break;
-    case Extended:
+    case EffectExtended:
       ExtendedLaterTick();
       break;
-    case GlobalVolumeSlide:
+    case EffectGlobalVolumeSlide:
       Module->GlobalVolume += GlobalVolumeSlideSpeed;
       break;
-    case PanningSlide:
+    case EffectPanningSlide:
       Panning += PanningSlideSpeed;
       break;
-    case MultiRetrigEffect:
+    case EffectMultiRetrig:
       MultiRetrig();
       break;
-    case Tremor:
+    case EffectTremor:
       TremorStep();
       break;
-    case Macro:
-    case SmoothMacro:
+    case EffectMacro:
+    case EffectSmoothMacro:
       RunMacroEffect();
       break;
     default:
@@ -348,12 +325,10 @@ void TVexoXMChannel::ExtendedFirstTick() {
   TVexoXMModule& module = *Module;
   switch (x) {
     case 0x1:
-      if (y) FinePortamentoUpSpeed = y;
-      Period -= 4 * FinePortamentoUpSpeed;
+      Period -= 4 * Remembered(FinePortamentoUpSpeed, y);
       break;
     case 0x2:
-      if (y) FinePortamentoDownSpeed = y;
-      Period += 4 * FinePortamentoDownSpeed;
+      Period += 4 * Remembered(FinePortamentoDownSpeed, y);
       break;
     case 0x3:
       Glissando = y != 0;
@@ -390,12 +365,10 @@ void TVexoXMChannel::ExtendedFirstTick() {
       TremoloWaveform = y % 8;
       break;
     case 0xA:
-      if (y) FineVolumeUpSpeed = y;
-      Volume += FineVolumeUpSpeed;
+      Volume += Remembered(FineVolumeUpSpeed, y);
       break;
     case 0xB:
-      if (y) FineVolumeDownSpeed = y;
-      Volume -= FineVolumeDownSpeed;
+      Volume -= Remembered(FineVolumeDownSpeed, y);
       break;
     case 0xF:
       ActiveMacro = y;
@@ -429,12 +402,10 @@ void TVexoXMChannel::ExtraFineFirstTick() {
   const int32_t y = Cell.EffectParameter & 15;
   switch (x) {
     case 0x1:
-      if (y) ExtraFinePortamentoUpSpeed = y;
-      Period -= ExtraFinePortamentoUpSpeed;
+      Period -= Remembered(ExtraFinePortamentoUpSpeed, y);
       break;
     case 0x2:
-      if (y) ExtraFinePortamentoDownSpeed = y;
-      Period += ExtraFinePortamentoDownSpeed;
+      Period += Remembered(ExtraFinePortamentoDownSpeed, y);
       break;
     case 0x9:
       switch (y) {

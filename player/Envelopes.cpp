@@ -3,7 +3,10 @@
 
 namespace {
 int32_t UsablePoints(const TVexoXMEnvelope& envelope) {
-  return envelope.NumPoints < 0 ? 0 : (envelope.NumPoints > 13 ? 13 : envelope.NumPoints);
+  return envelope.NumPoints < 0
+             ? 0
+             : (envelope.NumPoints > TVexoXMEnvelope::PointSlots ? TVexoXMEnvelope::PointSlots
+                                                                 : envelope.NumPoints);
 }
 }  // namespace
 
@@ -34,7 +37,8 @@ int32_t TVexoXMEnvelopeHandler::Step() {
   if (Tick == b.Tick) {
     Point += 1;
     if (Point > n - 1) Point = n - 1;
-    if (envelope.Loop && envelope.LoopEnd == Point && envelope.LoopStart >= 0 && envelope.LoopStart < 13) {
+    if (envelope.Loop && envelope.LoopEnd == Point && envelope.LoopStart >= 0 &&
+        envelope.LoopStart < TVexoXMEnvelope::PointSlots) {
       Point = envelope.LoopStart;
       Tick = envelope.Points[Point].Tick;
     }

@@ -21,7 +21,7 @@ bool IsF(char c) {
 
 void TVexoXMChannel::RunMacroEffect() {
   const int32_t p = Cell.EffectParameter;
-  const bool smooth = Cell.Effect == 37;
+  const bool smooth = Cell.Effect == EffectSmoothMacro;
   if (p < 0 || p > 255) return;
   if (p < 128)
     ExecuteMacro(Module->MidiConfig.ParameterMacros[ActiveMacro & 15], p, smooth);

@@ -10,8 +10,8 @@ class TVexoXM;
 class TVexoXMChannel;
 
 // Adds Count >= 1 frames at Out and leaves Out behind them. Table is the spline table
-// (interpolation 2), the FIR table (interpolation 3) or null. Writes back Position and, as far
-// as it uses them, the ramped volumes and the filter history.
+// (InterpolationCubicSpline), the FIR table (InterpolationWindowedFIR) or null. Writes back Position and, as
+// far as it uses them, the ramped volumes and the filter history.
 using MixRoutine = void (*)(int32_t*& Out, int32_t Count, TVexoXMChannel& Channel, const int32_t* Table);
 
 // Interpolation x 12 + Layout x 6 + Ramp x 3 + Filter.

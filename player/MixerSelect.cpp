@@ -5,12 +5,12 @@
 TVexoXMMixSelection SelectMixRoutine(const TVexoXM& Player, const TVexoXMChannel& Channel) {
   TVexoXMMixSelection selection;
   int interpolation = Player.InterpolationMode;
-  if (interpolation == 2) selection.Table = Player.CubicSpline->Table;
-  if (interpolation == 3) selection.Table = Player.WindowedFIR->Table;
+  if (interpolation == InterpolationCubicSpline) selection.Table = Player.CubicSpline->Table;
+  if (interpolation == InterpolationWindowedFIR) selection.Table = Player.WindowedFIR->Table;
   // A voice at exactly the output rate needs no interpolation.
-  if (Channel.Increment == (uint64_t{1} << 32)) interpolation = 0;
-  // Modes beyond 3 are not valid; they must not index past the tables.
-  if (interpolation > 3) return selection;
+  if (Channel.Increment == (uint64_t{1} << 32)) interpolation = InterpolationNone;
+  // Other modes are not valid; they must not index past the tables.
+  if (interpolation >= TVexoXM::InterpolationModes) return selection;
 
   const int layout = Channel.Sample && Channel.Sample->Channels == 2 ? 1 : 0;
   int filter = 0;

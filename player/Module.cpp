@@ -2,11 +2,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "player/PlaybackRules.h"
 #include "player/VexoXMModule.h"
 #include "player/VexoXMPlayer.h"
 
 TVexoXMModule::TVexoXMModule(TVexoXM* player) : Player(player), MasterVolume(128), RampLength(128) {
-  for (int32_t i = 0; i < 256; ++i)
+  for (int32_t i = 0; i < vexoxm::MaxChannels; ++i)
     Channels[static_cast<size_t>(i)] = std::make_unique<TVexoXMChannel>(this, i);
   for (auto& pattern : Patterns) pattern = std::make_unique<TVexoXMPattern>();
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "player/PlaybackRules.h"
 #include "player/VexoXM.h"
 #include "player/VoiceDriver.h"
 
@@ -20,7 +21,7 @@ TVexoXM::TVexoXM(int32_t sampleRate, int32_t bufferFrames, bool stereo,
   Module->RampLength = sampleRate * 128 / 44100;
   ClickDecay = static_cast<int32_t>(static_cast<uint32_t>(sampleRate) * 256u / 44100u);
   if (ClickDecay < 2) ClickDecay = 2;
-  InterpolationMode = 3;
+  InterpolationMode = InterpolationWindowedFIR;
   Clipping = 1;
   CubicSpline = std::make_unique<TVexoXMCubicSpline>();
   WindowedFIR = std::make_unique<TVexoXMWindowedFIR>();
@@ -119,12 +120,7 @@ bool TVexoXM::Play() {
 }
 
 void TVexoXM::UpdateTickLength() {
-  if (Module->Tempo == 0) Module->Tempo = 125;
-  TickLength = static_cast<int32_t>(static_cast<uint32_t>(SampleRate) * 640u /
-                                    (static_cast<uint32_t>(Module->Tempo) * 256u));
-  // At rates below about 100 Hz a tick would last no frame at all, and rendering would run
-  // ticks forever without advancing.
-  if (TickLength < 1) TickLength = 1;
+  TickLength = vexoxm::NextTickFrames(*Module, SampleRate);
   TickFramesLeft = TickLength;
   Module->SamplesPerTick = TickLength;
 }
@@ -187,8 +183,7 @@ int32_t TVexoXM::RenderChunk(int32_t Start, int32_t Count) {
   if (Count > BufferFrames - Start) Count = BufferFrames - Start;
   if (Count <= 0) return 0;
   TickFramesLeft -= Count;
-  const int32_t channelCount =
-      Module->ChannelCount < 0 ? 0 : (Module->ChannelCount > 256 ? 256 : Module->ChannelCount);
+  const int32_t channelCount = vexoxm::PlayedChannels(Module->ChannelCount);
   for (int32_t i = 0; i < channelCount; ++i)
     MixChannel(*Module->Channels[static_cast<size_t>(i)], Start, Count);
   ApplyClickRemoval(Start, Count);

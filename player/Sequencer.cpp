@@ -1,4 +1,5 @@
 // The sequencer: song position, rows and ticks.
+#include "player/PlaybackRules.h"
 #include "player/VexoXMModule.h"
 
 namespace {
@@ -37,7 +38,7 @@ bool TVexoXMModule::FindRow(int32_t& order, int32_t& row, int32_t& wraps) const 
 }
 
 void TVexoXMModule::ProcessTick() {
-  const int32_t channelCount = ChannelCount < 0 ? 0 : (ChannelCount > 256 ? 256 : ChannelCount);
+  const int32_t channelCount = vexoxm::PlayedChannels(ChannelCount);
   TickCounter += 1;
   if (TickCounter < Speed * (PatternDelay + 1)) {
     for (int32_t i = 0; i < channelCount; ++i) {

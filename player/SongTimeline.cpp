@@ -4,11 +4,7 @@
 #include <algorithm>
 #include <set>
 
-int32_t TickFrames(int32_t sampleRate, int32_t tempo) {
-  if (tempo == 0) tempo = 125;
-  return static_cast<int32_t>(static_cast<uint32_t>(sampleRate) * 640u /
-                              (static_cast<uint32_t>(tempo) * 256u));
-}
+#include "player/PlaybackRules.h"
 
 namespace {
 
@@ -17,7 +13,7 @@ namespace {
 // without loops keeps four values a row whatever its channel count.
 std::vector<int32_t> FlowState(const TVexoXMModule& module, int32_t order, int32_t row) {
   std::vector<int32_t> state = {order, row, module.Speed, module.Tempo};
-  for (int32_t i = 0; i < module.ChannelCount && i < 256; ++i) {
+  for (int32_t i = 0; i < vexoxm::PlayedChannels(module.ChannelCount); ++i) {
     const TVexoXMChannel& channel = *module.Channels[static_cast<size_t>(i)];
     if (channel.LoopRow == 0 && channel.LoopCount == 0 && channel.LoopActive == 0) continue;
     state.insert(state.end(), {i, channel.LoopRow, channel.LoopCount, channel.LoopActive});
@@ -41,7 +37,8 @@ TVexoXMTimeline BuildSongTimeline(TVexoXMModule& module, int32_t sampleRate,
   int64_t frames = 0;
   size_t bytes = 0;
   uint64_t channelTicks = 0;
-  const uint64_t channelsPerTick = static_cast<uint64_t>(std::max<int32_t>(module.ChannelCount, 1));
+  const uint64_t channelsPerTick =
+      static_cast<uint64_t>(std::max<int32_t>(vexoxm::PlayedChannels(module.ChannelCount), 1));
   for (;;) {
     const bool rowStart = module.TickCounter + 1 >= module.Speed * (module.PatternDelay + 1);
     TVexoXMTimelineRow row;
@@ -77,7 +74,7 @@ TVexoXMTimeline BuildSongTimeline(TVexoXMModule& module, int32_t sampleRate,
     }
     module.ProcessTick();
     channelTicks += channelsPerTick;
-    if (module.Tempo == 0) module.Tempo = 125;  // as the player does
+    const int32_t tickFrames = vexoxm::NextTickFrames(module, sampleRate);
     if (rowStart) {
       row.Frame = frames;
       row.Seconds = static_cast<double>(frames) / sampleRate;
@@ -88,7 +85,7 @@ TVexoXMTimeline BuildSongTimeline(TVexoXMModule& module, int32_t sampleRate,
       row.CurrentRow = module.CurrentRow;
       timeline.Rows.push_back(row);
     }
-    frames += TickFrames(sampleRate, module.Tempo);
+    frames += tickFrames;
   }
   timeline.TotalFrames = frames;
   timeline.TotalSeconds = static_cast<double>(frames) / sampleRate;

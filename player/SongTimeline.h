@@ -1,6 +1,6 @@
 #pragma once
 // The song's timeline: when each row starts, computed from the ticks and the tick length
-// the player uses (SampleRate x 640 div (Tempo x 256) frames), from the song's start until
+// the player uses (vexoxm::TickFrames, player/PlaybackRules.h), from the song's start until
 // the order list first wraps or the song comes back to a state it was in before.
 #include <cstdint>
 #include <vector>
@@ -50,6 +50,3 @@ struct TVexoXMTimeline {
 // before and after.
 TVexoXMTimeline BuildSongTimeline(TVexoXMModule& Module, int32_t SampleRate = 44100,
                                   const TVexoXMTimelineLimits& Limits = {});
-
-// Output frames of one tick at the given tempo (0 counts as 125).
-int32_t TickFrames(int32_t SampleRate, int32_t Tempo);

@@ -93,12 +93,13 @@ struct TVexoXMEnvelopePoint {
 // An instrument's volume or panning envelope.
 class TVexoXMEnvelope {
  public:
-  static constexpr int MaxPoints = 12;  // the formats fill at most 12 of the 13 slots
+  static constexpr int PointSlots = 13;  // room for points
+  static constexpr int MaxPoints = 12;   // the formats fill at most 12 of the slots
 
   uint8_t Enabled = 0;
   uint8_t Loop = 0;
   uint8_t Sustain = 0;
-  TVexoXMEnvelopePoint Points[13] = {};
+  TVexoXMEnvelopePoint Points[PointSlots] = {};
   int32_t NumPoints = 0;
   int32_t LoopStart = 0;     // point index
   int32_t LoopEnd = 0;       // point index
@@ -142,12 +143,45 @@ class TVexoXMEnvelopeHandler {
   int32_t Step();               // the value at Tick, then advance one tick
 };
 
+// Numbers of TVexoXMPatternNote::Effect: the XM numbering, 0..15 for 0..F and 10 + the
+// letter's index for G..Z (G = 16 .. Z = 35), and 37 for the smooth macro. The numbers not
+// named here do nothing.
+enum TVexoXMEffect : int32_t {
+  EffectArpeggio = 0,
+  EffectPortamentoUp = 1,
+  EffectPortamentoDown = 2,
+  EffectTonePortamento = 3,
+  EffectVibrato = 4,
+  EffectTonePortamentoVolumeSlide = 5,
+  EffectVibratoVolumeSlide = 6,
+  EffectTremolo = 7,
+  EffectSetPanning = 8,
+  EffectSampleOffset = 9,
+  EffectVolumeSlide = 10,
+  EffectPositionJump = 11,
+  EffectSetVolume = 12,
+  EffectPatternBreak = 13,
+  EffectExtended = 14,       // Exy: x selects the extended effect
+  EffectSetSpeedTempo = 15,  // up to 32 the speed, above the tempo
+  EffectSetGlobalVolume = 16,
+  EffectGlobalVolumeSlide = 17,
+  EffectKeyOff = 20,
+  EffectEnvelopePosition = 21,
+  EffectPanningSlide = 25,
+  EffectFilterResonance = 26,
+  EffectMultiRetrig = 27,
+  EffectTremor = 29,
+  EffectExtraFine = 33,  // Xxy: x selects the extra-fine effect
+  EffectMacro = 35,
+  EffectSmoothMacro = 37,
+};
+
 // A pattern cell (five 32-bit values, 20 bytes).
 struct TVexoXMPatternNote {
   int32_t Note = 0;        // 0 none, 1..96 C-0..B-7, 97 key off
   int32_t Instrument = 0;  // 0 none, 1..255
   int32_t Volume = 0;      // volume-column byte, 0 = empty
-  int32_t Effect = 0;      // 0..35 (F = 15, G = 16 .. Z = 35), 37 smooth macro
+  int32_t Effect = 0;      // TVexoXMEffect
   int32_t EffectParameter = 0;
 
   friend bool operator==(const TVexoXMPatternNote&, const TVexoXMPatternNote&) = default;

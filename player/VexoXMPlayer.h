@@ -24,6 +24,14 @@ struct TVexoXMSongPosition {
   int64_t FramesRendered = 0;  // output frames mixed since Play or Rewind
 };
 
+// Values of TVexoXM::InterpolationMode: how the mixer reads a sample between its frames.
+enum TVexoXMInterpolation : uint8_t {
+  InterpolationNone = 0,
+  InterpolationLinear = 1,
+  InterpolationCubicSpline = 2,  // TVexoXMCubicSpline's table
+  InterpolationWindowedFIR = 3,  // TVexoXMWindowedFIR's table
+};
+
 // The stream format handed to the device: 16-bit PCM.
 struct TVexoXMWaveFormat {
   uint16_t FormatTag = 1;  // PCM
@@ -38,6 +46,7 @@ class TVexoXM {
  public:
   static constexpr int BufferCount = 4;
   static constexpr int PollMilliseconds = 50;
+  static constexpr int InterpolationModes = 4;  // the valid modes are 0 .. InterpolationModes - 1
 
   int32_t SampleRate = 0;      // output rate in Hz
   int32_t OutputChannels = 2;  // 1 mono, 2 stereo (interleaved left, right)
@@ -57,8 +66,8 @@ class TVexoXM {
   int32_t ClickDecay = 2;  // divisor of the per-frame decay of the click-removal offsets
   int32_t BufferFrames = 0;
   std::unique_ptr<TVexoXMModule> Module;
-  uint8_t InterpolationMode = 3;  // 0 none, 1 linear, 2 cubic spline, 3 windowed FIR
-  uint8_t Clipping = 1;           // saturate when converting to 16 bits
+  uint8_t InterpolationMode = InterpolationWindowedFIR;  // a TVexoXMInterpolation
+  uint8_t Clipping = 1;                                  // saturate when converting to 16 bits
 
   // SampleRate 0 means 44100. Without a Device, Play opens the default one (SDL, else the
   // silent device with a notice on stderr).

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "player/ModuleReader.h"
+#include "player/PlaybackRules.h"
 #include "player/VexoXMModule.h"
 
 namespace {
@@ -29,12 +30,12 @@ struct XMLoader {
 
 void ReadEnvelope(TVexoXMEnvelope& envelope, const uint8_t* points, uint8_t count, uint8_t sustain,
                   uint8_t loopStart, uint8_t loopEnd, uint8_t type) {
-  for (int32_t k = 0; k < 12; ++k) {
+  for (int32_t k = 0; k < TVexoXMEnvelope::MaxPoints; ++k) {
     envelope.Points[k].Tick = LittleWord(points + 4 * k);
     envelope.Points[k].Value = points[4 * k + 2];
   }
   // Ticks must ascend: a tick below its predecessor has wrapped at 256.
-  for (int32_t k = 1; k < 12; ++k) {
+  for (int32_t k = 1; k < TVexoXMEnvelope::MaxPoints; ++k) {
     const int32_t previous = envelope.Points[k - 1].Tick;
     int32_t& tick = envelope.Points[k].Tick;
     if (tick < previous) {
@@ -50,7 +51,7 @@ void ReadEnvelope(TVexoXMEnvelope& envelope, const uint8_t* points, uint8_t coun
   envelope.Sustain = (type >> 1) & 1;
   envelope.Loop = (type >> 2) & 1;
   if (envelope.NumPoints == 0) envelope.Enabled = 0;
-  if (envelope.SustainPoint > 12) envelope.Sustain = 0;
+  if (envelope.SustainPoint >= TVexoXMEnvelope::PointSlots) envelope.Sustain = 0;
   if (envelope.LoopStart >= envelope.LoopEnd) envelope.Loop = 0;
 }
 
@@ -334,7 +335,7 @@ bool TVexoXMModule::LoadFromMemory(const void* data, size_t size) {
   LinearFrequencies = flags & 1;
   ExtendedFilterRange = (flags >> 12) & 1;
   InitialSpeed = header[76] != 0 ? header[76] : 6;
-  InitialTempo = header[78] != 0 ? header[78] : 125;
+  InitialTempo = static_cast<uint8_t>(vexoxm::PlayedTempo(header[78]));
   Speed = InitialSpeed;
   Tempo = InitialTempo;
   std::memcpy(Orders, header + 80, 256);

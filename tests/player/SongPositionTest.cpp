@@ -38,15 +38,19 @@ modwriter::Song FlowSong() {
 
 }  // namespace
 
-TEST(SongPositionTest, PlayerAndTimelineAgreeRowByRow) {
+// At 50 Hz a tick would last less than a frame: both keep it at one.
+class PlayerAndTimeline : public testing::TestWithParam<int32_t> {};
+
+TEST_P(PlayerAndTimeline, AgreeRowByRow) {
+  const int32_t rate = GetParam();
   const auto bytes = modwriter::BuildXM(FlowSong());
   StandaloneModule reference;
   reference.Load(bytes);
-  const TVexoXMTimeline timeline = BuildSongTimeline(*reference, 44100);
+  const TVexoXMTimeline timeline = BuildSongTimeline(*reference, rate);
   ASSERT_EQ(timeline.End, TVexoXMTimelineEnd::Wrapped);
   ASSERT_GT(timeline.Rows.size(), 12u);
 
-  TVexoXM player(44100, 4096, true);
+  TVexoXM player(rate, 4096, true);
   ASSERT_TRUE(player.Module->LoadFromMemory(bytes.data(), bytes.size()));
   player.Rewind();
   EXPECT_EQ(player.SongPosition().FramesRendered, 0);
@@ -69,6 +73,8 @@ TEST(SongPositionTest, PlayerAndTimelineAgreeRowByRow) {
     EXPECT_EQ(at.CurrentRow, player.Module->CurrentRow);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(SongPositionTest, PlayerAndTimeline, testing::Values(44100, 50));
 
 TEST(SongPositionTest, RenderFramesContinuesTheSongAsFillBufferDoes) {
   // Whole buffers are FillBuffer's; a shorter call renders the frames due next and is counted.

@@ -1,6 +1,7 @@
 // The song timeline: row start times from the ticks and the player's tick length.
 #include <gtest/gtest.h>
 
+#include "player/PlaybackRules.h"
 #include "player/SongTimeline.h"
 #include "tests/player/NestedLoopSong.h"
 #include "tests/player/TestModuleSupport.h"
@@ -11,10 +12,11 @@ TEST(SongTimeline, TickLengths) {
   struct Case {
     int32_t Rate, Tempo, Frames;
   };
-  for (const Case c : {Case{44100, 125, 882}, Case{44100, 131, 841}, Case{44100, 255, 432},
-                       Case{44100, 0, 882}, Case{48000, 125, 960}, Case{44100, 32, 3445}})
-    EXPECT_EQ(TickFrames(c.Rate, c.Tempo), c.Frames) << c.Rate << "/" << c.Tempo;
-  EXPECT_EQ(6 * TickFrames(44100, 131), 5046);
+  for (const Case c :
+       {Case{44100, 125, 882}, Case{44100, 131, 841}, Case{44100, 255, 432}, Case{44100, 0, 882},
+        Case{48000, 125, 960}, Case{44100, 32, 3445}, Case{50, 125, 1}, Case{50, 255, 1}})
+    EXPECT_EQ(vexoxm::TickFrames(c.Rate, c.Tempo), c.Frames) << c.Rate << "/" << c.Tempo;
+  EXPECT_EQ(6 * vexoxm::TickFrames(44100, 131), 5046);
 }
 
 TEST(SongTimeline, RowsUntilTheOrderListWraps) {

@@ -15,6 +15,27 @@ bool ParseInt(const char* text, long long low, long long high, long long& value)
   return true;
 }
 
+OptionParse ParseOutputOption(const char* command, int argc, char** argv, int& i, OutputOptions& options) {
+  const std::string arg = argv[i];
+  const bool hasValue = i + 1 < argc;
+  if (arg == "--interpolation" && hasValue) {
+    if (!ParseInt(argv[++i], 0, TVexoXM::InterpolationModes - 1, options.Interpolation)) {
+      std::fprintf(stderr, "vexoxm %s: --interpolation takes 0, 1, 2 or 3\n", command);
+      return OptionParse::BadValue;
+    }
+  } else if (arg == "--rate" && hasValue) {
+    if (!ParseInt(argv[++i], 8000, 192000, options.Rate)) {
+      std::fprintf(stderr, "vexoxm %s: --rate takes 8000 to 192000\n", command);
+      return OptionParse::BadValue;
+    }
+  } else if (arg == "--mono") {
+    options.Mono = true;
+  } else {
+    return OptionParse::NotShared;
+  }
+  return OptionParse::Taken;
+}
+
 bool ReadModuleFile(const char* command, const std::string& path, std::vector<uint8_t>& bytes) {
   std::string error;
   if (platform::ReadWholeFile(path, bytes, &error)) return true;

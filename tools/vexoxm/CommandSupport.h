@@ -5,9 +5,24 @@
 #include <vector>
 
 #include "player/SongTimeline.h"
+#include "player/VexoXMPlayer.h"
 
 // A whole decimal number in [low, high]; false (value untouched) otherwise.
 bool ParseInt(const char* text, long long low, long long high, long long& value);
+
+// The options play and render share.
+struct OutputOptions {
+  long long Interpolation = InterpolationWindowedFIR;
+  long long Rate = 44100;  // 8000..192000 Hz
+  bool Mono = false;
+};
+
+enum class OptionParse { NotShared, Taken, BadValue };
+
+// Takes argv[i], and its value after it, when it is one of the shared options (--interpolation
+// N, --rate HZ, --mono), leaving i at the last argument taken. BadValue after one line
+// "vexoxm COMMAND: ..." on stderr.
+OptionParse ParseOutputOption(const char* command, int argc, char** argv, int& i, OutputOptions& options);
 
 // The file's bytes; false, after one line "vexoxm COMMAND: cannot read PATH: REASON" on stderr,
 // when it is no regular file or cannot be read.

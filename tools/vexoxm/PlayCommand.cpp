@@ -44,26 +44,16 @@ void PrintPlayHelp(std::FILE* to) {
 
 int PlayCommand(int argc, char** argv) {
   std::string input;
-  long long interpolation = 3, rate = 44100;
-  bool mono = false, loop = false, silent = false;
+  OutputOptions out;
+  bool loop = false, silent = false;
   for (int i = 1; i < argc; ++i) {
+    const OptionParse shared = ParseOutputOption("play", argc, argv, i, out);
+    if (shared == OptionParse::BadValue) return 2;
+    if (shared == OptionParse::Taken) continue;
     const std::string arg = argv[i];
-    const bool hasValue = i + 1 < argc;
     if (arg == "-h" || arg == "--help") {
       PrintPlayHelp(stdout);
       return 0;
-    } else if (arg == "--interpolation" && hasValue) {
-      if (!ParseInt(argv[++i], 0, 3, interpolation)) {
-        std::fprintf(stderr, "vexoxm play: --interpolation takes 0, 1, 2 or 3\n");
-        return 2;
-      }
-    } else if (arg == "--rate" && hasValue) {
-      if (!ParseInt(argv[++i], 8000, 192000, rate)) {
-        std::fprintf(stderr, "vexoxm play: --rate takes 8000 to 192000\n");
-        return 2;
-      }
-    } else if (arg == "--mono") {
-      mono = true;
     } else if (arg == "--loop") {
       loop = true;
     } else if (arg == "--silent") {
@@ -83,12 +73,13 @@ int PlayCommand(int argc, char** argv) {
 
   std::vector<uint8_t> bytes;
   if (!ReadModuleFile("play", input, bytes)) return 1;
-  const int32_t channels = mono ? 1 : 2;
+  const int32_t channels = out.Mono ? 1 : 2;
+  const auto rate = static_cast<int32_t>(out.Rate);
   std::unique_ptr<platform::AudioOutput> device =
-      silent ? platform::OpenSilentAudioOutput(static_cast<int32_t>(rate), channels)
-             : platform::OpenDefaultAudioOutput(static_cast<int32_t>(rate), channels, &std::cerr);
-  TVexoXM player(static_cast<int32_t>(rate), 2048, !mono, std::move(device));
-  player.InterpolationMode = static_cast<uint8_t>(interpolation);
+      silent ? platform::OpenSilentAudioOutput(rate, channels)
+             : platform::OpenDefaultAudioOutput(rate, channels, &std::cerr);
+  TVexoXM player(rate, 2048, !out.Mono, std::move(device));
+  player.InterpolationMode = static_cast<uint8_t>(out.Interpolation);
   if (!player.Module->LoadFromMemory(bytes.data(), bytes.size())) {
     std::fprintf(stderr, "vexoxm play: %s is not a module this player can load\n", input.c_str());
     return 1;

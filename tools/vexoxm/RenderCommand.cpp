@@ -39,9 +39,12 @@ void PrintRenderHelp(std::FILE* to) {
 
 int RenderCommand(int argc, char** argv) {
   std::string input, output;
-  long long interpolation = 3, rate = 44100, seconds = -1;
-  bool mono = false;
+  OutputOptions out;
+  long long seconds = -1;
   for (int i = 1; i < argc; ++i) {
+    const OptionParse shared = ParseOutputOption("render", argc, argv, i, out);
+    if (shared == OptionParse::BadValue) return 2;
+    if (shared == OptionParse::Taken) continue;
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
     if (arg == "-h" || arg == "--help") {
@@ -49,24 +52,12 @@ int RenderCommand(int argc, char** argv) {
       return 0;
     } else if ((arg == "-o" || arg == "--output") && hasValue) {
       output = argv[++i];
-    } else if (arg == "--interpolation" && hasValue) {
-      if (!ParseInt(argv[++i], 0, 3, interpolation)) {
-        std::fprintf(stderr, "vexoxm render: --interpolation takes 0, 1, 2 or 3\n");
-        return 2;
-      }
-    } else if (arg == "--rate" && hasValue) {
-      if (!ParseInt(argv[++i], 8000, 192000, rate)) {
-        std::fprintf(stderr, "vexoxm render: --rate takes 8000 to 192000\n");
-        return 2;
-      }
     } else if (arg == "--seconds" && hasValue) {
       if (!ParseInt(argv[++i], 0, LongestRenderSeconds, seconds)) {
         std::fprintf(stderr, "vexoxm render: --seconds takes 0 to %lld\n",
                      static_cast<long long>(LongestRenderSeconds));
         return 2;
       }
-    } else if (arg == "--mono") {
-      mono = true;
     } else if (!arg.empty() && arg[0] != '-' && input.empty()) {
       input = arg;
     } else {
@@ -82,8 +73,8 @@ int RenderCommand(int argc, char** argv) {
 
   std::vector<uint8_t> bytes;
   if (!ReadModuleFile("render", input, bytes)) return 1;
-  TVexoXM player(static_cast<int32_t>(rate), RenderBufferFrames, !mono);
-  player.InterpolationMode = static_cast<uint8_t>(interpolation);
+  TVexoXM player(static_cast<int32_t>(out.Rate), RenderBufferFrames, !out.Mono);
+  player.InterpolationMode = static_cast<uint8_t>(out.Interpolation);
   if (!player.Module->LoadFromMemory(bytes.data(), bytes.size())) {
     std::fprintf(stderr, "vexoxm render: %s is not a module this player can load\n", input.c_str());
     return 1;
@@ -118,6 +109,7 @@ int RenderCommand(int argc, char** argv) {
     return 1;
   }
   std::printf("%s: %lld frames, %.3f s at %d Hz, %s\n", output.c_str(), static_cast<long long>(rendered),
-              static_cast<double>(rendered) / player.SampleRate, player.SampleRate, mono ? "mono" : "stereo");
+              static_cast<double>(rendered) / player.SampleRate, player.SampleRate,
+              out.Mono ? "mono" : "stereo");
   return 0;
 }

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "player/SongTimeline.h"
+#include "player/PlaybackRules.h"
 #include "player/VexoXM.h"
 
 namespace {
@@ -21,7 +21,7 @@ void MixEveryMode(const uint8_t* data, size_t size, bool stereo) {
   if (!player.Module->LoadFromMemory(data, size)) return;
   std::vector<int16_t> pcm(static_cast<size_t>(FuzzBufferFrames) * player.OutputChannels);
   player.Rewind();
-  for (uint8_t mode = 0; mode < 4; ++mode) {
+  for (uint8_t mode = 0; mode < TVexoXM::InterpolationModes; ++mode) {
     player.InterpolationMode = mode;
     // One tick a call: the first renders from the tick Rewind makes due, and every call ends
     // where the tick it ran ends (a tick is at most 625 frames at this rate).
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   module->Restart();
   for (int tick = 0; tick < 400; ++tick) {
     module->ProcessTick();
-    module->SamplesPerTick = TickFrames(module->SampleRate, module->Tempo);
+    module->SamplesPerTick = vexoxm::NextTickFrames(*module, module->SampleRate);
   }
   // A second load into the same tree, as a module can be reloaded at any time.
   module->LoadFromMemory(data, size);
