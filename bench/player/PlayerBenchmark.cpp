@@ -1,16 +1,13 @@
-// Frames rendered per second, 44100 Hz stereo, for each interpolation mode of our player and
-// for libopenmpt with the matching interpolation filter length (1, 2, 4, 8 taps), on one dense
-// 12-channel song; the closing table gives the ratios ours / libopenmpt.
+// Frames rendered per second, 44100 Hz stereo, in each interpolation mode of the player on one
+// dense 12-channel song, and the allocations made while rendering (none are allowed); the
+// closing table gives each mode's speed as a multiple of real time.
 #include <benchmark/benchmark.h>
-
-#include <libopenmpt/libopenmpt.hpp>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <new>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,7 +41,7 @@ namespace {
 
 constexpr int32_t Rate = 44100;
 constexpr int32_t Frames = 2048;
-const int Taps[4] = {1, 2, 4, 8};
+const char* const ModeNames[TVexoXM::InterpolationModes] = {"none", "linear", "cubic spline", "windowed FIR"};
 
 const std::vector<uint8_t>& Song() {
   static const std::vector<uint8_t> bytes = densesong::BuildXMFile(12, 6);
@@ -66,35 +63,16 @@ void VexoXM(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["allocations"] = static_cast<double>(Allocations.load() - allocationsBefore);
-  state.counters["frames_per_second"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * Frames, benchmark::Counter::kIsRate);
+  const double frames = static_cast<double>(state.iterations()) * Frames;
+  state.counters["frames_per_second"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+  state.counters["x_real_time"] = benchmark::Counter(frames / Rate, benchmark::Counter::kIsRate);
 }
 
-void OpenMPT(benchmark::State& state) {
-  std::ostringstream log;
-  openmpt::module module(Song().data(), Song().size(), log);
-  module.set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, Taps[state.range(0)]);
-  module.set_repeat_count(-1);
-  std::vector<int16_t> out(Frames * 2);
-  for (auto _ : state) {
-    if (module.read_interleaved_stereo(Rate, Frames, out.data()) == 0) module.set_position_seconds(0);
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.counters["frames_per_second"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * Frames, benchmark::Counter::kIsRate);
-}
-
-// Each of our modes runs right next to its libopenmpt counterpart, so that a change in the
-// machine's load between the two runs of a pair is as small as it can be.
-void RegisterPairs() {
-  for (int mode = 3; mode >= 0; --mode) {
+void RegisterModes() {
+  for (int mode = 0; mode < TVexoXM::InterpolationModes; ++mode)
     benchmark::RegisterBenchmark(("VexoXM/interpolation:" + std::to_string(mode)).c_str(), VexoXM)
         ->Arg(mode)
         ->MinTime(1.0);
-    benchmark::RegisterBenchmark(("OpenMPT/taps:" + std::to_string(Taps[mode])).c_str(), OpenMPT)
-        ->Arg(mode)
-        ->MinTime(1.0);
-  }
 }
 
 // Keeps every run's rate so that the ratios can be printed at the end.
@@ -113,19 +91,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  RegisterPairs();
+  RegisterModes();
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nframes per second, ours / libopenmpt\n");
-  for (int mode = 0; mode < 4; ++mode) {
-    const std::string ours =
+  std::printf("\nframes per second at %d Hz stereo, and as a multiple of real time\n", Rate);
+  for (int mode = 0; mode < TVexoXM::InterpolationModes; ++mode) {
+    const std::string name =
         "VexoXM/interpolation:" + std::to_string(mode) + "/" + std::to_string(mode) + "/min_time:1.000";
-    const std::string theirs =
-        "OpenMPT/taps:" + std::to_string(Taps[mode]) + "/" + std::to_string(mode) + "/min_time:1.000";
-    if (!reporter.Rates.count(ours) || !reporter.Rates.count(theirs)) continue;
-    std::printf("interpolation %d vs %d taps: %12.0f / %12.0f = %.2f\n", mode, Taps[mode],
-                reporter.Rates[ours], reporter.Rates[theirs], reporter.Rates[ours] / reporter.Rates[theirs]);
+    if (!reporter.Rates.count(name)) continue;
+    const double rate = reporter.Rates[name];
+    std::printf("interpolation %d (%-12s): %12.0f frames/s = %7.1f x real time\n", mode, ModeNames[mode],
+                rate, rate / Rate);
   }
   benchmark::Shutdown();
   return 0;
