@@ -4,18 +4,14 @@
 
 #include <SDL.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <thread>
 #include <vector>
 
 #include "platform/AudioOutput.h"
 #include "platform/TempPath.h"
 #include "platform/WavWriter.h"
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -89,19 +85,6 @@ TEST(AudioOutputTest, WavDeviceAppendsBuffersInOrderAndFinishesThemAtOnce) {
   EXPECT_EQ(LE32(bytes, 40), 8u);
   EXPECT_EQ(LE16(bytes, 44), 10);
   EXPECT_EQ(LE16(bytes, 50), 21);
-}
-
-TEST(AudioOutputTest, ResetFinishesEverythingQueued) {
-  auto out = platform::OpenSilentAudioOutput(44100, 2);
-  ASSERT_NE(out, nullptr);
-  std::vector<int16_t> data(44100 * 2);
-  platform::AudioBuffer a;
-  a.Data = data.data();
-  a.Bytes = static_cast<uint32_t>(data.size() * 2);
-  ASSERT_EQ(out->Write(a), platform::AudioResult::Ok);
-  EXPECT_FALSE(out->IsDone(a));
-  out->Reset();
-  EXPECT_TRUE(out->IsDone(a));
 }
 
 TEST(AudioOutputTest, BadFormatsOpenNothing) {

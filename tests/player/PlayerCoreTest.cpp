@@ -2,19 +2,15 @@
 // conversion, and the audio thread on the WAV and silent devices.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <climits>
 #include <cstring>
 #include <fstream>
-#include <thread>
 #include <vector>
 
 #include "platform/AudioOutput.h"
 #include "platform/TempPath.h"
 #include "player/VexoXM.h"
 #include "tests/player/DenseSong.h"
-
-using namespace std::chrono_literals;
 
 TEST(PlayerCoreTest, RateDependentFigures) {
   struct Case {

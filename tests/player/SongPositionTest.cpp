@@ -3,12 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <thread>
 #include <vector>
 
-#include "platform/AudioOutput.h"
 #include "player/SongTimeline.h"
 #include "player/VexoXM.h"
 #include "tests/player/DenseSong.h"
@@ -97,40 +93,4 @@ TEST(SongPositionTest, RenderFramesContinuesTheSongAsFillBufferDoes) {
   EXPECT_EQ(pieces.RenderFrames(got.data(), 100), 100);
   EXPECT_EQ(pieces.SongPosition().FramesRendered, 9 * 2048 + 100);
   EXPECT_EQ(pieces.Module->CurrentOrder, pieces.SongPosition().CurrentOrder);
-}
-
-TEST(SongPositionTest, ReadersOnOtherThreadsSeeAConsistentMovingPosition) {
-  // The audio thread plays on the silent device while two threads read the position as the
-  // director would each frame: the frames never go back, and order and row are always a pair
-  // the song passes through.
-  const auto song = densesong::BuildXMFile(8, 2);
-  StandaloneModule reference;
-  reference.Load(song);
-  const TVexoXMTimeline timeline = BuildSongTimeline(*reference, 44100);
-  std::vector<std::pair<int32_t, int32_t>> positions = {{0, 0}};
-  for (const auto& row : timeline.Rows) positions.emplace_back(row.CurrentOrder, row.CurrentRow);
-
-  TVexoXM player(44100, 512, true, platform::OpenSilentAudioOutput(44100, 2));
-  ASSERT_TRUE(player.Module->LoadFromMemory(song.data(), song.size()));
-  ASSERT_TRUE(player.Play());
-  std::atomic<bool> stop{false};
-  std::atomic<int> faults{0};
-  auto read = [&] {
-    int64_t last = 0;
-    while (!stop) {
-      const TVexoXMSongPosition at = player.SongPosition();
-      if (at.FramesRendered < last) ++faults;
-      last = at.FramesRendered;
-      if (std::find(positions.begin(), positions.end(), std::pair{at.CurrentOrder, at.CurrentRow}) ==
-          positions.end())
-        ++faults;
-    }
-  };
-  std::thread a(read), b(read);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  stop = true;
-  a.join();
-  b.join();
-  EXPECT_EQ(faults, 0);
-  EXPECT_GT(player.SongPosition().FramesRendered, 0);
 }

@@ -1,12 +1,22 @@
-# The vexoxm command line, run as a real process on modules the test writes.
+# The vexoxm command line, run as a real process on modules the test writes. What depends on
+# the clock (play on the real-time silent device) is a suite of its own with label timing
+# (one label: a list of labels does not reach the discovered tests).
 if(TARGET vexoxm-tool)
+  set(cliSupport
+    ${CMAKE_CURRENT_SOURCE_DIR}/cli/CliSupport.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/ModuleWriter.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/DenseSong.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/NestedLoopSong.cpp)
   c64_add_test(vexoxm_cli_tests
-    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/cli/VexoXMCliTest.cpp
-            ${CMAKE_CURRENT_SOURCE_DIR}/ModuleWriter.cpp
-            ${CMAKE_CURRENT_SOURCE_DIR}/DenseSong.cpp
-            ${CMAKE_CURRENT_SOURCE_DIR}/NestedLoopSong.cpp
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/cli/VexoXMCliTest.cpp ${cliSupport}
     LIBS vexoxm
     LABELS "process")
-  target_compile_definitions(vexoxm_cli_tests PRIVATE VEXOXM_TOOL="$<TARGET_FILE:vexoxm-tool>")
-  add_dependencies(vexoxm_cli_tests vexoxm-tool)
+  c64_add_test(vexoxm_cli_timing_tests
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/cli/VexoXMCliTimingTest.cpp ${cliSupport}
+    LIBS vexoxm
+    LABELS "timing")
+  foreach(suite vexoxm_cli_tests vexoxm_cli_timing_tests)
+    target_compile_definitions(${suite} PRIVATE VEXOXM_TOOL="$<TARGET_FILE:vexoxm-tool>")
+    add_dependencies(${suite} vexoxm-tool)
+  endforeach()
 endif()

@@ -1,69 +1,23 @@
 // vexoxm render and play as real processes, on the dense song written to a file.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/TempPath.h"
 #include "player/VexoXM.h"
 #include "tests/player/DenseSong.h"
 #include "tests/player/NestedLoopSong.h"
+#include "tests/player/cli/CliSupport.h"
 
-extern char** environ;
+using vexoxmcli::Result;
+using vexoxmcli::RunTool;
+using vexoxmcli::VexoXMCliTest;
 
 namespace {
-
-struct Result {
-  int Status = -1;  // exit code, or 128 + signal
-  std::string Output;
-};
-
-// Runs vexoxm with the arguments; after `interruptAfterMs` (when >= 0) it gets SIGINT.
-// With `direct`, args[0] is the program to run instead of vexoxm.
-Result RunTool(std::vector<std::string> args, int interruptAfterMs = -1,
-               std::vector<std::string> extraEnv = {}, bool direct = false) {
-  const std::string outPath = platform::TempPath() + "tool-output.txt";
-  if (!direct) args.insert(args.begin(), VEXOXM_TOOL);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> envStrings;
-  for (char** e = environ; *e; ++e) envStrings.push_back(*e);
-  for (auto& e : extraEnv) envStrings.push_back(e);
-  std::vector<char*> envp;
-  for (auto& e : envStrings) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = -1;
-  Result result;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return result;
-  if (interruptAfterMs >= 0) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(interruptAfterMs));
-    kill(pid, SIGINT);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::ifstream in(outPath);
-  result.Output.assign(std::istreambuf_iterator<char>(in), {});
-  return result;
-}
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -73,17 +27,6 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
 uint32_t LE32(const std::vector<uint8_t>& b, size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
-
-class VexoXMCliTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    SongPath = platform::TempPath() + "dense.xm";
-    const auto bytes = densesong::BuildXMFile(12, 2);
-    std::ofstream(SongPath, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  }
-  std::string SongPath;
-};
 
 }  // namespace
 
@@ -190,21 +133,4 @@ TEST_F(VexoXMCliTest, AnEndlessSongsTimelineIsCutWithinItsMemory) {
   EXPECT_EQ(info.Status, 0) << info.Output.substr(0, 2000);
   EXPECT_NE(info.Output.find("vexoxm info: timeline cut at order 0, row "), std::string::npos)
       << info.Output.substr(info.Output.size() > 2000 ? info.Output.size() - 2000 : 0);
-}
-
-TEST_F(VexoXMCliTest, PlayRunsOnTheSilentDeviceUntilCtrlC) {
-  // No audio driver SDL could use: play falls back to the silent device with a notice.
-  const Result play = RunTool({"play", SongPath}, 2600, {"SDL_AUDIODRIVER=no-such-driver"});
-  EXPECT_EQ(play.Status, 0) << play.Output;
-  EXPECT_NE(play.Output.find("No audio device could be opened"), std::string::npos) << play.Output;
-  EXPECT_NE(play.Output.find("silent device"), std::string::npos) << play.Output;
-  EXPECT_NE(play.Output.find("order"), std::string::npos) << play.Output;
-  EXPECT_NE(play.Output.find("tempo 125"), std::string::npos) << play.Output;
-  EXPECT_NE(play.Output.find("stopped"), std::string::npos) << play.Output;
-  // One status line a second (not a terminal): the song position keeps moving.
-  std::vector<int> rows;
-  for (size_t at = play.Output.find(" row "); at != std::string::npos; at = play.Output.find(" row ", at + 1))
-    rows.push_back(std::stoi(play.Output.substr(at + 5)));
-  ASSERT_GE(rows.size(), 3u) << play.Output;
-  EXPECT_LT(rows[rows.size() - 2], rows.back()) << play.Output;
 }

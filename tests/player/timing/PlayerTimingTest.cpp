@@ -112,6 +112,20 @@ TEST(AudioOutputTest, SdlBackEndPlaysBuffersInOrderOnTheDummyDriver) {
   EXPECT_TRUE(out->IsDone(c));
 }
 
+// A second of sound is still playing right after it was queued.
+TEST(AudioOutputTest, ResetFinishesEverythingQueued) {
+  auto out = platform::OpenSilentAudioOutput(44100, 2);
+  ASSERT_NE(out, nullptr);
+  std::vector<int16_t> data(44100 * 2);
+  platform::AudioBuffer a;
+  a.Data = data.data();
+  a.Bytes = static_cast<uint32_t>(data.size() * 2);
+  ASSERT_EQ(out->Write(a), platform::AudioResult::Ok);
+  EXPECT_FALSE(out->IsDone(a));
+  out->Reset();
+  EXPECT_TRUE(out->IsDone(a));
+}
+
 TEST(AudioOutputTest, SilentDeviceTakesTheSameBuffersAgainAndAgain) {
   // Four buffers of 5 ms in rotation, far more often than the device's queue is long.
   auto out = platform::OpenSilentAudioOutput(8000, 1);
