@@ -45,7 +45,7 @@ class Cpu6510 {
   static constexpr uint8_t FlagV = 0x40;
   static constexpr uint8_t FlagN = 0x80;
 
-  explicit Cpu6510(Bus& bus) : bus_(bus) {}
+  explicit Cpu6510(Bus& bus) : TheBus(bus) {}
 
   // Registers. P always has U set and B clear; Step() keeps it so.
   uint8_t A = 0;
@@ -56,12 +56,12 @@ class Cpu6510 {
   uint16_t PC = 0;
   uint64_t Cycles = 0;  // bus calls made so far
 
-  bool Jammed() const { return jammed_; }
+  bool Jammed() const { return IsJammed; }
 
   // The 7-cycle reset sequence: two reads at PC, three stack reads (S drops by 3, no writes),
   // I set, then the vector at $FFFC/$FFFD. Clears a JAM and any latched NMI edge.
   void Reset() {
-    jammed_ = false;
+    IsJammed = false;
     Read(PC);
     Read(PC);
     for (int i = 0; i < 3; ++i) {
@@ -72,19 +72,19 @@ class Cpu6510 {
     const uint8_t lo = Read(0xFFFC);
     const uint8_t hi = Read(0xFFFD);
     PC = static_cast<uint16_t>(lo | hi << 8);
-    nmiEdge_ = false;
-    irqSample_ = false;
-    holdOff_ = true;
+    NmiEdge = false;
+    IrqSample = false;
+    HoldOff = true;
   }
 
   void Step() {
-    if (jammed_) {
+    if (IsJammed) {
       Read(0xFFFF);
       return;
     }
-    if (holdOff_) {
-      holdOff_ = false;
-    } else if (nmiEdge_ || irqSample_) {
+    if (HoldOff) {
+      HoldOff = false;
+    } else if (NmiEdge || IrqSample) {
       InterruptSequence(false);
       return;
     }
@@ -95,13 +95,13 @@ class Cpu6510 {
   // does itself (the drive's bus routines): a due interrupt is taken as it would be before an
   // instruction, else the CPU idles one cycle reading PC and stays there.
   void Wait() {
-    if (jammed_) {
+    if (IsJammed) {
       Read(0xFFFF);
       return;
     }
-    if (holdOff_) {
-      holdOff_ = false;
-    } else if (nmiEdge_ || irqSample_) {
+    if (HoldOff) {
+      HoldOff = false;
+    } else if (NmiEdge || IrqSample) {
       InterruptSequence(false);
       return;
     }
@@ -114,30 +114,30 @@ class Cpu6510 {
   }
 
  private:
-  Bus& bus_;
-  bool jammed_ = false;
-  bool irqSample_ = false;  // IRQ asserted and not masked at the last sample
-  bool nmiLine_ = false;    // NMI level at the last sample
-  bool nmiEdge_ = false;    // an asserting NMI edge not yet served
-  bool holdOff_ = false;    // run one instruction before looking at interrupts
+  Bus& TheBus;
+  bool IsJammed = false;
+  bool IrqSample = false;  // IRQ asserted and not masked at the last sample
+  bool NmiLevel = false;   // NMI level at the last sample
+  bool NmiEdge = false;    // an asserting NMI edge not yet served
+  bool HoldOff = false;    // run one instruction before looking at interrupts
 
   // ---- bus cycles ---------------------------------------------------------------------------
 
   void Sample() {
-    irqSample_ = bus_.IrqLine() && !(P & FlagI);
-    const bool nmi = bus_.NmiLine();
-    nmiEdge_ = nmiEdge_ || (nmi && !nmiLine_);
-    nmiLine_ = nmi;
+    IrqSample = TheBus.IrqLine() && !(P & FlagI);
+    const bool nmi = TheBus.NmiLine();
+    NmiEdge = NmiEdge || (nmi && !NmiLevel);
+    NmiLevel = nmi;
   }
   uint8_t Read(uint16_t address) {
     Sample();
     ++Cycles;
-    return bus_.Read(address);
+    return TheBus.Read(address);
   }
   void Write(uint16_t address, uint8_t value) {
     Sample();
     ++Cycles;
-    bus_.Write(address, value);
+    TheBus.Write(address, value);
   }
   uint8_t Fetch() { return Read(PC++); }
   uint16_t FetchWord() {
@@ -382,8 +382,8 @@ class Cpu6510 {
   void Branch(bool taken) {
     const int8_t offset = static_cast<int8_t>(Fetch());
     if (!taken) return;
-    const bool irqBefore = irqSample_;
-    const bool nmiBefore = nmiEdge_;
+    const bool irqBefore = IrqSample;
+    const bool nmiBefore = NmiEdge;
     Read(PC);
     const uint16_t target = static_cast<uint16_t>(PC + offset);
     if ((target ^ PC) & 0xFF00) {
@@ -393,8 +393,8 @@ class Cpu6510 {
     }
     PC = target;
     // No sample in this last cycle: what arrived during it waits for the next instruction.
-    irqSample_ = irqBefore;
-    if (nmiEdge_ && !nmiBefore && !irqBefore) holdOff_ = true;
+    IrqSample = irqBefore;
+    if (NmiEdge && !nmiBefore && !irqBefore) HoldOff = true;
   }
 
   // IRQ and NMI (brk false: the opcode fetch is repeated, nothing is skipped, B clear on the
@@ -411,20 +411,20 @@ class Cpu6510 {
     Push(static_cast<uint8_t>((P | FlagU | (brk ? FlagB : 0))));
     P |= FlagI;
     uint16_t vector = 0xFFFE;
-    if (nmiEdge_) {
-      nmiEdge_ = false;
+    if (NmiEdge) {
+      NmiEdge = false;
       vector = 0xFFFA;
     }
     const uint8_t lo = Read(vector);
     const uint8_t hi = Read(static_cast<uint16_t>(vector + 1));
     PC = static_cast<uint16_t>(lo | hi << 8);
-    holdOff_ = true;
+    HoldOff = true;
   }
 
   void Jam() {
     Read(PC);
     --PC;
-    jammed_ = true;
+    IsJammed = true;
   }
 
   void Execute(uint8_t opcode);

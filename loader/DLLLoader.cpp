@@ -70,7 +70,7 @@ uint8_t* TDLLLoader::ConvertRange(uint64_t RVA, uint64_t Length) const {
   for (const TSection& section : Sections) {
     if (section.RVA <= RVA && RVA < uint64_t(section.RVA) + section.Size) {
       if (Length > uint64_t(section.RVA) + section.Size - RVA) return nullptr;
-      if (sectionsProtected_ && (section.Characteristics & (pe::SectionMemRead | pe::SectionMemWrite)) == 0)
+      if (SectionsProtected && (section.Characteristics & (pe::SectionMemRead | pe::SectionMemWrite)) == 0)
         return nullptr;
       return static_cast<uint8_t*>(section.Base) + (RVA - section.RVA);
     }
@@ -87,8 +87,8 @@ bool TDLLLoader::ReadString(uint64_t RVA, std::string& Text) {
       const void* end = std::memchr(begin, 0, available);
       if (end == nullptr) return false;  // runs off the section
       uint64_t length = uint64_t(static_cast<const uint8_t*>(end) - begin);
-      if (length > nameBudget_) return false;  // names repeated beyond what the file holds
-      nameBudget_ -= length;
+      if (length > NameBudget) return false;  // names repeated beyond what the file holds
+      NameBudget -= length;
       Text.assign(reinterpret_cast<const char*>(begin), length);
       return true;
     }
@@ -129,11 +129,11 @@ HMODULE TDLLLoader::GetExternalLibraryHandle(const std::string& Name) const {
 bool TDLLLoader::Load(TMemoryStream* Stream) {
   if (Stream == nullptr || ImageBase != nullptr || EntryPoint != nullptr) return false;
   Stream->Seek(0);
-  streamSize_ = Stream->Size();
-  if (streamSize_ == 0) return false;
+  StreamSize = Stream->Size();
+  if (StreamSize == 0) return false;
   // Names read from the image may together be as long as the file, plus a little for the
   // few a linker legitimately shares (a library named by two descriptors).
-  nameBudget_ = streamSize_ + 0x10000;
+  NameBudget = StreamSize + 0x10000;
   try {
     if (!ReadImageHeaders(*Stream) || !AllocateImage(*Stream) || !MapSections(*Stream) ||
         !CheckDirectories() || !ProcessRelocations() || !ProcessImports()) {
@@ -156,7 +156,7 @@ bool TDLLLoader::Load(TMemoryStream* Stream) {
 }
 
 bool TDLLLoader::CheckDirectories() {
-  const pe::TImageOptionalHeader64& optional = headers_->OptionalHeader;
+  const pe::TImageOptionalHeader64& optional = ImageHeaders->OptionalHeader;
   // A directory that is named but lies in no section cannot be processed: its tables would
   // stay unresolved (imports) or unreachable (exports).
   for (int index : {pe::DirectoryExport, pe::DirectoryImport}) {
@@ -168,7 +168,7 @@ bool TDLLLoader::CheckDirectories() {
   // fix up (code that addresses everything relative to itself, like sharedthing.dll); a
   // directory that is half there or points nowhere cannot be applied.
   if (ImageBaseDelta == 0) return true;
-  if (headers_->FileHeader.Characteristics & pe::FileRelocsStripped) return false;
+  if (ImageHeaders->FileHeader.Characteristics & pe::FileRelocsStripped) return false;
   const pe::TImageDataDirectory& relocations = Directory(optional, pe::DirectoryBaseRelocation);
   if (relocations.VirtualAddress == 0 && relocations.Size == 0) return true;
   return relocations.VirtualAddress != 0 && relocations.Size != 0 &&
@@ -176,33 +176,34 @@ bool TDLLLoader::CheckDirectories() {
 }
 
 bool TDLLLoader::ReadImageHeaders(TMemoryStream& stream) {
-  headers_ = std::make_unique<THeaders>();
-  std::memset(headers_.get(), 0, sizeof(THeaders));
+  ImageHeaders = std::make_unique<THeaders>();
+  std::memset(ImageHeaders.get(), 0, sizeof(THeaders));
   pe::TImageDosHeader dosHeader;
   if (stream.Read(&dosHeader, sizeof dosHeader) != sizeof dosHeader) return false;
   if (dosHeader.e_magic != pe::DosSignature) return false;
   if (stream.Seek(dosHeader.e_lfanew) != dosHeader.e_lfanew) return false;
-  if (stream.Read(&headers_->Signature, 4) != 4 || headers_->Signature != pe::NtSignature) return false;
-  pe::TImageFileHeader& fileHeader = headers_->FileHeader;
+  if (stream.Read(&ImageHeaders->Signature, 4) != 4 || ImageHeaders->Signature != pe::NtSignature)
+    return false;
+  pe::TImageFileHeader& fileHeader = ImageHeaders->FileHeader;
   if (stream.Read(&fileHeader, sizeof fileHeader) != sizeof fileHeader) return false;
   if (fileHeader.Machine != pe::MachineAmd64) return false;
   if (fileHeader.SizeOfOptionalHeader > sizeof(pe::TImageOptionalHeader64)) return false;
-  if (stream.Read(&headers_->OptionalHeader, fileHeader.SizeOfOptionalHeader) !=
+  if (stream.Read(&ImageHeaders->OptionalHeader, fileHeader.SizeOfOptionalHeader) !=
       fileHeader.SizeOfOptionalHeader)
     return false;
-  return headers_->OptionalHeader.Magic == pe::OptionalMagic64;  // the layout we read it with
+  return ImageHeaders->OptionalHeader.Magic == pe::OptionalMagic64;  // the layout we read it with
 }
 
 bool TDLLLoader::AllocateImage(TMemoryStream& stream) {
-  const pe::TImageOptionalHeader64& optional = headers_->OptionalHeader;
-  if (headers_->FileHeader.NumberOfSections == 0) return false;
+  const pe::TImageOptionalHeader64& optional = ImageHeaders->OptionalHeader;
+  if (ImageHeaders->FileHeader.NumberOfSections == 0) return false;
   ImageBase = vm::Reserve(optional.SizeOfImage);
   if (ImageBase == nullptr) return false;
-  reservedSize_ = optional.SizeOfImage;
+  ReservedSize = optional.SizeOfImage;
   ImageBaseDelta = int64_t(uint64_t(reinterpret_cast<uintptr_t>(ImageBase)) - optional.ImageBase);
 
   uint32_t headerSize = optional.SizeOfHeaders;
-  if (headerSize > reservedSize_) return false;  // would commit outside the reservation
+  if (headerSize > ReservedSize) return false;  // would commit outside the reservation
   if (headerSize == 0) return true;
   if (!vm::Commit(ImageBase, headerSize)) return false;
   uint64_t position = stream.Position();
@@ -214,7 +215,7 @@ bool TDLLLoader::AllocateImage(TMemoryStream& stream) {
 }
 
 bool TDLLLoader::MapSections(TMemoryStream& stream) {
-  size_t count = headers_->FileHeader.NumberOfSections;
+  size_t count = ImageHeaders->FileHeader.NumberOfSections;
   std::vector<pe::TImageSectionHeader> sectionHeaders(count);
   size_t tableBytes = count * sizeof(pe::TImageSectionHeader);
   if (stream.Read(sectionHeaders.data(), tableBytes) != tableBytes) return false;
@@ -225,7 +226,7 @@ bool TDLLLoader::MapSections(TMemoryStream& stream) {
     section.RVA = header.VirtualAddress;
     section.Size = std::max(header.SizeOfRawData, header.VirtualSize);
     section.Characteristics = header.Characteristics;
-    if (uint64_t(section.RVA) + section.Size > reservedSize_) {  // outside the reservation
+    if (uint64_t(section.RVA) + section.Size > ReservedSize) {  // outside the reservation
       Sections.resize(i);
       return false;
     }
@@ -240,7 +241,8 @@ bool TDLLLoader::MapSections(TMemoryStream& stream) {
 }
 
 bool TDLLLoader::ProcessRelocations() {
-  const pe::TImageDataDirectory& directory = Directory(headers_->OptionalHeader, pe::DirectoryBaseRelocation);
+  const pe::TImageDataDirectory& directory =
+      Directory(ImageHeaders->OptionalHeader, pe::DirectoryBaseRelocation);
   if (directory.VirtualAddress == 0) return true;  // CheckDirectories refused the unusable ones
   uint64_t consumed = 0;
   while (consumed < directory.Size) {
@@ -297,12 +299,12 @@ bool TDLLLoader::ProcessRelocations() {
 }
 
 bool TDLLLoader::ProcessImports() {
-  const pe::TImageDataDirectory& directory = Directory(headers_->OptionalHeader, pe::DirectoryImport);
+  const pe::TImageDataDirectory& directory = Directory(ImageHeaders->OptionalHeader, pe::DirectoryImport);
   if (directory.VirtualAddress == 0 || ConvertPointer(directory.VirtualAddress) == nullptr) return true;
   Imports.clear();
   // Every slot of a real image is 8 bytes of its file; slot arrays that descriptors share
   // would otherwise be walked (and recorded) once per descriptor.
-  uint64_t slotBudget = streamSize_ / 8;
+  uint64_t slotBudget = StreamSize / 8;
   for (uint64_t descriptorRVA = directory.VirtualAddress;; descriptorRVA += 20) {
     pe::TImageImportDescriptor descriptor;
     if (!ReadValue(descriptorRVA, descriptor)) return false;
@@ -379,11 +381,11 @@ void TDLLLoader::ProtectSections() {
     vm::Protect(static_cast<uint8_t*>(ImageBase) + page * pageSize, (nextPage - page) * pageSize,
                 Protection(characteristics));  // outcome ignored, as for any protection
   }
-  sectionsProtected_ = true;
+  SectionsProtected = true;
 }
 
 bool TDLLLoader::InitializeImage() {
-  uint32_t entryRVA = headers_->OptionalHeader.AddressOfEntryPoint;
+  uint32_t entryRVA = ImageHeaders->OptionalHeader.AddressOfEntryPoint;
   if (entryRVA == 0) return false;
   // Only code we mapped as code is ever called.
   const TSection* holder = nullptr;
@@ -402,14 +404,14 @@ bool TDLLLoader::CallEntryPoint(uint32_t Reason) {
 }
 
 bool TDLLLoader::ParseExports() {
-  const pe::TImageDataDirectory& directory = Directory(headers_->OptionalHeader, pe::DirectoryExport);
+  const pe::TImageDataDirectory& directory = Directory(ImageHeaders->OptionalHeader, pe::DirectoryExport);
   if (directory.VirtualAddress == 0) return true;
   ExportTree = std::make_unique<TExportTree>();
   if (ConvertPointer(directory.VirtualAddress) == nullptr) return true;
   pe::TImageExportDirectory exports;
   if (!ReadValue(directory.VirtualAddress, exports)) return false;
   // Every name needs four bytes of name table in the file: a larger count is not an image.
-  if (uint64_t(exports.NumberOfNames) * 4 > streamSize_) return false;
+  if (uint64_t(exports.NumberOfNames) * 4 > StreamSize) return false;
   Exports.resize(exports.NumberOfNames);
   uint64_t directoryEnd = uint64_t(directory.VirtualAddress) + directory.Size;
   for (uint64_t i = 0; i < exports.NumberOfNames; i++) {
@@ -470,11 +472,11 @@ void TDLLLoader::ReleaseImage() {
   ExternalLibraries.clear();
   Imports.clear();
   Exports.clear();
-  if (ImageBase != nullptr) vm::Release(ImageBase, reservedSize_);
+  if (ImageBase != nullptr) vm::Release(ImageBase, ReservedSize);
   ExportTree.reset();
   EntryPoint = nullptr;
   ImageBase = nullptr;
   ImageBaseDelta = 0;
-  reservedSize_ = 0;
-  sectionsProtected_ = false;
+  ReservedSize = 0;
+  SectionsProtected = false;
 }

@@ -107,15 +107,15 @@ class TDLLLoader {
   // Bounds-checked views of the mapped image: the whole range must lie in one section (and,
   // once sections are protected, in a readable one).
   uint8_t* ConvertRange(uint64_t RVA, uint64_t Length) const;
-  // Copies a name, charged to nameBudget_, so that the records stay linear in the file.
+  // Copies a name, charged to NameBudget, so that the records stay linear in the file.
   bool ReadString(uint64_t RVA, std::string& Text);
   template <typename T>
   bool ReadValue(uint64_t RVA, T& Value) const;
 
   struct THeaders;
-  std::unique_ptr<THeaders> headers_;
-  uint64_t reservedSize_ = 0;
-  uint64_t streamSize_ = 0;
-  uint64_t nameBudget_ = 0;
-  bool sectionsProtected_ = false;
+  std::unique_ptr<THeaders> ImageHeaders;
+  uint64_t ReservedSize = 0;
+  uint64_t StreamSize = 0;
+  uint64_t NameBudget = 0;
+  bool SectionsProtected = false;
 };

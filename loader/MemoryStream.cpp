@@ -7,16 +7,16 @@
 
 void TMemoryStream::Write(const void* buffer, size_t count) {
   if (count == 0) return;
-  if (position_ + count > bytes_.size()) bytes_.resize(position_ + count);
-  std::memcpy(bytes_.data() + position_, buffer, count);
-  position_ += count;
+  if (At + count > Bytes.size()) Bytes.resize(At + count);
+  std::memcpy(Bytes.data() + At, buffer, count);
+  At += count;
 }
 
 size_t TMemoryStream::Read(void* buffer, size_t count) {
-  if (position_ >= bytes_.size()) return 0;
-  size_t available = std::min<uint64_t>(count, bytes_.size() - position_);
-  std::memcpy(buffer, bytes_.data() + position_, available);
-  position_ += available;
+  if (At >= Bytes.size()) return 0;
+  size_t available = std::min<uint64_t>(count, Bytes.size() - At);
+  std::memcpy(buffer, Bytes.data() + At, available);
+  At += available;
   return available;
 }
 
@@ -25,7 +25,7 @@ bool TMemoryStream::LoadFromFile(const std::string& path) {
   if (!file) return false;
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   if (file.bad()) return false;
-  bytes_ = std::move(bytes);
-  position_ = 0;
+  Bytes = std::move(bytes);
+  At = 0;
   return true;
 }

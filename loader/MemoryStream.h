@@ -12,14 +12,14 @@ class TMemoryStream {
   // Reads up to `count` bytes from the position; returns how many it read.
   size_t Read(void* buffer, size_t count);
   // Moves to `offset` from the start (past the end is allowed; reads there give nothing).
-  uint64_t Seek(uint64_t offset) { return position_ = offset; }
-  uint64_t Position() const { return position_; }
-  uint64_t Size() const { return bytes_.size(); }
-  const uint8_t* Memory() const { return bytes_.data(); }
+  uint64_t Seek(uint64_t offset) { return At = offset; }
+  uint64_t Position() const { return At; }
+  uint64_t Size() const { return Bytes.size(); }
+  const uint8_t* Memory() const { return Bytes.data(); }
   // Replaces the contents with the file's bytes; false when it cannot be read.
   bool LoadFromFile(const std::string& path);
 
  private:
-  std::vector<uint8_t> bytes_;
-  uint64_t position_ = 0;
+  std::vector<uint8_t> Bytes;
+  uint64_t At = 0;
 };

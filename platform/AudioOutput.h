@@ -31,8 +31,8 @@ class AudioOutput {
  public:
   virtual ~AudioOutput() = default;
 
-  int32_t SampleRate() const { return sampleRate_; }
-  int32_t Channels() const { return channels_; }
+  int32_t SampleRate() const { return Rate; }
+  int32_t Channels() const { return ChannelCount; }
 
   // Queues a buffer whose `Done` flag the caller has cleared. The device keeps a pointer to it
   // until it is done.
@@ -47,11 +47,11 @@ class AudioOutput {
   virtual const char* Kind() const = 0;
 
  protected:
-  AudioOutput(int32_t sampleRate, int32_t channels) : sampleRate_(sampleRate), channels_(channels) {}
+  AudioOutput(int32_t sampleRate, int32_t channels) : Rate(sampleRate), ChannelCount(channels) {}
 
  private:
-  int32_t sampleRate_;
-  int32_t channels_;
+  int32_t Rate;
+  int32_t ChannelCount;
 };
 
 // The default device through SDL2 audio, or null when no device opens.

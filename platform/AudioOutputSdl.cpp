@@ -19,13 +19,13 @@ class SdlAudioOutput final : public AudioOutput {
   SdlAudioOutput(int32_t sampleRate, int32_t channels) : AudioOutput(sampleRate, channels) {}
 
   ~SdlAudioOutput() override {
-    if (device_ != 0) SDL_CloseAudioDevice(device_);
-    if (initialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (Device != 0) SDL_CloseAudioDevice(Device);
+    if (Initialised) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
   bool Open() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    initialised_ = true;
+    Initialised = true;
     SDL_AudioSpec want{};
     want.freq = SampleRate();
     want.format = AUDIO_S16SYS;
@@ -34,32 +34,32 @@ class SdlAudioOutput final : public AudioOutput {
     want.callback = &SdlAudioOutput::Callback;
     want.userdata = this;
     SDL_AudioSpec have{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (device_ == 0) return false;
-    SDL_PauseAudioDevice(device_, 0);
+    Device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (Device == 0) return false;
+    SDL_PauseAudioDevice(Device, 0);
     return true;
   }
 
   AudioResult Write(AudioBuffer& buffer) override {
-    const uint32_t tail = tail_.load(std::memory_order_relaxed);
-    if (tail - head_.load(std::memory_order_acquire) == Capacity) return AudioResult::Failed;
+    const uint32_t tail = Tail.load(std::memory_order_relaxed);
+    if (tail - Head.load(std::memory_order_acquire) == Capacity) return AudioResult::Failed;
     buffer.Done.store(false, std::memory_order_relaxed);
     buffer.Queued.store(true, std::memory_order_relaxed);
-    ring_[tail % Capacity] = &buffer;
-    tail_.store(tail + 1, std::memory_order_release);
+    Ring[tail % Capacity] = &buffer;
+    Tail.store(tail + 1, std::memory_order_release);
     return AudioResult::Ok;
   }
 
   bool IsDone(AudioBuffer& buffer) override { return buffer.Done.load(std::memory_order_acquire); }
 
   void Reset() override {
-    SDL_LockAudioDevice(device_);
-    uint32_t head = head_.load(std::memory_order_relaxed);
-    const uint32_t tail = tail_.load(std::memory_order_relaxed);
-    for (; head != tail; ++head) Finish(*ring_[head % Capacity]);
-    head_.store(head, std::memory_order_release);
-    offset_ = 0;
-    SDL_UnlockAudioDevice(device_);
+    SDL_LockAudioDevice(Device);
+    uint32_t head = Head.load(std::memory_order_relaxed);
+    const uint32_t tail = Tail.load(std::memory_order_relaxed);
+    for (; head != tail; ++head) Finish(*Ring[head % Capacity]);
+    Head.store(head, std::memory_order_release);
+    Offset = 0;
+    SDL_UnlockAudioDevice(Device);
   }
 
   const char* Kind() const override { return "sdl"; }
@@ -77,32 +77,32 @@ class SdlAudioOutput final : public AudioOutput {
   }
 
   void Pull(Uint8* stream, uint32_t len) {
-    uint32_t head = head_.load(std::memory_order_relaxed);
+    uint32_t head = Head.load(std::memory_order_relaxed);
     while (len > 0) {
-      if (head == tail_.load(std::memory_order_acquire)) {
+      if (head == Tail.load(std::memory_order_acquire)) {
         std::memset(stream, 0, len);  // underrun: silence until the next buffer arrives
         break;
       }
-      AudioBuffer& buffer = *ring_[head % Capacity];
-      const uint32_t n = std::min(len, buffer.Bytes - offset_);
-      std::memcpy(stream, reinterpret_cast<const Uint8*>(buffer.Data) + offset_, n);
+      AudioBuffer& buffer = *Ring[head % Capacity];
+      const uint32_t n = std::min(len, buffer.Bytes - Offset);
+      std::memcpy(stream, reinterpret_cast<const Uint8*>(buffer.Data) + Offset, n);
       stream += n;
       len -= n;
-      offset_ += n;
-      if (offset_ >= buffer.Bytes) {
-        offset_ = 0;
+      Offset += n;
+      if (Offset >= buffer.Bytes) {
+        Offset = 0;
         Finish(buffer);
-        head_.store(++head, std::memory_order_release);
+        Head.store(++head, std::memory_order_release);
       }
     }
   }
 
-  SDL_AudioDeviceID device_ = 0;
-  bool initialised_ = false;
-  AudioBuffer* ring_[Capacity] = {};
-  std::atomic<uint32_t> head_{0};  // advanced by SDL's thread
-  std::atomic<uint32_t> tail_{0};  // advanced by the writer
-  uint32_t offset_ = 0;            // bytes of the head buffer already handed over
+  SDL_AudioDeviceID Device = 0;
+  bool Initialised = false;
+  AudioBuffer* Ring[Capacity] = {};
+  std::atomic<uint32_t> Head{0};  // advanced by SDL's thread
+  std::atomic<uint32_t> Tail{0};  // advanced by the writer
+  uint32_t Offset = 0;            // bytes of the head buffer already handed over
 };
 
 }  // namespace

@@ -22,19 +22,18 @@ class SilentAudioOutput final : public AudioOutput {
     // Forget buffers that have played out (or were taken back and may come again), then take
     // the new one behind the last queued.
     int kept = 0;
-    for (int i = 0; i < count_; ++i)
-      if (queue_[i]->Queued.load(std::memory_order_acquire) && !IsDone(*queue_[i]))
-        queue_[kept++] = queue_[i];
-    count_ = kept;
-    if (count_ == Capacity) return AudioResult::Failed;
+    for (int i = 0; i < Count; ++i)
+      if (Queue[i]->Queued.load(std::memory_order_acquire) && !IsDone(*Queue[i])) Queue[kept++] = Queue[i];
+    Count = kept;
+    if (Count == Capacity) return AudioResult::Failed;
     const int64_t now = NowNs();
-    if (queueEndNs_ < now) queueEndNs_ = now;
+    if (QueueEndNs < now) QueueEndNs = now;
     const int64_t frames = buffer.Bytes / (2 * Channels());
-    queueEndNs_ += frames * 1000000000 / SampleRate();
-    buffer.FinishTimeNs = queueEndNs_;
+    QueueEndNs += frames * 1000000000 / SampleRate();
+    buffer.FinishTimeNs = QueueEndNs;
     buffer.Done.store(false, std::memory_order_relaxed);
     buffer.Queued.store(true, std::memory_order_release);
-    queue_[count_++] = &buffer;
+    Queue[Count++] = &buffer;
     return AudioResult::Ok;
   }
 
@@ -46,9 +45,9 @@ class SilentAudioOutput final : public AudioOutput {
   }
 
   void Reset() override {
-    for (int i = 0; i < count_; ++i) Finish(*queue_[i]);
-    count_ = 0;
-    queueEndNs_ = 0;
+    for (int i = 0; i < Count; ++i) Finish(*Queue[i]);
+    Count = 0;
+    QueueEndNs = 0;
   }
 
   const char* Kind() const override { return "silent"; }
@@ -61,9 +60,9 @@ class SilentAudioOutput final : public AudioOutput {
     buffer.Done.store(true, std::memory_order_release);
   }
 
-  AudioBuffer* queue_[Capacity] = {};
-  int count_ = 0;
-  int64_t queueEndNs_ = 0;
+  AudioBuffer* Queue[Capacity] = {};
+  int Count = 0;
+  int64_t QueueEndNs = 0;
 };
 
 }  // namespace

@@ -9,12 +9,12 @@ namespace {
 class WavAudioOutput final : public AudioOutput {
  public:
   WavAudioOutput(int32_t sampleRate, int32_t channels) : AudioOutput(sampleRate, channels) {}
-  ~WavAudioOutput() override { writer_.Close(); }
+  ~WavAudioOutput() override { Writer.Close(); }
 
-  bool Open(const std::string& path) { return writer_.Open(path, SampleRate(), Channels()); }
+  bool Open(const std::string& path) { return Writer.Open(path, SampleRate(), Channels()); }
 
   AudioResult Write(AudioBuffer& buffer) override {
-    const bool ok = writer_.Write(buffer.Data, buffer.Bytes / 2);
+    const bool ok = Writer.Write(buffer.Data, buffer.Bytes / 2);
     buffer.Queued.store(false, std::memory_order_relaxed);
     buffer.Done.store(true, std::memory_order_release);
     return ok ? AudioResult::Ok : AudioResult::Failed;
@@ -25,7 +25,7 @@ class WavAudioOutput final : public AudioOutput {
   const char* Kind() const override { return "wav"; }
 
  private:
-  WavWriter writer_;
+  WavWriter Writer;
 };
 
 }  // namespace

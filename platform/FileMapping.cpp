@@ -144,19 +144,18 @@ FileMapping::OpenResult FileMapping::Open(std::string_view name, uint64_t size) 
 }
 
 FileMapping::FileMapping(int fd, std::string objectName, uint64_t size)
-    : fd_(fd), objectName_(std::move(objectName)), size_(size) {}
+    : Fd(fd), Name(std::move(objectName)), Bytes(size) {}
 
 FileMapping::~FileMapping() {
-  if (Lock(fd_, GateByte, F_WRLCK, true) && Lock(fd_, UsersByte, F_WRLCK, false))
-    RemoveName(fd_, objectName_);
-  close(fd_);  // releases the gate and our share of the users lock
+  if (Lock(Fd, GateByte, F_WRLCK, true) && Lock(Fd, UsersByte, F_WRLCK, false)) RemoveName(Fd, Name);
+  close(Fd);  // releases the gate and our share of the users lock
 }
 
 void* FileMapping::MapView(uint64_t offset, uint64_t bytes, bool writable) {
-  if (bytes == 0 || offset % uint64_t(sysconf(_SC_PAGESIZE)) != 0 || offset > size_ || bytes > size_ - offset)
+  if (bytes == 0 || offset % uint64_t(sysconf(_SC_PAGESIZE)) != 0 || offset > Bytes || bytes > Bytes - offset)
     return nullptr;
   void* address =
-      mmap(nullptr, bytes, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd_, off_t(offset));
+      mmap(nullptr, bytes, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, Fd, off_t(offset));
   return address == MAP_FAILED ? nullptr : address;
 }
 

@@ -46,7 +46,7 @@ class FileMapping {
   FileMapping& operator=(const FileMapping&) = delete;
   ~FileMapping();  // closes; the last user removes the object
 
-  uint64_t Size() const { return size_; }
+  uint64_t Size() const { return Bytes; }
 
   // Maps `bytes` bytes from `offset` (a multiple of the page size); null on failure.
   void* MapView(uint64_t offset, uint64_t bytes, bool writable);
@@ -55,9 +55,9 @@ class FileMapping {
  private:
   FileMapping(int fd, std::string objectName, uint64_t size);
 
-  int fd_;
-  std::string objectName_;
-  uint64_t size_;
+  int Fd;
+  std::string Name;
+  uint64_t Bytes;
 };
 
 }  // namespace platform

@@ -11,16 +11,16 @@ extern char** environ;
 
 namespace platform {
 
-Process::Process(Process&& other) noexcept : pid_(other.pid_), status_(other.status_) {
-  other.pid_ = -1;
+Process::Process(Process&& other) noexcept : ChildPid(other.ChildPid), WaitStatus(other.WaitStatus) {
+  other.ChildPid = -1;
 }
 
 Process& Process::operator=(Process&& other) noexcept {
   if (this != &other) {
     Terminate();
-    pid_ = other.pid_;
-    status_ = other.status_;
-    other.pid_ = -1;
+    ChildPid = other.ChildPid;
+    WaitStatus = other.WaitStatus;
+    other.ChildPid = -1;
   }
   return *this;
 }
@@ -35,18 +35,18 @@ bool Process::Start(const std::string& path) {
   char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
   pid_t pid = -1;
   if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
-  pid_ = pid;
-  status_ = 0;
+  ChildPid = pid;
+  WaitStatus = 0;
   return true;
 }
 
 bool Process::Running() {
-  if (pid_ < 0) return false;
+  if (ChildPid < 0) return false;
   int status = 0;
-  pid_t result = waitpid(pid_, &status, WNOHANG);
+  pid_t result = waitpid(ChildPid, &status, WNOHANG);
   if (result == 0) return true;
-  if (result == pid_) status_ = status;
-  pid_ = -1;
+  if (result == ChildPid) WaitStatus = status;
+  ChildPid = -1;
   return false;
 }
 
@@ -60,12 +60,12 @@ bool Process::Wait(int timeoutMs) {
 }
 
 void Process::Terminate() {
-  if (pid_ < 0) return;
-  kill(pid_, SIGKILL);
+  if (ChildPid < 0) return;
+  kill(ChildPid, SIGKILL);
   int status = 0;
-  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
-  status_ = status;
-  pid_ = -1;
+  while (waitpid(ChildPid, &status, 0) < 0 && errno == EINTR) {}
+  WaitStatus = status;
+  ChildPid = -1;
 }
 
 }  // namespace platform

@@ -17,15 +17,15 @@ class Process {
 
   // Starts the program at `path` (one argument, spaces and all). False when it cannot start.
   bool Start(const std::string& path);
-  bool Running();                             // still alive (reaps it when it has ended)
-  void Terminate();                           // SIGKILL and reap; nothing when none runs
-  bool Wait(int timeoutMs);                   // true when the child ended within the time
-  int ExitStatus() const { return status_; }  // raw wait status once reaped
-  pid_t Pid() const { return pid_; }
+  bool Running();                                // still alive (reaps it when it has ended)
+  void Terminate();                              // SIGKILL and reap; nothing when none runs
+  bool Wait(int timeoutMs);                      // true when the child ended within the time
+  int ExitStatus() const { return WaitStatus; }  // raw wait status once reaped
+  pid_t Pid() const { return ChildPid; }
 
  private:
-  pid_t pid_ = -1;
-  int status_ = 0;
+  pid_t ChildPid = -1;
+  int WaitStatus = 0;
 };
 
 }  // namespace platform

@@ -37,44 +37,44 @@ WavWriter::~WavWriter() {
 bool WavWriter::Open(const std::string& path, int32_t sampleRate, int32_t channels) {
   Close();
   if (sampleRate <= 0 || channels < 1 || channels > 2) return false;
-  file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) return false;
-  dataBytes_ = 0;
-  ok_ = true;
+  File = std::fopen(path.c_str(), "wb");
+  if (!File) return false;
+  DataByteCount = 0;
+  AllWritten = true;
   uint8_t header[44];
   BuildHeader(header, sampleRate, channels, 0);
-  ok_ = std::fwrite(header, 1, sizeof header, file_) == sizeof header;
-  sampleRate_ = sampleRate;
-  channels_ = channels;
-  return ok_;
+  AllWritten = std::fwrite(header, 1, sizeof header, File) == sizeof header;
+  SampleRate = sampleRate;
+  Channels = channels;
+  return AllWritten;
 }
 
 bool WavWriter::Write(const int16_t* values, size_t count) {
-  if (!file_) return false;
+  if (!File) return false;
   // A RIFF file cannot describe more than 4 GiB.
-  if (count > (0xFFFFFFFFu - 36u - dataBytes_) / 2) return ok_ = false;
+  if (count > (0xFFFFFFFFu - 36u - DataByteCount) / 2) return AllWritten = false;
   // The file is little-endian whatever the host is.
   uint8_t chunk[4096];
   size_t done = 0;
   while (done < count) {
     const size_t n = std::min(count - done, sizeof chunk / 2);
     for (size_t i = 0; i < n; ++i) PutLE(chunk + 2 * i, static_cast<uint16_t>(values[done + i]), 2);
-    if (std::fwrite(chunk, 1, 2 * n, file_) != 2 * n) ok_ = false;
+    if (std::fwrite(chunk, 1, 2 * n, File) != 2 * n) AllWritten = false;
     done += n;
   }
-  dataBytes_ += static_cast<uint32_t>(2 * count);
-  return ok_;
+  DataByteCount += static_cast<uint32_t>(2 * count);
+  return AllWritten;
 }
 
 bool WavWriter::Close() {
-  if (!file_) return ok_;
+  if (!File) return AllWritten;
   uint8_t header[44];
-  BuildHeader(header, sampleRate_, channels_, dataBytes_);
-  if (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(header, 1, sizeof header, file_) != sizeof header)
-    ok_ = false;
-  if (std::fclose(file_) != 0) ok_ = false;
-  file_ = nullptr;
-  return ok_;
+  BuildHeader(header, SampleRate, Channels, DataByteCount);
+  if (std::fseek(File, 0, SEEK_SET) != 0 || std::fwrite(header, 1, sizeof header, File) != sizeof header)
+    AllWritten = false;
+  if (std::fclose(File) != 0) AllWritten = false;
+  File = nullptr;
+  return AllWritten;
 }
 
 }  // namespace platform

@@ -20,15 +20,15 @@ class WavWriter {
   // Writes the final sizes and closes; true when every write succeeded.
   bool Close();
 
-  bool IsOpen() const { return file_ != nullptr; }
-  uint32_t DataBytes() const { return dataBytes_; }
+  bool IsOpen() const { return File != nullptr; }
+  uint32_t DataBytes() const { return DataByteCount; }
 
  private:
-  std::FILE* file_ = nullptr;
-  uint32_t dataBytes_ = 0;
-  int32_t sampleRate_ = 0;
-  int32_t channels_ = 0;
-  bool ok_ = true;
+  std::FILE* File = nullptr;
+  uint32_t DataByteCount = 0;
+  int32_t SampleRate = 0;
+  int32_t Channels = 0;
+  bool AllWritten = true;
 };
 
 }  // namespace platform

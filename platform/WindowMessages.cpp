@@ -82,25 +82,25 @@ class Outbox {
   }
 
   bool Post(const std::string& path, const sockaddr_un& address, const Record& record) {
-    std::unique_lock lock(mutex_);
-    if (pending_.empty()) {
-      if (SendTo(immediate_, address, record)) return true;
+    std::unique_lock lock(Mutex);
+    if (Unsent.empty()) {
+      if (SendTo(Immediate, address, record)) return true;
       if (errno != EAGAIN && errno != EWOULDBLOCK) return false;  // nobody listens
     } else if (!Listening(path)) {
       return false;
     }
-    if (pending_.size() >= Limit) return false;
-    pending_.push_back({address, record});
-    if (!started_) {
+    if (Unsent.size() >= Limit) return false;
+    Unsent.push_back({address, record});
+    if (!Started) {
       try {
         std::thread(&Outbox::HandOn, this).detach();
       } catch (const std::system_error&) {
-        pending_.pop_back();
+        Unsent.pop_back();
         return false;
       }
-      started_ = true;
+      Started = true;
     }
-    wake_.notify_one();
+    Wake.notify_one();
     return true;
   }
 
@@ -111,10 +111,10 @@ class Outbox {
   };
 
   Outbox() {
-    immediate_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    waiting_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    Immediate = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    Waiting = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     timeval limit{0, 20000};  // a receiver that stays full is tried again every 20 ms
-    if (waiting_ >= 0) setsockopt(waiting_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    if (Waiting >= 0) setsockopt(Waiting, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
   }
 
   static bool SendTo(int fd, const sockaddr_un& address, const Record& record) {
@@ -130,28 +130,28 @@ class Outbox {
     for (;;) {
       Pending next;
       {
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [&] { return !pending_.empty(); });
-        next = pending_.front();
+        std::unique_lock lock(Mutex);
+        Wake.wait(lock, [&] { return !Unsent.empty(); });
+        next = Unsent.front();
       }
-      bool done = SendTo(waiting_, next.Address, next.Data) || (errno != EAGAIN && errno != EWOULDBLOCK);
+      bool done = SendTo(Waiting, next.Address, next.Data) || (errno != EAGAIN && errno != EWOULDBLOCK);
       if (!done) continue;  // the receiver is still full: try again
-      std::lock_guard lock(mutex_);
-      pending_.pop_front();  // handed on, or the window went away meanwhile
-      if (pending_.empty()) emptied_.notify_all();
+      std::lock_guard lock(Mutex);
+      Unsent.pop_front();  // handed on, or the window went away meanwhile
+      if (Unsent.empty()) Emptied.notify_all();
     }
   }
 
   void WaitUntilEmpty(std::chrono::milliseconds limit) {
-    std::unique_lock lock(mutex_);
-    emptied_.wait_for(lock, limit, [&] { return pending_.empty(); });
+    std::unique_lock lock(Mutex);
+    Emptied.wait_for(lock, limit, [&] { return Unsent.empty(); });
   }
 
-  std::mutex mutex_;
-  std::condition_variable wake_, emptied_;
-  std::deque<Pending> pending_;
-  bool started_ = false;
-  int immediate_ = -1, waiting_ = -1;
+  std::mutex Mutex;
+  std::condition_variable Wake, Emptied;
+  std::deque<Pending> Unsent;
+  bool Started = false;
+  int Immediate = -1, Waiting = -1;
 };
 
 }  // namespace
@@ -281,26 +281,26 @@ bool WindowEndpoint::Create(const std::string& className) {
   } catch (const std::system_error&) {
     return false;
   }
-  receiver_ = std::move(receiver);
+  Incoming = std::move(receiver);
   return true;
 }
 
 void WindowEndpoint::Close() {
-  receiver_.reset();
+  Incoming.reset();
 }
 
 int WindowEndpoint::Fd() const {
-  return receiver_ ? receiver_->Ready : -1;
+  return Incoming ? Incoming->Ready : -1;
 }
 
 std::optional<WindowMessage> WindowEndpoint::Poll() {
-  if (!receiver_) return std::nullopt;
-  std::lock_guard lock(receiver_->Mutex);
-  receiver_->DrainLocked();
-  if (receiver_->Queue.empty()) return std::nullopt;
-  WindowMessage message = receiver_->Queue.front();
-  receiver_->Queue.pop_front();
-  if (receiver_->Queue.empty()) receiver_->DrainLocked();  // clears readiness
+  if (!Incoming) return std::nullopt;
+  std::lock_guard lock(Incoming->Mutex);
+  Incoming->DrainLocked();
+  if (Incoming->Queue.empty()) return std::nullopt;
+  WindowMessage message = Incoming->Queue.front();
+  Incoming->Queue.pop_front();
+  if (Incoming->Queue.empty()) Incoming->DrainLocked();  // clears readiness
   return message;
 }
 

@@ -38,7 +38,7 @@ class WindowEndpoint {
   // file left by a killed process is replaced.
   bool Create(const std::string& className);
   void Close();
-  bool IsOpen() const { return receiver_ != nullptr; }
+  bool IsOpen() const { return Incoming != nullptr; }
   int Fd() const;  // readable when records wait (for poll/select); -1 when closed
 
   // The next record posted to this window, or nothing when none waits. Never blocks.
@@ -48,7 +48,7 @@ class WindowEndpoint {
 
  private:
   struct Receiver;
-  std::unique_ptr<Receiver> receiver_;
+  std::unique_ptr<Receiver> Incoming;
 };
 
 // Directory holding the endpoints: RuntimeDirectory(), empty when none is usable.

@@ -39,7 +39,7 @@ TCallCounter::TCallCounter() {
   UseTestMappingPrefix();
   auto opened = platform::FileMapping::Open("loadertest-calls", 4096);
   if (!opened.Mapping) throw std::runtime_error("cannot open the call counter block");
-  mapping_ = opened.Mapping;
-  view_ = mapping_->MapView(0, 4096, false);
-  if (view_ == nullptr) throw std::runtime_error("cannot map the call counter block");
+  Block = opened.Mapping;
+  View = Block->MapView(0, 4096, false);
+  if (View == nullptr) throw std::runtime_error("cannot map the call counter block");
 }

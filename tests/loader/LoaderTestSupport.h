@@ -25,7 +25,7 @@ class TCallCounter {
   int Detaches() const { return Counts()[0]; }
 
  private:
-  const volatile int32_t* Counts() const { return static_cast<const volatile int32_t*>(view_); }
-  std::shared_ptr<platform::FileMapping> mapping_;
-  void* view_ = nullptr;
+  const volatile int32_t* Counts() const { return static_cast<const volatile int32_t*>(View); }
+  std::shared_ptr<platform::FileMapping> Block;
+  void* View = nullptr;
 };

@@ -42,51 +42,51 @@ class TChild {
       posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
       posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
     }
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    if (posix_spawn(&Pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) Pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     if (withPipes) {
       close(toChild[0]);
       close(fromChild[1]);
-      stdin_ = toChild[1];
-      stdout_ = fromChild[0];
+      Stdin = toChild[1];
+      Stdout = fromChild[0];
     }
   }
   ~TChild() {
     CloseStdin();
-    if (stdout_ >= 0) close(stdout_);
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
+    if (Stdout >= 0) close(Stdout);
+    if (Pid > 0) {
+      kill(Pid, SIGKILL);
+      waitpid(Pid, nullptr, 0);
     }
   }
 
-  bool Started() const { return pid_ > 0; }
+  bool Started() const { return Pid > 0; }
   std::string ReadLine() {
     std::string line;
     char c;
-    while (read(stdout_, &c, 1) == 1 && c != '\n') line += c;
+    while (read(Stdout, &c, 1) == 1 && c != '\n') line += c;
     return line;
   }
   void CloseStdin() {
-    if (stdin_ >= 0) close(stdin_);
-    stdin_ = -1;
+    if (Stdin >= 0) close(Stdin);
+    Stdin = -1;
   }
-  void Kill() { kill(pid_, SIGKILL); }
+  void Kill() { kill(Pid, SIGKILL); }
   // The exit code, -1 when it did not exit normally within the time.
   int Wait(std::chrono::seconds limit = std::chrono::seconds(20)) {
     auto end = std::chrono::steady_clock::now() + limit;
     int status = 0;
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
+    while (waitpid(Pid, &status, WNOHANG) == 0) {
       if (std::chrono::steady_clock::now() > end) return -1;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    pid_ = -1;
+    Pid = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
  private:
-  pid_t pid_ = -1;
-  int stdin_ = -1, stdout_ = -1;
+  pid_t Pid = -1;
+  int Stdin = -1, Stdout = -1;
 };
 
 int RunShowProbe(const char* mode) {

@@ -38,15 +38,15 @@ class ProcessTest : public WindowDirFixture {
     WindowDirFixture::SetUp();
     char pattern[] = "/tmp/c64show-process-test-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
-    work_ = pattern;
-    out_ = work_ + "/out.txt";
-    setenv("HELPER_OUT", out_.c_str(), 1);
+    Work = pattern;
+    Out = Work + "/out.txt";
+    setenv("HELPER_OUT", Out.c_str(), 1);
   }
   void TearDown() override {
     unsetenv("HELPER_MODE");
     unsetenv("HELPER_OUT");
     unsetenv("HELPER_CLASS");
-    fs::remove_all(work_);
+    fs::remove_all(Work);
     WindowDirFixture::TearDown();
   }
   // Starts the helper as the window "Frodo" and finds it once it is up.
@@ -54,22 +54,22 @@ class ProcessTest : public WindowDirFixture {
     setenv("HELPER_MODE", "window", 1);
     setenv("HELPER_CLASS", "Frodo", 1);
     ASSERT_TRUE(process.Start(HELPER_PATH));
-    ASSERT_TRUE(WaitForText(out_, "ready"));
+    ASSERT_TRUE(WaitForText(Out, "ready"));
     window = platform::FindWindowA("Frodo");
     ASSERT_NE(window, nullptr);
   }
 
-  std::string work_, out_;
+  std::string Work, Out;
 };
 
 TEST_F(ProcessTest, PathWithSpacesStartsThatProgramWithNoArguments) {
   // A decoy named like the first word of the path must not be what runs.
-  const std::string dir = work_ + "/my temp dir";
+  const std::string dir = Work + "/my temp dir";
   fs::create_directories(dir);
   const std::string program = dir + "/C64 dat";
   fs::copy_file(HELPER_PATH, program);
-  std::ofstream(work_ + "/my") << "#!/bin/sh\necho decoy > " << out_ << "\n";
-  chmod((work_ + "/my").c_str(), 0700);
+  std::ofstream(Work + "/my") << "#!/bin/sh\necho decoy > " << Out << "\n";
+  chmod((Work + "/my").c_str(), 0700);
 
   setenv("HELPER_MODE", "report", 1);
   platform::Process process;
@@ -77,13 +77,13 @@ TEST_F(ProcessTest, PathWithSpacesStartsThatProgramWithNoArguments) {
   ASSERT_TRUE(process.Wait(5000));
   EXPECT_TRUE(WIFEXITED(process.ExitStatus()));
   EXPECT_EQ(WEXITSTATUS(process.ExitStatus()), 0);
-  EXPECT_EQ(ReadAll(out_), "1|" + program + "|" + fs::current_path().string())
+  EXPECT_EQ(ReadAll(Out), "1|" + program + "|" + fs::current_path().string())
       << "argv[0] only, cwd inherited";
 }
 
 TEST_F(ProcessTest, MissingProgramDoesNotStart) {
   platform::Process process;
-  EXPECT_FALSE(process.Start(work_ + "/no such program"));
+  EXPECT_FALSE(process.Start(Work + "/no such program"));
   EXPECT_FALSE(process.Running());
   process.Terminate();  // harmless without a child
 }
@@ -110,7 +110,7 @@ TEST_F(ProcessTest, HelperWindowReceivesWhatWePost) {
   EXPECT_TRUE(platform::PostMessageA(window, platform::WM_CLOSE, 0, 0));
   ASSERT_TRUE(process.Wait(5000));
   EXPECT_EQ(WEXITSTATUS(process.ExitStatus()), 0);
-  EXPECT_EQ(ReadAll(out_), "ready\n273 40004 0\n256 32 3735553\n");
+  EXPECT_EQ(ReadAll(Out), "ready\n273 40004 0\n256 32 3735553\n");
   EXPECT_EQ(platform::FindWindowA("Frodo"), nullptr) << "a closed window removes its socket";
 }
 
@@ -148,7 +148,7 @@ TEST_F(ProcessTest, MessageBoxWithoutDisplayWritesTheTextToStderr) {
   unsetenv("HELPER_TEXT");
   ASSERT_TRUE(started);
   ASSERT_TRUE(process.Wait(5000)) << "no display: nothing may wait for a click";
-  EXPECT_EQ(ReadAll(out_), "Error: Oh my god, please kill c64.dat from task manager first!\n");
+  EXPECT_EQ(ReadAll(Out), "Error: Oh my god, please kill c64.dat from task manager first!\n");
 }
 
 }  // namespace

@@ -12,12 +12,12 @@ class WindowDirFixture : public ::testing::Test {
   void SetUp() override {
     char pattern[] = "/tmp/c64show-windows-test-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    setenv("C64SHOW_WINDOW_DIR", dir_.c_str(), 1);
+    Dir = pattern;
+    setenv("C64SHOW_WINDOW_DIR", Dir.c_str(), 1);
   }
   void TearDown() override {
     unsetenv("C64SHOW_WINDOW_DIR");
-    std::filesystem::remove_all(dir_);
+    std::filesystem::remove_all(Dir);
   }
-  std::string dir_;
+  std::string Dir;
 };

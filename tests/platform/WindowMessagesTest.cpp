@@ -88,7 +88,7 @@ TEST_F(WindowMessages, RecordsFromOtherUsersAreDropped) {
   WindowEndpoint endpoint;
   ASSERT_TRUE(endpoint.Create("Frodo"));
   const std::string path = platform::WindowDirectory() + "Frodo";
-  ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(Dir.c_str(), 0777), 0);
   ASSERT_EQ(chmod(path.c_str(), 0777), 0);
 
   pid_t child = fork();

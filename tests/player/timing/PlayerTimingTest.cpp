@@ -36,18 +36,18 @@ bool WaitDone(platform::AudioOutput& out, platform::AudioBuffer& buffer, std::ch
 class CountingOutput final : public platform::AudioOutput {
  public:
   explicit CountingOutput(std::unique_ptr<platform::AudioOutput> inner)
-      : AudioOutput(inner->SampleRate(), inner->Channels()), inner_(std::move(inner)) {}
+      : AudioOutput(inner->SampleRate(), inner->Channels()), Inner(std::move(inner)) {}
   platform::AudioResult Write(platform::AudioBuffer& buffer) override {
     ++Writes;
-    return inner_->Write(buffer);
+    return Inner->Write(buffer);
   }
-  bool IsDone(platform::AudioBuffer& buffer) override { return inner_->IsDone(buffer); }
-  void Reset() override { inner_->Reset(); }
-  const char* Kind() const override { return inner_->Kind(); }
+  bool IsDone(platform::AudioBuffer& buffer) override { return Inner->IsDone(buffer); }
+  void Reset() override { Inner->Reset(); }
+  const char* Kind() const override { return Inner->Kind(); }
   std::atomic<int> Writes{0};
 
  private:
-  std::unique_ptr<platform::AudioOutput> inner_;
+  std::unique_ptr<platform::AudioOutput> Inner;
 };
 
 // Polls until the device has taken at least `count` buffers or the time is up.
