@@ -240,6 +240,21 @@ bool TDLLLoader::MapSections(TMemoryStream& stream) {
   return true;
 }
 
+namespace {
+
+// Adds delta to the T at target (unaligned, wrapping); false when the range was refused (null).
+template <typename T>
+bool AddAt(uint8_t* target, uint64_t delta) {
+  if (target == nullptr) return false;
+  T value;
+  std::memcpy(&value, target, sizeof value);
+  value = static_cast<T>(value + delta);
+  std::memcpy(target, &value, sizeof value);
+  return true;
+}
+
+}  // namespace
+
 bool TDLLLoader::ProcessRelocations() {
   const pe::TImageDataDirectory& directory =
       Directory(ImageHeaders->OptionalHeader, pe::DirectoryBaseRelocation);
@@ -262,33 +277,17 @@ bool TDLLLoader::ProcessRelocations() {
       uint64_t delta = uint64_t(ImageBaseDelta);
       switch (type) {
         case pe::RelocationHigh:
-        case pe::RelocationLow: {
-          uint8_t* target = ConvertRange(targetRVA, 2);
-          if (target == nullptr) return false;
-          uint16_t value;
-          std::memcpy(&value, target, 2);
-          value = uint16_t(value + (type == pe::RelocationHigh ? delta >> 16 : delta));
-          std::memcpy(target, &value, 2);
+          if (!AddAt<uint16_t>(ConvertRange(targetRVA, 2), delta >> 16)) return false;
           break;
-        }
-        case pe::RelocationHighLow: {
-          uint8_t* target = ConvertRange(targetRVA, 4);
-          if (target == nullptr) return false;
-          uint32_t value;
-          std::memcpy(&value, target, 4);
-          value = uint32_t(value + delta);
-          std::memcpy(target, &value, 4);
+        case pe::RelocationLow:
+          if (!AddAt<uint16_t>(ConvertRange(targetRVA, 2), delta)) return false;
           break;
-        }
-        case pe::RelocationDir64: {
-          uint8_t* target = ConvertRange(targetRVA, 8);
-          if (target == nullptr) return false;
-          uint64_t value;
-          std::memcpy(&value, target, 8);
-          value += delta;
-          std::memcpy(target, &value, 8);
+        case pe::RelocationHighLow:
+          if (!AddAt<uint32_t>(ConvertRange(targetRVA, 4), delta)) return false;
           break;
-        }
+        case pe::RelocationDir64:
+          if (!AddAt<uint64_t>(ConvertRange(targetRVA, 8), delta)) return false;
+          break;
         default:  // absolute (padding) and kinds this machine does not use
           break;
       }

@@ -48,6 +48,11 @@ class AudioOutput {
 
  protected:
   AudioOutput(int32_t sampleRate, int32_t channels) : Rate(sampleRate), ChannelCount(channels) {}
+  // Marks a buffer played out (or dropped): no longer queued, and done for its owner.
+  static void Finish(AudioBuffer& buffer) {
+    buffer.Queued.store(false, std::memory_order_relaxed);
+    buffer.Done.store(true, std::memory_order_release);
+  }
 
  private:
   int32_t Rate;

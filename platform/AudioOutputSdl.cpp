@@ -67,11 +67,6 @@ class SdlAudioOutput final : public AudioOutput {
  private:
   static constexpr uint32_t Capacity = 16;
 
-  static void Finish(AudioBuffer& buffer) {
-    buffer.Queued.store(false, std::memory_order_relaxed);
-    buffer.Done.store(true, std::memory_order_release);
-  }
-
   static void Callback(void* userdata, Uint8* stream, int len) {
     static_cast<SdlAudioOutput*>(userdata)->Pull(stream, static_cast<uint32_t>(len));
   }

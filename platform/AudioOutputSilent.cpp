@@ -55,11 +55,6 @@ class SilentAudioOutput final : public AudioOutput {
  private:
   static constexpr int Capacity = 16;
 
-  static void Finish(AudioBuffer& buffer) {
-    buffer.Queued.store(false, std::memory_order_relaxed);
-    buffer.Done.store(true, std::memory_order_release);
-  }
-
   AudioBuffer* Queue[Capacity] = {};
   int Count = 0;
   int64_t QueueEndNs = 0;

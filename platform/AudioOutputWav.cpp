@@ -15,8 +15,7 @@ class WavAudioOutput final : public AudioOutput {
 
   AudioResult Write(AudioBuffer& buffer) override {
     const bool ok = Writer.Write(buffer.Data, buffer.Bytes / 2);
-    buffer.Queued.store(false, std::memory_order_relaxed);
-    buffer.Done.store(true, std::memory_order_release);
+    Finish(buffer);
     return ok ? AudioResult::Ok : AudioResult::Failed;
   }
 
