@@ -16,7 +16,7 @@ void* Address() {
 
 // Ordinals are this library's own; images that import by ordinal are linked against them.
 // constinit: images are loaded before main, so these must not wait for dynamic initialisation.
-constinit const TBuiltinFunction kernel32Functions[] = {
+constinit const TBuiltinFunction Kernel32Functions[] = {
     {"CloseHandle", 1, Address<&kernel32::CloseHandle>},
     {"CreateFileMappingA", 2, Address<&kernel32::CreateFileMappingA>},
     {"GetLastError", 3, Address<&kernel32::GetLastError>},
@@ -25,8 +25,8 @@ constinit const TBuiltinFunction kernel32Functions[] = {
     {"UnmapViewOfFile", 6, Address<&kernel32::UnmapViewOfFile>},
 };
 
-constinit const TBuiltinLibrary libraries[] = {
-    {"KERNEL32.dll", kernel32Functions},
+constinit const TBuiltinLibrary Libraries[] = {
+    {"KERNEL32.dll", Kernel32Functions},
 };
 
 }  // namespace
@@ -34,7 +34,7 @@ constinit const TBuiltinLibrary libraries[] = {
 HMODULE LoadLibraryA(std::string_view name) {
   std::string wanted(name);
   if (wanted.find('.') == std::string::npos) wanted += ".dll";
-  for (const TBuiltinLibrary& library : libraries)
+  for (const TBuiltinLibrary& library : Libraries)
     if (strcasecmp(library.Name, wanted.c_str()) == 0) return &library;
   return nullptr;
 }
