@@ -31,46 +31,46 @@ class TestDll : public ::testing::Test {
  protected:
   void SetUp() override {
     UseTestMappingPrefix();
-    ASSERT_TRUE(loader.Load(StreamFromFile(TESTDLL_PATH).get()));
+    ASSERT_TRUE(Loader.Load(StreamFromFile(TESTDLL_PATH).get()));
   }
-  TCallCounter calls;
-  TDLLLoader loader;
+  TCallCounter Calls;
+  TDLLLoader Loader;
 };
 
 TEST_F(TestDll, ExportsRunAndDataIsRelocated) {
-  EXPECT_NE(loader.ImageBaseDelta, 0) << "the image landed at its preferred base";
-  EXPECT_EQ(Export<TAddFunction>(loader, "Add")(2, 40), 42);
-  EXPECT_EQ(Export<TIntFunction>(loader, "Alpha")(), 1);
-  EXPECT_EQ(Export<TIntFunction>(loader, "Alphabet")(), 2);
-  EXPECT_EQ(Export<TIntFunction>(loader, "Alp")(), 3);
-  EXPECT_EQ(loader.FindExport("Alph"), nullptr);
-  EXPECT_EQ(loader.FindExport("alpha"), nullptr);
+  EXPECT_NE(Loader.ImageBaseDelta, 0) << "the image landed at its preferred base";
+  EXPECT_EQ(Export<TAddFunction>(Loader, "Add")(2, 40), 42);
+  EXPECT_EQ(Export<TIntFunction>(Loader, "Alpha")(), 1);
+  EXPECT_EQ(Export<TIntFunction>(Loader, "Alphabet")(), 2);
+  EXPECT_EQ(Export<TIntFunction>(Loader, "Alp")(), 3);
+  EXPECT_EQ(Loader.FindExport("Alph"), nullptr);
+  EXPECT_EQ(Loader.FindExport("alpha"), nullptr);
 
-  auto* counter = static_cast<int*>(loader.FindExport("Counter"));
+  auto* counter = static_cast<int*>(Loader.FindExport("Counter"));
   ASSERT_NE(counter, nullptr);
   EXPECT_EQ(*counter, 5);
-  EXPECT_EQ(*static_cast<int**>(loader.FindExport("CounterAddress")), counter);
-  auto* table = static_cast<void**>(loader.FindExport("FunctionTable"));
-  EXPECT_EQ(table[0], loader.FindExport("Alpha"));
-  EXPECT_EQ(table[1], loader.FindExport("Alphabet"));
-  EXPECT_EQ(table[2], loader.FindExport("Alp"));
+  EXPECT_EQ(*static_cast<int**>(Loader.FindExport("CounterAddress")), counter);
+  auto* table = static_cast<void**>(Loader.FindExport("FunctionTable"));
+  EXPECT_EQ(table[0], Loader.FindExport("Alpha"));
+  EXPECT_EQ(table[1], Loader.FindExport("Alphabet"));
+  EXPECT_EQ(table[2], Loader.FindExport("Alp"));
 }
 
 TEST_F(TestDll, ExportsAreRecordedInNameTableOrder) {
   std::vector<std::string> names;
-  for (const TDLLFunctionExport& entry : loader.Exports) names.push_back(entry.Name);
+  for (const TDLLFunctionExport& entry : Loader.Exports) names.push_back(entry.Name);
   EXPECT_EQ(names, (std::vector<std::string>{"Add", "Alp", "Alpha", "Alphabet", "Counter", "CounterAddress",
                                              "ForwardedByOrdinal", "ForwardedGetLastError",
                                              "ForwardedToNowhere", "FunctionTable", "LastErrorThroughName",
                                              "LastErrorThroughOrdinal", "MissingImportAddress"}));
-  for (const TDLLFunctionExport& entry : loader.Exports)
-    EXPECT_EQ(loader.FindExport(entry.Name), entry.Address) << entry.Name;
+  for (const TDLLFunctionExport& entry : Loader.Exports)
+    EXPECT_EQ(Loader.FindExport(entry.Name), entry.Address) << entry.Name;
 }
 
 // The linker orders import descriptors as it likes (it even depends on where the import
 // libraries were built), so imports are looked up by the library name the image wrote.
-const TDLLImport& ImportOf(const TDLLLoader& loader, const std::string& libraryName) {
-  for (const TDLLImport& entry : loader.Imports)
+const TDLLImport& ImportOf(const TDLLLoader& Loader, const std::string& libraryName) {
+  for (const TDLLImport& entry : Loader.Imports)
     if (entry.LibraryName == libraryName) return entry;
   ADD_FAILURE() << "no import from " << libraryName;
   static const TDLLImport none{};
@@ -78,14 +78,14 @@ const TDLLImport& ImportOf(const TDLLLoader& loader, const std::string& libraryN
 }
 
 TEST_F(TestDll, ImportsResolveByNameAndOrdinalWithLibraryNamesInAnyCase) {
-  ASSERT_EQ(loader.Imports.size(), 3u);
-  const TDLLImport& byName = ImportOf(loader, "KERNEL32.dll");
+  ASSERT_EQ(Loader.Imports.size(), 3u);
+  const TDLLImport& byName = ImportOf(Loader, "KERNEL32.dll");
   EXPECT_NE(byName.LibraryHandle, nullptr);
   ASSERT_EQ(byName.Entries.size(), 5u);
   EXPECT_EQ(byName.Entries[0].Name, "CloseHandle");
   EXPECT_EQ(byName.Entries[0].ByOrdinal, 0);
 
-  const TDLLImport& byOrdinal = ImportOf(loader, "kernel32.dll");
+  const TDLLImport& byOrdinal = ImportOf(Loader, "kernel32.dll");
   EXPECT_EQ(byOrdinal.LibraryHandle, byName.LibraryHandle);
   ASSERT_EQ(byOrdinal.Entries.size(), 1u);
   EXPECT_EQ(byOrdinal.Entries[0].ByOrdinal, 1);
@@ -93,46 +93,46 @@ TEST_F(TestDll, ImportsResolveByNameAndOrdinalWithLibraryNamesInAnyCase) {
   EXPECT_EQ(byOrdinal.Entries[0].Name, "");
 
   kernel32::SetLastError(1234);
-  EXPECT_EQ(Export<TDwordFunction>(loader, "LastErrorThroughName")(), 1234u);
-  EXPECT_EQ(Export<TDwordFunction>(loader, "LastErrorThroughOrdinal")(), 1234u);
+  EXPECT_EQ(Export<TDwordFunction>(Loader, "LastErrorThroughName")(), 1234u);
+  EXPECT_EQ(Export<TDwordFunction>(Loader, "LastErrorThroughOrdinal")(), 1234u);
 }
 
 TEST_F(TestDll, UnknownLibraryLeavesNullSlots) {
-  const TDLLImport& missing = ImportOf(loader, "nosuchlibrary.dll");
+  const TDLLImport& missing = ImportOf(Loader, "nosuchlibrary.dll");
   EXPECT_EQ(missing.LibraryHandle, nullptr);
   ASSERT_EQ(missing.Entries.size(), 1u);
   EXPECT_EQ(missing.Entries[0].Name, "NoSuchFunction");
-  EXPECT_EQ(Export<TPointerFunction>(loader, "MissingImportAddress")(), nullptr);
+  EXPECT_EQ(Export<TPointerFunction>(Loader, "MissingImportAddress")(), nullptr);
 }
 
 TEST_F(TestDll, ForwardedExportsResolveInTheNamedLibrary) {
-  EXPECT_EQ(loader.FindExport("ForwardedGetLastError"), reinterpret_cast<void*>(&kernel32::GetLastError));
-  EXPECT_EQ(loader.FindExport("ForwardedByOrdinal"),
+  EXPECT_EQ(Loader.FindExport("ForwardedGetLastError"), reinterpret_cast<void*>(&kernel32::GetLastError));
+  EXPECT_EQ(Loader.FindExport("ForwardedByOrdinal"),
             reinterpret_cast<void*>(&kernel32::SetLastError));  // "KERNEL32.#5"
-  EXPECT_EQ(loader.FindExport("ForwardedToNowhere"), nullptr);
+  EXPECT_EQ(Loader.FindExport("ForwardedToNowhere"), nullptr);
 
   // Every library is recorded once, under the name exactly as the image wrote it: first the
   // imports' (in descriptor order), then the forwarders' (in export name order).
   std::vector<std::string> libraries;
-  for (const TExternalLibrary& library : loader.ExternalLibraries) libraries.push_back(library.LibraryName);
+  for (const TExternalLibrary& library : Loader.ExternalLibraries) libraries.push_back(library.LibraryName);
   ASSERT_EQ(libraries.size(), 5u);
   std::sort(libraries.begin(), libraries.begin() + 3);
   EXPECT_EQ(libraries, (std::vector<std::string>{"KERNEL32.dll", "kernel32.dll", "nosuchlibrary.dll",
                                                  "KERNEL32", "nosuchlibrary"}));
-  EXPECT_NE(loader.GetExternalLibraryHandle("KERNEL32"), nullptr);
-  EXPECT_EQ(loader.GetExternalLibraryHandle("nosuchlibrary"), nullptr);
-  EXPECT_EQ(loader.FindExternalLibrary("Kernel32.dll"), -1);
+  EXPECT_NE(Loader.GetExternalLibraryHandle("KERNEL32"), nullptr);
+  EXPECT_EQ(Loader.GetExternalLibraryHandle("nosuchlibrary"), nullptr);
+  EXPECT_EQ(Loader.FindExternalLibrary("Kernel32.dll"), -1);
 }
 
 TEST_F(TestDll, EntryPointIsAttachedOnceAndDetachedOnceByUnload) {
-  EXPECT_EQ(calls.Attaches(), 1);
-  EXPECT_EQ(calls.Detaches(), 0);
-  loader.Unload();
-  EXPECT_EQ(calls.Detaches(), 1);
-  EXPECT_EQ(loader.ImageBase, nullptr);
-  EXPECT_EQ(loader.EntryPoint, nullptr);
-  EXPECT_EQ(loader.FindExport("Add"), nullptr);
-  EXPECT_TRUE(loader.Sections.empty() && loader.Imports.empty() && loader.Exports.empty());
+  EXPECT_EQ(Calls.Attaches(), 1);
+  EXPECT_EQ(Calls.Detaches(), 0);
+  Loader.Unload();
+  EXPECT_EQ(Calls.Detaches(), 1);
+  EXPECT_EQ(Loader.ImageBase, nullptr);
+  EXPECT_EQ(Loader.EntryPoint, nullptr);
+  EXPECT_EQ(Loader.FindExport("Add"), nullptr);
+  EXPECT_TRUE(Loader.Sections.empty() && Loader.Imports.empty() && Loader.Exports.empty());
 }
 
 TEST(DLLLoader, EntryPointThatRefusesFailsTheLoadAndIsDetachedAtDestruction) {

@@ -242,7 +242,7 @@ struct TBrokenImage {
   bool FailsAfterAttach = false;
 };
 
-const TBrokenImage brokenImages[] = {
+const TBrokenImage BrokenImages[] = {
     {"empty file", nullptr, [](auto& b) { b.clear(); }},
     {"truncated DOS header", nullptr, [](auto& b) { b.resize(40); }},
     {"no MZ", nullptr, [](auto& b) { b[1] = 'X'; }},
@@ -328,7 +328,7 @@ const TBrokenImage brokenImages[] = {
 };
 
 TEST(SyntheticImage, BrokenImagesAreRefusedAndGiveEverythingBack) {
-  for (const TBrokenImage& broken : brokenImages) {
+  for (const TBrokenImage& broken : BrokenImages) {
     SCOPED_TRACE(broken.What);
     TImageBuilder image = ValidImage();
     if (broken.Change) broken.Change(image);
