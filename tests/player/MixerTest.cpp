@@ -33,22 +33,22 @@ TEST(MixerTest, InterpolatesHalfwayBetweenTwoFrames) {
   // and FIR see the neighbours too: a straight line 0, 100, 200, 300 keeps the spline at 150,
   // and the FIR (whose row 2048 is frame i + 1 alone, at half level) reads 200 / 2.
   struct Case {
-    uint8_t mode;
-    int32_t expected;
+    uint8_t Mode;
+    int32_t Expected;
   };
   const Case cases[] = {{0, 409600}, {1, 614400}, {2, 614400}, {3, 409600}};
   auto sample = MakeSample({-300, -200, -100, 0, 100, 200, 300, 400, 500, 600, 700});
   for (bool stereo : {false, true}) {
     for (const Case& c : cases) {
       VoiceFixture f(stereo);
-      f.Player.InterpolationMode = c.mode;
-      f.Voice(*sample, 4 * kOne + (kOne / 2), kOne / 2 * 3);
+      f.Player.InterpolationMode = c.Mode;
+      f.Voice(*sample, 4 * One + (One / 2), One / 2 * 3);
       Mix(f, 1);
-      EXPECT_EQ(f.Out(0), c.expected) << "mode " << int(c.mode) << " stereo " << stereo;
+      EXPECT_EQ(f.Out(0), c.Expected) << "mode " << int(c.Mode) << " stereo " << stereo;
       if (stereo) {
-        EXPECT_EQ(f.Out(0, 1), c.expected);
+        EXPECT_EQ(f.Out(0, 1), c.Expected);
       }
-      EXPECT_EQ(f.Channel().Position, 6 * kOne);
+      EXPECT_EQ(f.Channel().Position, 6 * One);
     }
   }
 }
@@ -57,14 +57,14 @@ TEST(MixerTest, FirDeliversHalfTheLevelExceptAtTheOutputRate) {
   auto sample = MakeSample(std::vector<int32_t>(64, 1000));
   VoiceFixture f(true);
   f.Player.InterpolationMode = 3;
-  f.Voice(*sample, 8 * kOne + 12345, kOne + 1);
+  f.Voice(*sample, 8 * One + 12345, One + 1);
   Mix(f, 1);
   const int32_t interpolated = f.Out(0);
   EXPECT_NEAR(interpolated, 500 * 4096, 2 * 4096);
 
   VoiceFixture g(true);
   g.Player.InterpolationMode = 3;
-  g.Voice(*sample, 8 * kOne, kOne);  // exactly 1.0: no interpolation
+  g.Voice(*sample, 8 * One, One);  // exactly 1.0: no interpolation
   Mix(g, 1);
   EXPECT_EQ(g.Out(0), 1000 * 4096);
 }
@@ -73,7 +73,7 @@ TEST(MixerTest, TwoChannelSampleIntoOneOutputAveragesTruncating) {
   auto sample = MakeSample({3, 4, -3, -4}, 2);
   VoiceFixture f(false);
   f.Player.InterpolationMode = 0;
-  f.Voice(*sample, 0, kOne / 2 * 3, 1);
+  f.Voice(*sample, 0, One / 2 * 3, 1);
   Mix(f, 2);  // frames 0 and 1.5 (whole frame 1)
   EXPECT_EQ(f.Out(0), 3);
   EXPECT_EQ(f.Out(1), -3);
@@ -83,7 +83,7 @@ TEST(MixerTest, TwoChannelSampleKeepsItsSidesApart) {
   auto sample = MakeSample({100, -50, 200, -70}, 2);
   VoiceFixture f(true);
   f.Player.InterpolationMode = 1;
-  f.Voice(*sample, kOne / 2, kOne / 2 * 3, 2);
+  f.Voice(*sample, One / 2, One / 2 * 3, 2);
   Mix(f, 1);
   EXPECT_EQ(f.Out(0), 150 * 2);
   EXPECT_EQ(f.Out(0, 1), -60 * 2);
@@ -94,7 +94,7 @@ TEST(MixerTest, RampAddsTheStepBeforeUsingTheVolume) {
   for (bool stereo : {false, true}) {
     VoiceFixture f(stereo);
     f.Player.InterpolationMode = 0;
-    TVexoXMChannel& ch = f.Voice(*sample, 0, kOne);
+    TVexoXMChannel& ch = f.Voice(*sample, 0, One);
     ch.RampVolumeLeft = ch.RampVolumeRight = 0;
     ch.RampStepLeft = ch.RampStepRight = 131072;
     ch.RampRemaining = 128;
@@ -115,7 +115,7 @@ TEST(MixerTest, UnequalSidesRampApart) {
   auto sample = MakeSample(std::vector<int32_t>(16, 10));
   VoiceFixture f(true);
   f.Player.InterpolationMode = 0;
-  TVexoXMChannel& ch = f.Voice(*sample, 0, kOne);
+  TVexoXMChannel& ch = f.Voice(*sample, 0, One);
   ch.RampVolumeLeft = 1000 * 4096;
   ch.RampVolumeRight = -1000 * 4096;  // surround
   ch.RampTargetLeft = 2000 * 4096;
@@ -132,7 +132,7 @@ TEST(MixerTest, UnequalSidesRampApart) {
   // Steady unequal sides use each side's own volume.
   VoiceFixture g(true);
   g.Player.InterpolationMode = 0;
-  TVexoXMChannel& steady = g.Voice(*sample, 0, kOne, 100);
+  TVexoXMChannel& steady = g.Voice(*sample, 0, One, 100);
   steady.VolumeRight = 300;
   steady.RampVolumeRight = steady.RampTargetRight = 300 * 4096;
   Mix(g, 1);
@@ -143,16 +143,16 @@ TEST(MixerTest, UnequalSidesRampApart) {
 TEST(MixerTest, FilterKeepsItsHistoryPerSide) {
   // y = (a0 x + b0 h1 + b1 h2) / 4096; low-pass keeps y, high-pass keeps y - x.
   struct Case {
-    int32_t mode;
-    int32_t expectedH1;
+    int32_t Mode;
+    int32_t ExpectedH1;
   };
   auto sample = MakeSample({1000, -2000, 1000, -2000, 1000, -2000}, 2);
   for (const Case c : {Case{0, 1000 * 2048 / 4096 + 0}, Case{1, 500 - 1000}}) {
     VoiceFixture f(true);
     f.Player.InterpolationMode = 0;
-    TVexoXMChannel& ch = f.Voice(*sample, 0, kOne, 1);
+    TVexoXMChannel& ch = f.Voice(*sample, 0, One, 1);
     ch.FilterEnabled = 1;
-    ch.FilterMode = c.mode;
+    ch.FilterMode = c.Mode;
     ch.FilterA0 = 2048;
     ch.FilterB0 = 4096;
     ch.FilterB1 = 0;
@@ -163,9 +163,9 @@ TEST(MixerTest, FilterKeepsItsHistoryPerSide) {
     Mix(f, 1);
     EXPECT_EQ(f.Out(0), 500);
     EXPECT_EQ(f.Out(0, 1), -1000);
-    EXPECT_EQ(ch.FilterHistory[0], c.expectedH1) << "mode " << c.mode;
+    EXPECT_EQ(ch.FilterHistory[0], c.ExpectedH1) << "mode " << c.Mode;
     EXPECT_EQ(ch.FilterHistory[1], 0);
-    EXPECT_EQ(ch.FilterHistory[2], c.mode == 0 ? -1000 : -1000 + 2000);
+    EXPECT_EQ(ch.FilterHistory[2], c.Mode == 0 ? -1000 : -1000 + 2000);
     EXPECT_EQ(ch.FilterHistory[3], 0);
   }
 }
@@ -175,7 +175,7 @@ TEST(MixerTest, SelectionFollowsTheVoiceState) {
   auto twin = MakeSample({1, 2, 3, 4}, 2);
   VoiceFixture f(true);
   f.Player.InterpolationMode = 2;
-  TVexoXMChannel& ch = f.Voice(*mono, 0, kOne + 1);
+  TVexoXMChannel& ch = f.Voice(*mono, 0, One + 1);
   EXPECT_EQ(SelectMixRoutine(f.Player, ch).Routine, StereoMixRoutines[2 * 24]);
   EXPECT_EQ(SelectMixRoutine(f.Player, ch).Table, f.Player.CubicSpline->Table);
   ch.Sample = twin.get();
@@ -183,13 +183,13 @@ TEST(MixerTest, SelectionFollowsTheVoiceState) {
   ch.FilterMode = 1;
   ch.RampStepRight = 5;
   EXPECT_EQ(SelectMixRoutine(f.Player, ch).Routine, StereoMixRoutines[2 * 24 + 12 + 6 + 2 * 2 + 1]);
-  ch.FilterMode = 7;    // unknown mode: no filter
-  ch.Increment = kOne;  // exactly 1.0: no interpolation
+  ch.FilterMode = 7;   // unknown mode: no filter
+  ch.Increment = One;  // exactly 1.0: no interpolation
   EXPECT_EQ(SelectMixRoutine(f.Player, ch).Routine, StereoMixRoutines[12 + 6 + 1]);
 
   VoiceFixture m(false);
   m.Player.InterpolationMode = 3;
-  TVexoXMChannel& mc = m.Voice(*twin, 0, kOne * 2);
+  TVexoXMChannel& mc = m.Voice(*twin, 0, One * 2);
   mc.FilterEnabled = 1;
   mc.RampStepLeft = 1;
   EXPECT_EQ(SelectMixRoutine(m.Player, mc).Routine, MonoMixRoutines[3 * 12 + 6 + 3 + 1]);
@@ -234,8 +234,8 @@ TEST(MixerTest, InterpolationsMatchTheFormulaForEveryLayout) {
       for (bool stereo : {false, true}) {
         VoiceFixture f(stereo);
         f.Player.InterpolationMode = mode;
-        const int64_t start = 5 * kOne + 0x12345678;
-        const uint64_t step = kOne + 0x2468ACE0;
+        const int64_t start = 5 * One + 0x12345678;
+        const uint64_t step = One + 0x2468ACE0;
         TVexoXMChannel& ch = f.Voice(*sample, start, step, 3);
         ch.VolumeRight = 5;
         ch.RampVolumeRight = ch.RampTargetRight = 5 * 4096;
@@ -270,7 +270,7 @@ TEST(MixerTest, PairedFramesKeepTheFilterAndRampOrder) {
   for (uint8_t mode : {1, 2, 3}) {
     auto setUp = [&](VoiceFixture& f) -> TVexoXMChannel& {
       f.Player.InterpolationMode = mode;
-      TVexoXMChannel& ch = f.Voice(*sample, 4 * kOne + 99999, kOne / 3 * 2, 100);
+      TVexoXMChannel& ch = f.Voice(*sample, 4 * One + 99999, One / 3 * 2, 100);
       ch.FilterEnabled = 1;
       ch.FilterMode = 1;
       ch.FilterA0 = 3000;
@@ -315,8 +315,8 @@ TEST(MixerTest, FullScaleStepsStayBetweenTheirNeighbours) {
     for (bool stereo : {false, true}) {
       VoiceFixture f(stereo), g(stereo);
       f.Player.InterpolationMode = g.Player.InterpolationMode = mode;
-      const int64_t start = 8 * kOne + 0x9000'0000;
-      const uint64_t step = kOne / 7 * 3;
+      const int64_t start = 8 * One + 0x9000'0000;
+      const uint64_t step = One / 7 * 3;
       f.Voice(*fullSample, start, step, 1);
       g.Voice(*smallSample, start, step, 1);
       Mix(f, 33);

@@ -8,7 +8,7 @@
 
 #include "player/VexoXM.h"
 
-constexpr int64_t kOne = int64_t{1} << 32;
+constexpr int64_t One = int64_t{1} << 32;
 
 inline std::unique_ptr<TVexoXMSample> MakeSample(const std::vector<int32_t>& values, int32_t channels = 1) {
   auto sample = std::make_unique<TVexoXMSample>();

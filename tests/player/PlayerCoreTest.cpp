@@ -14,21 +14,21 @@
 
 TEST(PlayerCoreTest, RateDependentFigures) {
   struct Case {
-    int32_t rate;
-    int32_t sampleRate;
-    int32_t rampLength;
-    int32_t clickDecay;
+    int32_t Rate;
+    int32_t SampleRate;
+    int32_t RampLength;
+    int32_t ClickDecay;
   };
   const Case cases[] = {
       {0, 44100, 128, 256}, {48000, 48000, 139, 278}, {22050, 22050, 64, 128},
       {344, 344, 0, 2},     {100, 100, 0, 2},
   };
   for (const Case& c : cases) {
-    TVexoXM player(c.rate, 64, true);
-    EXPECT_EQ(player.SampleRate, c.sampleRate) << c.rate;
-    EXPECT_EQ(player.Module->SampleRate, c.sampleRate) << c.rate;
-    EXPECT_EQ(player.Module->RampLength, c.rampLength) << c.rate;
-    EXPECT_EQ(player.ClickDecay, c.clickDecay) << c.rate;
+    TVexoXM player(c.Rate, 64, true);
+    EXPECT_EQ(player.SampleRate, c.SampleRate) << c.Rate;
+    EXPECT_EQ(player.Module->SampleRate, c.SampleRate) << c.Rate;
+    EXPECT_EQ(player.Module->RampLength, c.RampLength) << c.Rate;
+    EXPECT_EQ(player.ClickDecay, c.ClickDecay) << c.Rate;
     EXPECT_EQ(player.InterpolationMode, 3);
     EXPECT_EQ(player.Clipping, 1);
   }
@@ -113,9 +113,9 @@ TEST(PlayerCoreTest, RenderChunkStopsAtTheBufferEnd) {
 
 TEST(PlayerCoreTest, ConversionTo16Bits) {
   struct Case {
-    int32_t mix;
-    bool clipping;
-    int16_t expected;
+    int32_t Mix;
+    bool Clipping;
+    int16_t Expected;
   };
   const Case cases[] = {
       {2048 * 40000, true, 32767},
@@ -127,7 +127,7 @@ TEST(PlayerCoreTest, ConversionTo16Bits) {
       {-2048 * 32769, false, 32767},
       {2048 * 1234, false, 1234},
   };
-  for (const Case& c : cases) EXPECT_EQ(TVexoXM::ConvertSample(c.mix, c.clipping), c.expected) << c.mix;
+  for (const Case& c : cases) EXPECT_EQ(TVexoXM::ConvertSample(c.Mix, c.Clipping), c.Expected) << c.Mix;
 
   TVexoXM player(44100, 2, true);
   player.Clipping = 0;
