@@ -9,8 +9,8 @@
 namespace cputest {
 namespace {
 
-constexpr uint16_t kIrqHandler = 0x0400;
-constexpr uint16_t kNmiHandler = 0x0500;
+constexpr uint16_t IrqHandler = 0x0400;
+constexpr uint16_t NmiHandler = 0x0500;
 
 struct Taken {
   uint16_t Vector;         // handler entered
@@ -26,8 +26,8 @@ struct Machine {
 
   Machine() {
     for (int a = 0x0200; a < 0x0600; ++a) Bus.Ram[a] = 0xEA;  // NOPs everywhere
-    Bus.SetWord(0xFFFE, kIrqHandler);
-    Bus.SetWord(0xFFFA, kNmiHandler);
+    Bus.SetWord(0xFFFE, IrqHandler);
+    Bus.SetWord(0xFFFA, NmiHandler);
     Cpu.S = 0xFD;
     Cpu.P = U;
     Cpu.PC = 0x0200;
@@ -37,7 +37,7 @@ struct Machine {
   std::optional<Taken> FirstInterrupt(int steps = 20) {
     for (int i = 0; i < steps; ++i) {
       Cpu.Step();
-      if (Cpu.PC == kIrqHandler || Cpu.PC == kNmiHandler) {
+      if (Cpu.PC == IrqHandler || Cpu.PC == NmiHandler) {
         const uint16_t pushed = static_cast<uint16_t>(Bus.Ram[0x100 | uint8_t(Cpu.S + 2)] |
                                                       Bus.Ram[0x100 | uint8_t(Cpu.S + 3)] << 8);
         return Taken{Cpu.PC, pushed, Bus.Ram[0x100 | uint8_t(Cpu.S + 1)]};
@@ -80,7 +80,7 @@ TEST(Interrupts, IrqSequencePushesPcAndPWithoutBAndSetsI) {
   const uint64_t before = m.Cpu.Cycles;
   m.Cpu.Step();
   EXPECT_EQ(m.Cpu.Cycles - before, 7u);
-  EXPECT_EQ(m.Cpu.PC, kIrqHandler);
+  EXPECT_EQ(m.Cpu.PC, IrqHandler);
   EXPECT_EQ(m.Cpu.P, U | N | C | I);
   EXPECT_EQ(m.Cpu.S, 0xFA);
   EXPECT_EQ(m.Bus.Ram[0x01FD], 0x02);
@@ -88,7 +88,7 @@ TEST(Interrupts, IrqSequencePushesPcAndPWithoutBAndSetsI) {
   EXPECT_EQ(m.Bus.Ram[0x01FB], U | N | C);
   // I now masks the line that is still asserted.
   for (int i = 0; i < 5; ++i) m.Cpu.Step();
-  EXPECT_EQ(m.Cpu.PC, kIrqHandler + 5);
+  EXPECT_EQ(m.Cpu.PC, IrqHandler + 5);
 }
 
 TEST(Interrupts, IrqIsMaskedByI) {
@@ -162,14 +162,14 @@ TEST(Interrupts, NmiDuringTakenBranchWaitsOneInstructionToo) {
   Machine m;
   m.Bus.Load(0x0200, {0xD0, 0x00});
   m.Bus.Nmi = {{2, UINT64_MAX}};
-  EXPECT_EQ(m.FirstInterrupt(), (Taken{kNmiHandler, 0x0203, U}));
+  EXPECT_EQ(m.FirstInterrupt(), (Taken{NmiHandler, 0x0203, U}));
 }
 
 TEST(Interrupts, NmiIsTakenOncePerEdgeEvenWithIOrHeld) {
   Machine m;
   m.Cpu.P = U | I;
   m.Bus.Nmi = {{1, 40}, {60, UINT64_MAX}};
-  EXPECT_EQ(m.FirstInterrupt(), (Taken{kNmiHandler, 0x0201, U | I}));
+  EXPECT_EQ(m.FirstInterrupt(), (Taken{NmiHandler, 0x0201, U | I}));
   const uint64_t firstAt = m.Cpu.Cycles;
   // Held: no second NMI; released and asserted again: one more.
   const auto second = m.FirstInterrupt(40);
@@ -182,14 +182,14 @@ TEST(Interrupts, NmiIsTakenOncePerEdgeEvenWithIOrHeld) {
 TEST(Interrupts, ShortNmiPulseIsLatched) {
   Machine m;
   m.Bus.Nmi = {{4, 5}};  // one cycle, during the third NOP's first cycle
-  EXPECT_EQ(m.FirstInterrupt(), (Taken{kNmiHandler, 0x0203, U}));
+  EXPECT_EQ(m.FirstInterrupt(), (Taken{NmiHandler, 0x0203, U}));
 }
 
 TEST(Interrupts, NmiDuringBrkTakesItsVectorAndKeepsB) {
   Machine m;
   m.Bus.Load(0x0200, {0x00});
   m.Bus.Nmi = {{3, UINT64_MAX}};  // while BRK pushes
-  EXPECT_EQ(m.FirstInterrupt(1), (Taken{kNmiHandler, 0x0202, U | B}));
+  EXPECT_EQ(m.FirstInterrupt(1), (Taken{NmiHandler, 0x0202, U | B}));
   // The edge was used up by the BRK.
   EXPECT_EQ(m.FirstInterrupt(10), std::nullopt);
 }
@@ -198,7 +198,7 @@ TEST(Interrupts, NmiDuringIrqSequenceTakesItsVector) {
   Machine m;
   m.Bus.Irq = {0, UINT64_MAX};
   m.Bus.Nmi = {{4, UINT64_MAX}};  // the IRQ sequence runs cycles 2-8
-  EXPECT_EQ(m.FirstInterrupt(), (Taken{kNmiHandler, 0x0201, U}));
+  EXPECT_EQ(m.FirstInterrupt(), (Taken{NmiHandler, 0x0201, U}));
 }
 
 TEST(Interrupts, NmiAfterTheVectorFetchWaitsForTheHandlersFirstInstruction) {
@@ -206,11 +206,11 @@ TEST(Interrupts, NmiAfterTheVectorFetchWaitsForTheHandlersFirstInstruction) {
   m.Bus.Load(0x0200, {0x00});
   m.Bus.Nmi = {{6, UINT64_MAX}};  // BRK's last cycle
   m.Cpu.Step();
-  EXPECT_EQ(m.Cpu.PC, kIrqHandler);
+  EXPECT_EQ(m.Cpu.PC, IrqHandler);
   m.Cpu.Step();
-  EXPECT_EQ(m.Cpu.PC, kIrqHandler + 1);
+  EXPECT_EQ(m.Cpu.PC, IrqHandler + 1);
   m.Cpu.Step();
-  EXPECT_EQ(m.Cpu.PC, kNmiHandler);
+  EXPECT_EQ(m.Cpu.PC, NmiHandler);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ enum Mode { Imp, Imm, Zp, Zpx, Zpy, Abs, Abx, Aby, Izx, Izy, Ind, Rel, Jam, Flow
 
 // The opcode matrix of the NMOS 6502, undocumented opcodes included. Flow marks the opcodes
 // that move PC or the stack in their own way (BRK, JSR, RTI, RTS, JMP); they are tested below.
-constexpr Mode kModes[256] = {
+constexpr Mode OpcodeModes[256] = {
     // 0    1    2    3    4    5    6    7    8    9    A    B    C    D    E    F
     Flow, Izx, Jam, Izx, Zp,  Zp,  Zp,  Zp,  Imp, Imm, Imp, Imm, Abs,  Abs, Abs, Abs,  // 0
     Rel,  Izy, Jam, Izy, Zpx, Zpx, Zpx, Zpx, Imp, Aby, Imp, Aby, Abx,  Abx, Abx, Abx,  // 1
@@ -36,7 +36,7 @@ constexpr Mode kModes[256] = {
 };
 
 // Cycles from the data sheet and the known undocumented timings (branches: not taken).
-constexpr uint8_t kCycles[256] = {
+constexpr uint8_t OpcodeCycles[256] = {
     // 0 1  2  3  4  5  6  7  8  9  A  B  C  D  E  F
     7, 6, 0, 8, 3, 3, 5, 5, 3, 2, 2, 2, 4, 4, 6, 6,  // 0
     2, 5, 0, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7,  // 1
@@ -110,61 +110,61 @@ int Length(Mode mode) {
   }
 }
 
-constexpr uint16_t kProgram = 0x0200;
-constexpr uint16_t kAbsTarget = 0x1240;    // effective address of absolute modes
-constexpr uint16_t kCrossTarget = 0x1302;  // ... when the index crosses from page $12
-constexpr uint8_t kZpTarget = 0x40;        // effective address of zero-page modes
+constexpr uint16_t ProgramAddress = 0x0200;
+constexpr uint16_t AbsTarget = 0x1240;    // effective address of absolute modes
+constexpr uint16_t CrossTarget = 0x1302;  // ... when the index crosses from page $12
+constexpr uint8_t ZpTarget = 0x40;        // effective address of zero-page modes
 
 struct Registers {
   uint8_t A = 0, X = 5, Y = 5, S = 0xFD, P = U;
 };
 
-// Places opcode `op` at kProgram with its operand arranged so that the effective address is
+// Places opcode `op` at ProgramAddress with its operand arranged so that the effective address is
 // the returned one whatever X and Y hold. `cross` makes indexed modes cross a page.
 uint16_t Place(CpuTestBus& bus, uint8_t op, const Registers& regs, uint8_t memValue, bool cross) {
-  const uint16_t absTarget = cross ? kCrossTarget : kAbsTarget;
+  const uint16_t absTarget = cross ? CrossTarget : AbsTarget;
   uint16_t target = 0;
-  bus.Ram[kProgram] = op;
-  switch (kModes[op]) {
+  bus.Ram[ProgramAddress] = op;
+  switch (OpcodeModes[op]) {
     case Imp:
     case Jam:
     case Flow:
     case Rel:
       return 0;
     case Imm:
-      bus.Ram[kProgram + 1] = memValue;
-      return kProgram + 1;
+      bus.Ram[ProgramAddress + 1] = memValue;
+      return ProgramAddress + 1;
     case Zp:
-      bus.Ram[kProgram + 1] = kZpTarget;
-      target = kZpTarget;
+      bus.Ram[ProgramAddress + 1] = ZpTarget;
+      target = ZpTarget;
       break;
     case Zpx:
-      bus.Ram[kProgram + 1] = static_cast<uint8_t>(kZpTarget - regs.X);
-      target = kZpTarget;
+      bus.Ram[ProgramAddress + 1] = static_cast<uint8_t>(ZpTarget - regs.X);
+      target = ZpTarget;
       break;
     case Zpy:
-      bus.Ram[kProgram + 1] = static_cast<uint8_t>(kZpTarget - regs.Y);
-      target = kZpTarget;
+      bus.Ram[ProgramAddress + 1] = static_cast<uint8_t>(ZpTarget - regs.Y);
+      target = ZpTarget;
       break;
     case Abs:
-      bus.SetWord(kProgram + 1, kAbsTarget);
-      target = kAbsTarget;
+      bus.SetWord(ProgramAddress + 1, AbsTarget);
+      target = AbsTarget;
       break;
     case Abx:
-      bus.SetWord(kProgram + 1, static_cast<uint16_t>(absTarget - regs.X));
+      bus.SetWord(ProgramAddress + 1, static_cast<uint16_t>(absTarget - regs.X));
       target = absTarget;
       break;
     case Aby:
-      bus.SetWord(kProgram + 1, static_cast<uint16_t>(absTarget - regs.Y));
+      bus.SetWord(ProgramAddress + 1, static_cast<uint16_t>(absTarget - regs.Y));
       target = absTarget;
       break;
     case Izx:
-      bus.Ram[kProgram + 1] = static_cast<uint8_t>(0x80 - regs.X);
-      bus.SetWord(0x80, kAbsTarget);
-      target = kAbsTarget;
+      bus.Ram[ProgramAddress + 1] = static_cast<uint8_t>(0x80 - regs.X);
+      bus.SetWord(0x80, AbsTarget);
+      target = AbsTarget;
       break;
     case Izy:
-      bus.Ram[kProgram + 1] = 0x82;
+      bus.Ram[ProgramAddress + 1] = 0x82;
       bus.SetWord(0x82, static_cast<uint16_t>(absTarget - regs.Y));
       target = absTarget;
       break;
@@ -188,7 +188,7 @@ void Prepare(OneStep& run, uint8_t op, const Registers& regs, uint8_t memValue, 
   run.Cpu.Y = regs.Y;
   run.Cpu.S = regs.S;
   run.Cpu.P = regs.P;
-  run.Cpu.PC = kProgram;
+  run.Cpu.PC = ProgramAddress;
 }
 
 std::string Hex(unsigned value) {
@@ -199,17 +199,17 @@ std::string Hex(unsigned value) {
 
 TEST(OpcodeTiming, EveryOpcodeTakesItsCyclesAndLength) {
   for (int op = 0; op < 256; ++op) {
-    const Mode mode = kModes[op];
+    const Mode mode = OpcodeModes[op];
     if (mode == Jam || mode == Flow || mode == Rel) continue;
     for (bool cross : {false, true}) {
       if (cross && mode != Abx && mode != Aby && mode != Izy) continue;
       OneStep run;
       Prepare(run, static_cast<uint8_t>(op), Registers{}, 0x00, cross);
       run.Cpu.Step();
-      const unsigned expected = kCycles[op] + (cross && PaysPageCross(static_cast<uint8_t>(op)));
+      const unsigned expected = OpcodeCycles[op] + (cross && PaysPageCross(static_cast<uint8_t>(op)));
       EXPECT_EQ(run.Cpu.Cycles, expected) << "opcode " << Hex(op) << (cross ? " crossing" : "");
       EXPECT_EQ(run.Bus.Cycle, expected) << "opcode " << Hex(op);
-      EXPECT_EQ(run.Cpu.PC, kProgram + Length(mode)) << "opcode " << Hex(op);
+      EXPECT_EQ(run.Cpu.PC, ProgramAddress + Length(mode)) << "opcode " << Hex(op);
       EXPECT_FALSE(run.Cpu.Jammed()) << "opcode " << Hex(op);
     }
   }
@@ -229,26 +229,26 @@ Registers R(uint8_t a, uint8_t x, uint8_t y, uint8_t p, uint8_t s = 0xFD) {
   return {a, x, y, s, p};
 }
 
-const std::vector<uint8_t> kLda = {0xA9, 0xA5, 0xB5, 0xAD, 0xBD, 0xB9, 0xA1, 0xB1};
-const std::vector<uint8_t> kOra = {0x09, 0x05, 0x15, 0x0D, 0x1D, 0x19, 0x01, 0x11};
-const std::vector<uint8_t> kAnd = {0x29, 0x25, 0x35, 0x2D, 0x3D, 0x39, 0x21, 0x31};
-const std::vector<uint8_t> kEor = {0x49, 0x45, 0x55, 0x4D, 0x5D, 0x59, 0x41, 0x51};
-const std::vector<uint8_t> kAdc = {0x69, 0x65, 0x75, 0x6D, 0x7D, 0x79, 0x61, 0x71};
-const std::vector<uint8_t> kSbc = {0xE9, 0xE5, 0xF5, 0xED, 0xFD, 0xF9, 0xE1, 0xF1, 0xEB};
-const std::vector<uint8_t> kCmp = {0xC9, 0xC5, 0xD5, 0xCD, 0xDD, 0xD9, 0xC1, 0xD1};
-const std::vector<uint8_t> kAsl = {0x06, 0x16, 0x0E, 0x1E};
-const std::vector<uint8_t> kLsr = {0x46, 0x56, 0x4E, 0x5E};
-const std::vector<uint8_t> kRol = {0x26, 0x36, 0x2E, 0x3E};
-const std::vector<uint8_t> kRor = {0x66, 0x76, 0x6E, 0x7E};
-const std::vector<uint8_t> kInc = {0xE6, 0xF6, 0xEE, 0xFE};
-const std::vector<uint8_t> kDec = {0xC6, 0xD6, 0xCE, 0xDE};
-const std::vector<uint8_t> kNop = {0xEA, 0x1A, 0x3A, 0x5A, 0x7A, 0xDA, 0xFA, 0x80, 0x82, 0x89,
-                                   0xC2, 0xE2, 0x04, 0x44, 0x64, 0x14, 0x34, 0x54, 0x74, 0xD4,
-                                   0xF4, 0x0C, 0x1C, 0x3C, 0x5C, 0x7C, 0xDC, 0xFC};
+const std::vector<uint8_t> Lda = {0xA9, 0xA5, 0xB5, 0xAD, 0xBD, 0xB9, 0xA1, 0xB1};
+const std::vector<uint8_t> Ora = {0x09, 0x05, 0x15, 0x0D, 0x1D, 0x19, 0x01, 0x11};
+const std::vector<uint8_t> And = {0x29, 0x25, 0x35, 0x2D, 0x3D, 0x39, 0x21, 0x31};
+const std::vector<uint8_t> Eor = {0x49, 0x45, 0x55, 0x4D, 0x5D, 0x59, 0x41, 0x51};
+const std::vector<uint8_t> Adc = {0x69, 0x65, 0x75, 0x6D, 0x7D, 0x79, 0x61, 0x71};
+const std::vector<uint8_t> Sbc = {0xE9, 0xE5, 0xF5, 0xED, 0xFD, 0xF9, 0xE1, 0xF1, 0xEB};
+const std::vector<uint8_t> Cmp = {0xC9, 0xC5, 0xD5, 0xCD, 0xDD, 0xD9, 0xC1, 0xD1};
+const std::vector<uint8_t> Asl = {0x06, 0x16, 0x0E, 0x1E};
+const std::vector<uint8_t> Lsr = {0x46, 0x56, 0x4E, 0x5E};
+const std::vector<uint8_t> Rol = {0x26, 0x36, 0x2E, 0x3E};
+const std::vector<uint8_t> Ror = {0x66, 0x76, 0x6E, 0x7E};
+const std::vector<uint8_t> Inc = {0xE6, 0xF6, 0xEE, 0xFE};
+const std::vector<uint8_t> Dec = {0xC6, 0xD6, 0xCE, 0xDE};
+const std::vector<uint8_t> Nop = {0xEA, 0x1A, 0x3A, 0x5A, 0x7A, 0xDA, 0xFA, 0x80, 0x82, 0x89,
+                                  0xC2, 0xE2, 0x04, 0x44, 0x64, 0x14, 0x34, 0x54, 0x74, 0xD4,
+                                  0xF4, 0x0C, 0x1C, 0x3C, 0x5C, 0x7C, 0xDC, 0xFC};
 
-const std::vector<OpCase> kOpCases = {
-    {"LDA negative", kLda, R(0x00, 5, 5, U), 0x80, R(0x80, 5, 5, U | N), 0x80},
-    {"LDA zero", kLda, R(0x33, 5, 5, U | N), 0x00, R(0x00, 5, 5, U | Z), 0x00},
+const std::vector<OpCase> OpCases = {
+    {"LDA negative", Lda, R(0x00, 5, 5, U), 0x80, R(0x80, 5, 5, U | N), 0x80},
+    {"LDA zero", Lda, R(0x33, 5, 5, U | N), 0x00, R(0x00, 5, 5, U | Z), 0x00},
     {"LDX", {0xA2, 0xA6, 0xB6, 0xAE, 0xBE}, R(0, 0x33, 5, U), 0x91, R(0, 0x91, 5, U | N), 0x91},
     {"LDX zero", {0xA2, 0xA6, 0xB6, 0xAE, 0xBE}, R(0, 0x33, 5, U), 0x00, R(0, 0, 5, U | Z), 0x00},
     {"LDY", {0xA0, 0xA4, 0xB4, 0xAC, 0xBC}, R(0, 5, 0x33, U | Z), 0x91, R(0, 5, 0x91, U | N), 0x91},
@@ -266,39 +266,39 @@ const std::vector<OpCase> kOpCases = {
     {"TYA", {0x98}, R(0x33, 0, 0x00, U), 0, R(0x00, 0, 0, U | Z), 0},
     {"TSX", {0xBA}, R(0, 0, 0, U, 0xF0), 0, R(0, 0xF0, 0, U | N, 0xF0), 0},
     {"TXS sets no flags", {0x9A}, R(0, 0x00, 0, U, 0xF0), 0, R(0, 0x00, 0, U, 0x00), 0},
-    {"ORA", kOra, R(0x50, 5, 5, U), 0x83, R(0xD3, 5, 5, U | N), 0x83},
-    {"ORA zero", kOra, R(0x00, 5, 5, U), 0x00, R(0x00, 5, 5, U | Z), 0x00},
-    {"AND", kAnd, R(0xF0, 5, 5, U), 0x8F, R(0x80, 5, 5, U | N), 0x8F},
-    {"AND zero", kAnd, R(0x0F, 5, 5, U), 0xF0, R(0x00, 5, 5, U | Z), 0xF0},
-    {"EOR", kEor, R(0xFF, 5, 5, U), 0x7F, R(0x80, 5, 5, U | N), 0x7F},
-    {"EOR zero", kEor, R(0x33, 5, 5, U | N), 0x33, R(0x00, 5, 5, U | Z), 0x33},
-    {"ADC overflow", kAdc, R(0x50, 5, 5, U), 0x50, R(0xA0, 5, 5, U | N | V), 0x50},
-    {"ADC carry out", kAdc, R(0xFF, 5, 5, U), 0x01, R(0x00, 5, 5, U | Z | C), 0x01},
-    {"ADC carry in", kAdc, R(0x80, 5, 5, U | C), 0xFF, R(0x80, 5, 5, U | N | C), 0xFF},
-    {"ADC negative overflow", kAdc, R(0x80, 5, 5, U), 0x80, R(0x00, 5, 5, U | Z | V | C), 0x80},
-    {"SBC overflow", kSbc, R(0x50, 5, 5, U | C), 0xB0, R(0xA0, 5, 5, U | N | V), 0xB0},
-    {"SBC equal", kSbc, R(0x10, 5, 5, U | C), 0x10, R(0x00, 5, 5, U | Z | C), 0x10},
-    {"SBC borrow in", kSbc, R(0x00, 5, 5, U), 0x00, R(0xFF, 5, 5, U | N), 0x00},
-    {"CMP equal", kCmp, R(0x40, 5, 5, U), 0x40, R(0x40, 5, 5, U | Z | C), 0x40},
-    {"CMP less", kCmp, R(0x40, 5, 5, U | C), 0x41, R(0x40, 5, 5, U | N), 0x41},
-    {"CMP unsigned", kCmp, R(0x40, 5, 5, U), 0xC0, R(0x40, 5, 5, U | N), 0xC0},
-    {"CMP greater", kCmp, R(0xC0, 5, 5, U), 0x40, R(0xC0, 5, 5, U | N | C), 0x40},
+    {"ORA", Ora, R(0x50, 5, 5, U), 0x83, R(0xD3, 5, 5, U | N), 0x83},
+    {"ORA zero", Ora, R(0x00, 5, 5, U), 0x00, R(0x00, 5, 5, U | Z), 0x00},
+    {"AND", And, R(0xF0, 5, 5, U), 0x8F, R(0x80, 5, 5, U | N), 0x8F},
+    {"AND zero", And, R(0x0F, 5, 5, U), 0xF0, R(0x00, 5, 5, U | Z), 0xF0},
+    {"EOR", Eor, R(0xFF, 5, 5, U), 0x7F, R(0x80, 5, 5, U | N), 0x7F},
+    {"EOR zero", Eor, R(0x33, 5, 5, U | N), 0x33, R(0x00, 5, 5, U | Z), 0x33},
+    {"ADC overflow", Adc, R(0x50, 5, 5, U), 0x50, R(0xA0, 5, 5, U | N | V), 0x50},
+    {"ADC carry out", Adc, R(0xFF, 5, 5, U), 0x01, R(0x00, 5, 5, U | Z | C), 0x01},
+    {"ADC carry in", Adc, R(0x80, 5, 5, U | C), 0xFF, R(0x80, 5, 5, U | N | C), 0xFF},
+    {"ADC negative overflow", Adc, R(0x80, 5, 5, U), 0x80, R(0x00, 5, 5, U | Z | V | C), 0x80},
+    {"SBC overflow", Sbc, R(0x50, 5, 5, U | C), 0xB0, R(0xA0, 5, 5, U | N | V), 0xB0},
+    {"SBC equal", Sbc, R(0x10, 5, 5, U | C), 0x10, R(0x00, 5, 5, U | Z | C), 0x10},
+    {"SBC borrow in", Sbc, R(0x00, 5, 5, U), 0x00, R(0xFF, 5, 5, U | N), 0x00},
+    {"CMP equal", Cmp, R(0x40, 5, 5, U), 0x40, R(0x40, 5, 5, U | Z | C), 0x40},
+    {"CMP less", Cmp, R(0x40, 5, 5, U | C), 0x41, R(0x40, 5, 5, U | N), 0x41},
+    {"CMP unsigned", Cmp, R(0x40, 5, 5, U), 0xC0, R(0x40, 5, 5, U | N), 0xC0},
+    {"CMP greater", Cmp, R(0xC0, 5, 5, U), 0x40, R(0xC0, 5, 5, U | N | C), 0x40},
     {"CPX", {0xE0, 0xE4, 0xEC}, R(0, 0x40, 0, U), 0x30, R(0, 0x40, 0, U | C), 0x30},
     {"CPX less", {0xE0, 0xE4, 0xEC}, R(0, 0x00, 0, U | C), 0x01, R(0, 0x00, 0, U | N), 0x01},
     {"CPY", {0xC0, 0xC4, 0xCC}, R(0, 0, 0x40, U), 0x40, R(0, 0, 0x40, U | Z | C), 0x40},
     {"BIT", {0x24, 0x2C}, R(0x01, 5, 5, U), 0xC0, R(0x01, 5, 5, U | N | V | Z), 0xC0},
     {"BIT not zero", {0x24, 0x2C}, R(0xC1, 5, 5, U | N | Z), 0x41, R(0xC1, 5, 5, U | V), 0x41},
-    {"ASL", kAsl, R(0, 5, 5, U), 0x81, R(0, 5, 5, U | C), 0x02},
-    {"ASL negative", kAsl, R(0, 5, 5, U | C), 0x40, R(0, 5, 5, U | N), 0x80},
-    {"LSR", kLsr, R(0, 5, 5, U | N), 0x01, R(0, 5, 5, U | Z | C), 0x00},
-    {"ROL", kRol, R(0, 5, 5, U | C), 0x80, R(0, 5, 5, U | C), 0x01},
-    {"ROL no carry", kRol, R(0, 5, 5, U), 0x40, R(0, 5, 5, U | N), 0x80},
-    {"ROR", kRor, R(0, 5, 5, U | C), 0x01, R(0, 5, 5, U | N | C), 0x80},
-    {"ROR zero", kRor, R(0, 5, 5, U), 0x01, R(0, 5, 5, U | Z | C), 0x00},
-    {"INC wraps", kInc, R(0, 5, 5, U), 0xFF, R(0, 5, 5, U | Z), 0x00},
-    {"INC negative", kInc, R(0, 5, 5, U), 0x7F, R(0, 5, 5, U | N), 0x80},
-    {"DEC zero", kDec, R(0, 5, 5, U), 0x01, R(0, 5, 5, U | Z), 0x00},
-    {"DEC wraps", kDec, R(0, 5, 5, U), 0x00, R(0, 5, 5, U | N), 0xFF},
+    {"ASL", Asl, R(0, 5, 5, U), 0x81, R(0, 5, 5, U | C), 0x02},
+    {"ASL negative", Asl, R(0, 5, 5, U | C), 0x40, R(0, 5, 5, U | N), 0x80},
+    {"LSR", Lsr, R(0, 5, 5, U | N), 0x01, R(0, 5, 5, U | Z | C), 0x00},
+    {"ROL", Rol, R(0, 5, 5, U | C), 0x80, R(0, 5, 5, U | C), 0x01},
+    {"ROL no carry", Rol, R(0, 5, 5, U), 0x40, R(0, 5, 5, U | N), 0x80},
+    {"ROR", Ror, R(0, 5, 5, U | C), 0x01, R(0, 5, 5, U | N | C), 0x80},
+    {"ROR zero", Ror, R(0, 5, 5, U), 0x01, R(0, 5, 5, U | Z | C), 0x00},
+    {"INC wraps", Inc, R(0, 5, 5, U), 0xFF, R(0, 5, 5, U | Z), 0x00},
+    {"INC negative", Inc, R(0, 5, 5, U), 0x7F, R(0, 5, 5, U | N), 0x80},
+    {"DEC zero", Dec, R(0, 5, 5, U), 0x01, R(0, 5, 5, U | Z), 0x00},
+    {"DEC wraps", Dec, R(0, 5, 5, U), 0x00, R(0, 5, 5, U | N), 0xFF},
     {"ASL A", {0x0A}, R(0x81, 0, 0, U), 0, R(0x02, 0, 0, U | C), 0},
     {"LSR A", {0x4A}, R(0x01, 0, 0, U), 0, R(0x00, 0, 0, U | Z | C), 0},
     {"ROL A", {0x2A}, R(0x80, 0, 0, U | C), 0, R(0x01, 0, 0, U | C), 0},
@@ -314,7 +314,7 @@ const std::vector<OpCase> kOpCases = {
     {"CLD", {0xD8}, R(0, 0, 0, U | D), 0, R(0, 0, 0, U), 0},
     {"SED", {0xF8}, R(0, 0, 0, U), 0, R(0, 0, 0, U | D), 0},
     {"CLV", {0xB8}, R(0, 0, 0, U | V | Z), 0, R(0, 0, 0, U | Z), 0},
-    {"NOP variants change nothing", kNop, R(0x12, 5, 5, U | N | C), 0x77, R(0x12, 5, 5, U | N | C), 0x77},
+    {"NOP variants change nothing", Nop, R(0x12, 5, 5, U | N | C), 0x77, R(0x12, 5, 5, U | N | C), 0x77},
     // Undocumented, stable.
     {"SLO", {0x07, 0x17, 0x0F, 0x1F, 0x1B, 0x03, 0x13}, R(0x01, 5, 5, U), 0x81, R(0x03, 5, 5, U | C), 0x02},
     {"RLA",
@@ -377,7 +377,7 @@ const std::vector<OpCase> kOpCases = {
 };
 
 TEST(OpcodeResults, EveryOpcodeGivesItsResultAndFlags) {
-  for (const OpCase& c : kOpCases) {
+  for (const OpCase& c : OpCases) {
     for (uint8_t op : c.Opcodes) {
       OneStep run;
       Prepare(run, op, c.In, c.Mem, false);
@@ -399,10 +399,10 @@ TEST(OpcodeResults, EveryOpcodeIsCovered) {
   // Each opcode that is neither JAM nor a flow instruction appears in the table above, so a
   // wrong entry in the CPU's switch cannot hide.
   std::vector<bool> seen(256, false);
-  for (const OpCase& c : kOpCases)
+  for (const OpCase& c : OpCases)
     for (uint8_t op : c.Opcodes) seen[op] = true;
   for (int op = 0; op < 256; ++op) {
-    const Mode mode = kModes[op];
+    const Mode mode = OpcodeModes[op];
     if (mode == Jam || mode == Flow || mode == Rel) continue;
     if (op == 0x08 || op == 0x28 || op == 0x48 || op == 0x68) continue;  // stack, below
     EXPECT_TRUE(seen[op]) << "opcode " << Hex(op) << " has no result case";
