@@ -19,12 +19,12 @@ namespace {
 
 TEST(D64Geometry, ZonesAndIndices) {
   struct Case {
-    int track, sector, index;
+    int Track, Sector, Index;
   } cases[] = {{1, 0, 0},     {1, 20, 20},  {1, 21, -1},  {17, 20, 356}, {18, 0, 357},
                {18, 18, 375}, {18, 19, -1}, {25, 0, 490}, {30, 17, 597}, {31, 0, 598},
                {35, 16, 682}, {35, 17, -1}, {0, 0, -1},   {36, 0, -1},   {1, -1, -1}};
   for (const auto& c : cases)
-    EXPECT_EQ(D64Image::SectorIndex(c.track, c.sector), c.index) << c.track << "/" << c.sector;
+    EXPECT_EQ(D64Image::SectorIndex(c.Track, c.Sector), c.Index) << c.Track << "/" << c.Sector;
   int total = 0;
   for (int t = 1; t <= 35; ++t) total += D64Image::SectorsOnTrack(t);
   EXPECT_EQ(total, 683);
@@ -151,14 +151,14 @@ TEST(DiskFiles, ReplaceScratchAndRename) {
 
 TEST(DiskDirectory, NamePatterns) {
   struct Case {
-    const char *pattern, *name;
-    bool match;
+    const char *Pattern, *Name;
+    bool Match;
   } cases[] = {{"GAME", "GAME", true}, {"GAME", "GAMES", false}, {"GAMES", "GAME", false},
                {"G*", "GAME", true},   {"*", "", true},          {"G?ME", "GAME", true},
                {"G?ME", "GME", false}, {"GA*X", "GAME", true},   {"????", "GAME", true},
                {"???", "GAME", false}, {"", "GAME", false}};
   for (const auto& c : cases)
-    EXPECT_EQ(NameMatches(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+    EXPECT_EQ(NameMatches(c.Pattern, c.Name), c.Match) << c.Pattern << " " << c.Name;
 }
 
 // Corrupt chains end in a DOS error, never in a loop or a read outside the image.
@@ -168,17 +168,17 @@ TEST(DiskDirectory, CorruptChainsGiveErrors) {
   DirectoryEntry entry;
   ASSERT_EQ(DiskDirectory(image).Find("A", entry), dos::Ok);
   struct Case {
-    uint8_t track, sector;
-    int error;
+    uint8_t Track, Sector;
+    int Error;
   } cases[] = {{entry.Track, entry.Sector, dos::IllegalTrackOrSector},  // back to the start: a loop
                {36, 0, dos::IllegalTrackOrSector},
                {17, 21, dos::IllegalTrackOrSector}};
   for (const auto& c : cases) {
     D64Image copy = image;
-    copy.MutableSector(entry.Track, entry.Sector)[0] = c.track;
-    copy.MutableSector(entry.Track, entry.Sector)[1] = c.sector;
+    copy.MutableSector(entry.Track, entry.Sector)[0] = c.Track;
+    copy.MutableSector(entry.Track, entry.Sector)[1] = c.Sector;
     std::vector<uint8_t> back;
-    EXPECT_EQ(LoadDiskFile(copy, "A", back), c.error);
+    EXPECT_EQ(LoadDiskFile(copy, "A", back), c.Error);
     int count = 0;
     EXPECT_EQ(ScratchDiskFiles(copy, "A", count), dos::Ok);
     EXPECT_EQ(count, 1);

@@ -85,36 +85,36 @@ TEST_F(DriveDos, DirectoryListsAsBasicProgram) {
 
 TEST_F(DriveDos, LoadsByNameAndPattern) {
   struct Case {
-    const char* name;
-    size_t size;
-    uint16_t address;
+    const char* Name;
+    size_t Size;
+    uint16_t Address;
   } cases[] = {{"HELLO", 502, 0x0801},  {"0:GAME", 3002, 0x1000}, {"*", 502, 0x0801},
                {"G?ME", 3002, 0x1000},  {"GA*", 3002, 0x1000},    {"DATA,S", 20, 0},
                {"HELLO,P", 502, 0x0801}};
   for (const auto& c : cases) {
-    const std::vector<uint8_t> data = Bus.Load(c.name);
-    ASSERT_EQ(data.size(), c.size) << c.name;
-    if (c.address) {
-      EXPECT_EQ(data[0] | data[1] << 8, c.address) << c.name;
+    const std::vector<uint8_t> data = Bus.Load(c.Name);
+    ASSERT_EQ(data.size(), c.Size) << c.Name;
+    if (c.Address) {
+      EXPECT_EQ(data[0] | data[1] << 8, c.Address) << c.Name;
     }
-    EXPECT_EQ(Bus.Status(), "00, OK,00,00") << c.name;
+    EXPECT_EQ(Bus.Status(), "00, OK,00,00") << c.Name;
   }
 }
 
 TEST_F(DriveDos, MissingFileDoesNotAnswerAndReports62) {
   struct Case {
-    const char* name;
-    const char* status;
+    const char* Name;
+    const char* Status;
   } cases[] = {{"NOPE", "62,FILE NOT FOUND,00,00"},
                {"HELLOX", "62,FILE NOT FOUND,00,00"},
                {"DATA,P", "64,FILE TYPE MISMATCH,00,00"},
                {"", "34,SYNTAX ERROR,00,00"}};
   for (const auto& c : cases) {
     bool answered = true;
-    Bus.Load(c.name, &answered);
-    EXPECT_FALSE(answered) << c.name;
-    EXPECT_FALSE(Drive.LedLit()) << c.name;
-    EXPECT_EQ(Bus.Status(), c.status) << c.name;
+    Bus.Load(c.Name, &answered);
+    EXPECT_FALSE(answered) << c.Name;
+    EXPECT_FALSE(Drive.LedLit()) << c.Name;
+    EXPECT_EQ(Bus.Status(), c.Status) << c.Name;
   }
 }
 
@@ -337,11 +337,11 @@ TEST(NextDisk, StepsTheLetterAndFallsBackToA) {
     return std::find(present.begin(), present.end(), p) != present.end();
   };
   struct Case {
-    const char *from, *to;
+    const char *From, *To;
   } cases[] = {{"ALEA.D64", "ALEB.D64"}, {"ALEB.D64", "ALEA.D64"}, {"dir/xa.d64", "dir/xb.d64"},
                {"ZZ.D64", "ZA.D64"},     {"QQQA.D64", "QQQA.D64"}, {"DISK1.D64", "DISK1.D64"},
                {"NOEXT", "NOEXT"},       {".D64", ".D64"}};
-  for (const auto& c : cases) EXPECT_EQ(DriveMedia::NextDiskPath(c.from, exists), c.to) << c.from;
+  for (const auto& c : cases) EXPECT_EQ(DriveMedia::NextDiskPath(c.From, exists), c.To) << c.From;
 }
 
 TEST_F(DriveDos, NextDiskWithAndWithoutALEB) {

@@ -12,7 +12,7 @@ namespace {
 
 using xmcompose::Cell;
 
-const char* const kInstruments = R"(
+const char* const Instruments = R"(
 instrument lead  wave=pulse25 env=0:64,10:40 sustain=1 fadeout=300
 instrument echo  wave=pulse25
 instrument arp   wave=pulse50
@@ -43,7 +43,7 @@ struct Song {
 Song Compose(const std::string& orders) {
   Song song;
   xmcompose::Score score;
-  song.Ok = xmcompose::ParseScore(std::string(kInstruments) + orders, score, song.Error) &&
+  song.Ok = xmcompose::ParseScore(std::string(Instruments) + orders, score, song.Error) &&
             xmcompose::Arrange(score, song.Xm, song.Error);
   return song;
 }
