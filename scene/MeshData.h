@@ -22,7 +22,9 @@ struct MeshData {
   std::vector<uint32_t> Indices;
 };
 
-MeshData MakeQuad();                          // 1 x 1 in XY, centred, facing +Z, UV 0..1
+// 1 x 1 in XY, centred, facing +Z, UV 0..1, cut into divisions x divisions squares so that
+// lighting computed at the vertices can vary across it.
+MeshData MakeQuad(int divisions = 1);
 MeshData MakeCube();                          // 1 x 1 x 1, centred, every face UV 0..1
 MeshData MakeSphere(int slices, int stacks);  // radius 1
 // Text extruded from a TrueType font's outlines: 1 unit per em, front face at z = 0 facing +Z,

@@ -1,4 +1,5 @@
 // Unit primitives; the renderer scales them to each object's size.
+#include <algorithm>
 #include <cmath>
 
 #include "scene/MeshData.h"
@@ -19,9 +20,19 @@ void AddFace(MeshData& mesh, glm::vec3 centre, glm::vec3 right, glm::vec3 up) {
 
 }  // namespace
 
-MeshData MakeQuad() {
+MeshData MakeQuad(int divisions) {
   MeshData mesh;
-  AddFace(mesh, {0, 0, 0}, {0.5f, 0, 0}, {0, 0.5f, 0});
+  const int n = std::max(1, divisions);
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i) {
+      glm::vec2 uv(static_cast<float>(i) / n, static_cast<float>(j) / n);
+      mesh.Vertices.push_back({{uv.x - 0.5f, uv.y - 0.5f, 0}, {0, 0, 1}, uv});
+    }
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      uint32_t a = j * (n + 1) + i, b = a + n + 1;
+      for (uint32_t k : {a, a + 1, b + 1, a, b + 1, b}) mesh.Indices.push_back(k);
+    }
   return mesh;
 }
 

@@ -55,8 +55,25 @@ struct Item {
 struct SurfaceUniforms {
   GLint Model, View, Projection, NormalMatrix, ClipPlane, Ambient, Diffuse, Specular, Emission, Shininess,
       SceneAmbient, LightCount, LightPosition, LightAmbient, LightDiffuse, LightSpecular, LightAttenuation,
-      TextureMode, Texture, TextureTransform, Brightness, ReflectionMap, Unlit, Cel;
+      Texture, TextureTransform, Brightness;
 };
+
+// One compiled combination of surface features, made when first needed. Pass is the render
+// pass whose view, projection, clip plane and lights it holds.
+struct SurfaceProgram {
+  GLuint Id = 0;
+  SurfaceUniforms U{};
+  unsigned Pass = 0;
+};
+
+SurfaceUniforms SurfaceUniformsOf(GLuint program) {
+  auto u = [program](const char* name) { return glGetUniformLocation(program, name); };
+  return {u("uModel"),         u("uView"),          u("uProjection"),      u("uNormalMatrix"),
+          u("uClipPlane"),     u("uAmbient"),       u("uDiffuse"),         u("uSpecular"),
+          u("uEmission"),      u("uShininess"),     u("uSceneAmbient"),    u("uLightCount"),
+          u("uLightPosition"), u("uLightAmbient"),  u("uLightDiffuse"),    u("uLightSpecular"),
+          u("uLightAttenuation"), u("uTexture"),    u("uTextureTransform"), u("uBrightness")};
+}
 
 struct OutlineUniforms {
   GLint Model, View, Projection, NormalMatrix, ClipPlane, Pixel, Color;
@@ -122,10 +139,12 @@ const TGLTexture* ActiveTexture(const TGLMaterial& m, glm::vec4& transform) {
 }  // namespace
 
 struct Renderer::State {
-  GLuint Surface = 0, Outline = 0;
-  SurfaceUniforms U{};
+  SurfaceProgram Surfaces[kSurfaceFeatureCombinations];
+  SurfaceProgram* Current = nullptr;  // the surface program in use, null after another program
+  unsigned Pass = 0;
+  GLuint Outline = 0;
   OutlineUniforms O{};
-  GpuMesh Quad, Cube, Sphere, Hud;
+  GpuMesh Quad, Grid, Cube, Sphere, Hud;  // Grid: a quad cut finely, for lit planes and mirrors
   size_t HudCapacity = 0;
   std::unordered_map<const TGLFreeForm*, FreeFormGpu> FreeForms;
   std::unordered_map<const TGLSpaceText*, TextGpu> Texts;
@@ -137,6 +156,10 @@ struct Renderer::State {
   // Per pass.
   glm::mat4 View{1}, Projection{1};
   glm::vec4 ClipPlane{0, 0, 0, 1};
+  glm::vec3 LightPositions[kMaxLights];
+  glm::vec4 LightAmbient[kMaxLights], LightDiffuse[kMaxLights], LightSpecular[kMaxLights];
+  glm::vec3 LightAttenuation[kMaxLights];
+  int LightCount = 0;
   bool Mirrored = false;
   int Width = 0, Height = 0;
   TColor SceneAmbient{0};
@@ -179,34 +202,55 @@ struct Renderer::State {
     return t;
   }
 
+  // Starts a pass: the programs take the current view, projection, clip plane and lights
+  // when they are next used.
   void SetLights() {
-    glUseProgram(Surface);
-    glm::vec3 positions[kMaxLights];
-    glm::vec4 ambient[kMaxLights], diffuse[kMaxLights], specular[kMaxLights];
-    glm::vec3 attenuation[kMaxLights];
-    int n = 0;
+    LightCount = 0;
     for (const Item& item : Lights) {
       const auto* l = static_cast<const TGLLightSource*>(item.Object);
-      positions[n] = glm::vec3(View * item.World[3]);
-      ambient[n] = l->Ambient;
-      diffuse[n] = l->Diffuse;
-      specular[n] = l->Specular;
-      attenuation[n] = {l->ConstAttenuation, l->LinearAttenuation, l->QuadraticAttenuation};
-      ++n;
+      LightPositions[LightCount] = glm::vec3(View * item.World[3]);
+      LightAmbient[LightCount] = l->Ambient;
+      LightDiffuse[LightCount] = l->Diffuse;
+      LightSpecular[LightCount] = l->Specular;
+      LightAttenuation[LightCount] = {l->ConstAttenuation, l->LinearAttenuation, l->QuadraticAttenuation};
+      ++LightCount;
     }
-    glUniform1i(U.LightCount, n);
-    if (n) {
-      glUniform3fv(U.LightPosition, n, glm::value_ptr(positions[0]));
-      glUniform4fv(U.LightAmbient, n, glm::value_ptr(ambient[0]));
-      glUniform4fv(U.LightDiffuse, n, glm::value_ptr(diffuse[0]));
-      glUniform4fv(U.LightSpecular, n, glm::value_ptr(specular[0]));
-      glUniform3fv(U.LightAttenuation, n, glm::value_ptr(attenuation[0]));
+    ++Pass;
+  }
+
+  SurfaceProgram& ProgramFor(unsigned features) {
+    SurfaceProgram& p = Surfaces[features];
+    if (!p.Id) {
+      p.Id = MakeSurfaceProgram(features);
+      p.U = SurfaceUniformsOf(p.Id);
     }
-    glUniform4fv(U.SceneAmbient, 1, glm::value_ptr(SceneAmbient));
-    glUniformMatrix4fv(U.View, 1, GL_FALSE, glm::value_ptr(View));
-    glUniformMatrix4fv(U.Projection, 1, GL_FALSE, glm::value_ptr(Projection));
-    glUniform4fv(U.ClipPlane, 1, glm::value_ptr(ClipPlane));
-    glUniform1i(U.Texture, 0);
+    return p;
+  }
+
+  const SurfaceUniforms& UseSurface(unsigned features) {
+    SurfaceProgram& p = ProgramFor(features);
+    if (&p != Current) {
+      glUseProgram(p.Id);
+      Current = &p;
+    }
+    if (p.Pass != Pass) {
+      const SurfaceUniforms& U = p.U;
+      glUniform1i(U.LightCount, LightCount);
+      if (LightCount) {
+        glUniform3fv(U.LightPosition, LightCount, glm::value_ptr(LightPositions[0]));
+        glUniform4fv(U.LightAmbient, LightCount, glm::value_ptr(LightAmbient[0]));
+        glUniform4fv(U.LightDiffuse, LightCount, glm::value_ptr(LightDiffuse[0]));
+        glUniform4fv(U.LightSpecular, LightCount, glm::value_ptr(LightSpecular[0]));
+        glUniform3fv(U.LightAttenuation, LightCount, glm::value_ptr(LightAttenuation[0]));
+      }
+      glUniform4fv(U.SceneAmbient, 1, glm::value_ptr(SceneAmbient));
+      glUniformMatrix4fv(U.View, 1, GL_FALSE, glm::value_ptr(View));
+      glUniformMatrix4fv(U.Projection, 1, GL_FALSE, glm::value_ptr(Projection));
+      glUniform4fv(U.ClipPlane, 1, glm::value_ptr(ClipPlane));
+      glUniform1i(U.Texture, 0);
+      p.Pass = Pass;
+    }
+    return p.U;
   }
 
   void ApplyBlending(TBlendingMode mode, bool noZWrite) {
@@ -220,16 +264,20 @@ struct Renderer::State {
   }
 
   void SetMaterial(const TGLMaterial& m, glm::vec4 transform, bool unlit) {
+    glm::vec4 own(1, 1, 0, 0);
+    const TGLTexture* texture = ActiveTexture(m, own);
+    unsigned features = unlit ? 0u : m.Shader ? kSurfaceLit | kSurfaceCel : kSurfaceLit;
+    if (texture) {
+      features |= texture->TextureMode == tmReplace ? kSurfaceReplace : kSurfaceModulate;
+      if (texture->MappingMode == tmmCubeMapReflection) features |= kSurfaceReflection;
+    }
+    const SurfaceUniforms& U = UseSurface(features);
     const TGLFaceProperties& f = m.FrontProperties;
     glUniform4fv(U.Ambient, 1, glm::value_ptr(f.Ambient));
     glUniform4fv(U.Diffuse, 1, glm::value_ptr(f.Diffuse));
     glUniform4fv(U.Specular, 1, glm::value_ptr(f.Specular));
     glUniform4fv(U.Emission, 1, glm::value_ptr(f.Emission));
     glUniform1f(U.Shininess, f.Shininess);
-    glUniform1i(U.Unlit, unlit);
-    glUniform1i(U.Cel, m.Shader != nullptr);
-    glm::vec4 own(1, 1, 0, 0);
-    const TGLTexture* texture = ActiveTexture(m, own);
     if (texture) {
       transform =
           glm::vec4(glm::vec2(transform) * glm::vec2(own),
@@ -240,17 +288,16 @@ struct Renderer::State {
                       texture->MinFilter == miNearest ? GL_NEAREST : GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
                       texture->MagFilter == maNearest ? GL_NEAREST : GL_LINEAR);
-      glUniform1i(U.TextureMode, texture->TextureMode == tmReplace ? 2 : 1);
       glUniform4fv(U.TextureTransform, 1, glm::value_ptr(transform));
       glUniform1f(U.Brightness, texture->ImageBrightness);
-      glUniform1i(U.ReflectionMap, texture->MappingMode == tmmCubeMapReflection);
-    } else {
-      glUniform1i(U.TextureMode, 0);
     }
   }
 
-  void DrawMesh(const GpuMesh& mesh, const glm::mat4& model) {
+  // faceEye: a flat surface lit on the side the eye sees, as two-sided lighting would.
+  void DrawMesh(const GpuMesh& mesh, const glm::mat4& model, bool faceEye = false) {
+    const SurfaceUniforms& U = Current->U;
     glm::mat3 normal = glm::mat3(View) * glm::inverseTranspose(glm::mat3(model));
+    if (faceEye && glm::dot(normal * glm::vec3(0, 0, 1), glm::vec3(View * model[3])) > 0) normal = -normal;
     glUniformMatrix4fv(U.Model, 1, GL_FALSE, glm::value_ptr(model));
     glUniformMatrix3fv(U.NormalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
     glBindVertexArray(mesh.Vao);
@@ -277,14 +324,14 @@ struct Renderer::State {
     glBindVertexArray(mesh.Vao);
     glDrawElements(GL_TRIANGLES, mesh.Count, GL_UNSIGNED_INT, nullptr);
     glDisable(GL_CULL_FACE);
-    glUseProgram(Surface);
+    Current = nullptr;
   }
 
   void DrawSurface(const GpuMesh& mesh, const glm::mat4& model, const TGLMaterial& m, bool noZWrite,
-                   glm::vec4 transform = {1, 1, 0, 0}) {
+                   glm::vec4 transform = {1, 1, 0, 0}, bool flat = false) {
     ApplyBlending(m.BlendingMode, noZWrite);
     SetMaterial(m, transform, false);
-    DrawMesh(mesh, model);
+    DrawMesh(mesh, model, flat);
     if (m.Shader) DrawOutline(mesh, model, *m.Shader);
   }
 
@@ -338,7 +385,7 @@ struct Renderer::State {
                       glm::scale(glm::mat4(1), glm::vec3(sprite.Width * scale.x, sprite.Height * scale.y, 1));
     glm::vec4 transform(sprite.MirrorU ? -1 : 1, sprite.MirrorV ? -1 : 1, sprite.MirrorU ? 1 : 0,
                         sprite.MirrorV ? 1 : 0);
-    DrawSurface(Quad, model, sprite.Material, sprite.NoZWrite, transform);
+    DrawSurface(Quad, model, sprite.Material, sprite.NoZWrite, transform, true);
   }
 
   void DrawItem(const Item& item, bool blended) {
@@ -346,11 +393,11 @@ struct Renderer::State {
     if (auto* form = dynamic_cast<TGLFreeForm*>(&o)) return DrawFreeForm(*form, item.World, blended);
     if ((o.Material.BlendingMode != bmOpaque) != blended) return;
     if (auto* plane = dynamic_cast<TGLPlane*>(&o))
-      return DrawSurface(Quad, glm::scale(item.World, {plane->Width, plane->Height, 1}), o.Material,
-                         o.NoZWrite);
+      return DrawSurface(Grid, glm::scale(item.World, {plane->Width, plane->Height, 1}), o.Material,
+                         o.NoZWrite, {1, 1, 0, 0}, true);
     if (auto* mirror = dynamic_cast<TGLMirror*>(&o))
-      return DrawSurface(Quad, glm::scale(item.World, {mirror->Width, mirror->Height, 1}), o.Material,
-                         o.NoZWrite);
+      return DrawSurface(Grid, glm::scale(item.World, {mirror->Width, mirror->Height, 1}), o.Material,
+                         o.NoZWrite, {1, 1, 0, 0}, true);
     if (auto* cube = dynamic_cast<TGLCube*>(&o))
       return DrawSurface(Cube, glm::scale(item.World, {cube->CubeWidth, cube->CubeHeight, cube->CubeDepth}),
                          o.Material, o.NoZWrite);
@@ -483,63 +530,32 @@ struct Renderer::State {
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(HudCapacity), nullptr, GL_DYNAMIC_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), HudVertices.data());
-    TGLMaterial& material = HudMaterial;
-    material.FrontProperties.Diffuse =
-        text.ModulateColor * (text.BitmapFont ? text.BitmapFont->Color : TColor(1));
-    material.Texture.Disabled = true;
     ApplyBlending(bmTransparency, true);
-    SetMaterial(material, {1, 1, 0, 0}, true);
+    const SurfaceUniforms& U = UseSurface(kSurfaceModulate);
+    TColor color = text.ModulateColor * (text.BitmapFont ? text.BitmapFont->Color : TColor(1));
+    glUniform4fv(U.Diffuse, 1, glm::value_ptr(color));
     glActiveTexture(GL_TEXTURE0);
     TextureFor(font.Image);
     GLint filter = text.BitmapFont && text.BitmapFont->MagFilter == maLinear ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glUniform1i(U.TextureMode, 1);
     glUniform4f(U.TextureTransform, 1, 1, 0, 0);
     glUniform1f(U.Brightness, 1);
-    glUniform1i(U.ReflectionMap, 0);
     glm::mat4 model(1);
     glUniformMatrix4fv(U.Model, 1, GL_FALSE, glm::value_ptr(model));
     glm::mat3 normal(1);
     glUniformMatrix3fv(U.NormalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(HudVertices.size()));
   }
-
-  TGLMaterial HudMaterial;
 };
 
 Renderer::Renderer() : S(std::make_unique<State>()) {
-  S->Surface = MakeSurfaceProgram();
   S->Outline = MakeOutlineProgram();
-  auto u = [this](const char* name) { return glGetUniformLocation(S->Surface, name); };
-  S->U = {u("uModel"),
-          u("uView"),
-          u("uProjection"),
-          u("uNormalMatrix"),
-          u("uClipPlane"),
-          u("uAmbient"),
-          u("uDiffuse"),
-          u("uSpecular"),
-          u("uEmission"),
-          u("uShininess"),
-          u("uSceneAmbient"),
-          u("uLightCount"),
-          u("uLightPosition"),
-          u("uLightAmbient"),
-          u("uLightDiffuse"),
-          u("uLightSpecular"),
-          u("uLightAttenuation"),
-          u("uTextureMode"),
-          u("uTexture"),
-          u("uTextureTransform"),
-          u("uBrightness"),
-          u("uReflectionMap"),
-          u("uUnlit"),
-          u("uCel")};
   auto o = [this](const char* name) { return glGetUniformLocation(S->Outline, name); };
   S->O = {o("uModel"),     o("uView"),  o("uProjection"), o("uNormalMatrix"),
           o("uClipPlane"), o("uPixel"), o("uColor")};
   S->Quad = Upload(MakeQuad());
+  S->Grid = Upload(MakeQuad(16));
   S->Cube = Upload(MakeCube());
   S->Sphere = Upload(MakeSphere(24, 16));
   S->Items.reserve(256);
@@ -550,18 +566,20 @@ Renderer::Renderer() : S(std::make_unique<State>()) {
 }
 
 Renderer::~Renderer() {
-  for (GpuMesh* m : {&S->Quad, &S->Cube, &S->Sphere, &S->Hud}) DeleteMesh(*m);
+  for (GpuMesh* m : {&S->Quad, &S->Grid, &S->Cube, &S->Sphere, &S->Hud}) DeleteMesh(*m);
   for (auto& [form, gpu] : S->FreeForms)
     for (GpuMesh& m : gpu.Meshes) DeleteMesh(m);
   for (auto& [text, gpu] : S->Texts) DeleteMesh(gpu.Mesh);
   for (auto& [image, t] : S->Textures) glDeleteTextures(1, &t.Id);
-  glDeleteProgram(S->Surface);
+  for (SurfaceProgram& p : S->Surfaces)
+    if (p.Id) glDeleteProgram(p.Id);
   glDeleteProgram(S->Outline);
 }
 
 void Renderer::Render(TGLScene& scene, const TGLCamera* camera, int width, int height,
                       const TColor& background, const TColor& ambient) {
   State& s = *S;
+  s.Current = nullptr;  // the caller may have used programs of its own
   s.Width = std::max(1, width);
   s.Height = std::max(1, height);
   s.SceneAmbient = ambient;

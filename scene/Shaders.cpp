@@ -8,7 +8,9 @@ namespace scene {
 
 namespace {
 
-const char* kSurfaceVertex = R"(#version 330 core
+// Both stages start with "#version" and the feature #defines (see SurfaceHeader).
+const char* kSurfaceVertex = R"(
+const int kMaxLights = 8;
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
@@ -16,26 +18,7 @@ uniform mat4 uModel;
 uniform mat4 uView;
 uniform mat4 uProjection;
 uniform mat3 uNormalMatrix;  // model to eye space for normals
-uniform vec4 uClipPlane;  // world plane; points with a negative distance are cut
-out vec3 vEyePosition;
-out vec3 vEyeNormal;
-out vec2 vUV;
-void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
-  vec4 eye = uView * world;
-  vEyePosition = eye.xyz;
-  vEyeNormal = uNormalMatrix * aNormal;
-  vUV = aUV;
-  gl_ClipDistance[0] = dot(world, uClipPlane);
-  gl_Position = uProjection * eye;
-}
-)";
-
-const char* kSurfaceFragment = R"(#version 330 core
-const int kMaxLights = 8;
-in vec3 vEyePosition;
-in vec3 vEyeNormal;
-in vec2 vUV;
+uniform vec4 uClipPlane;     // world plane; points with a negative distance are cut
 uniform vec4 uAmbient;
 uniform vec4 uDiffuse;
 uniform vec4 uSpecular;
@@ -48,52 +31,110 @@ uniform vec4 uLightAmbient[kMaxLights];
 uniform vec4 uLightDiffuse[kMaxLights];
 uniform vec4 uLightSpecular[kMaxLights];
 uniform vec3 uLightAttenuation[kMaxLights];  // constant, linear, quadratic
-uniform int uTextureMode;  // 0 none, 1 modulate, 2 replace
-uniform sampler2D uTexture;
-uniform vec4 uTextureTransform;  // scale xy, offset zw
-uniform float uBrightness;
-uniform bool uReflectionMap;
-uniform bool uUnlit;
-uniform bool uCel;
-out vec4 fragColor;
+uniform vec4 uTextureTransform;              // scale xy, offset zw
+out vec4 vColor;
+#ifdef CEL
+out vec3 vCelLit;     // what every band gets: emission, ambient, highlights
+out vec3 vCelDiffuse; // the lights' diffuse colour at full strength
+out float vCelLevel;  // how much the lights face the surface, 0..1
+#endif
+#ifdef TEXTURE
+out vec2 vUV;
+#endif
 void main() {
-  vec3 n = normalize(vEyeNormal);
-  if (!gl_FrontFacing) n = -n;
-  vec3 toEye = normalize(-vEyePosition);
-  vec4 color;
-  if (uUnlit) {
-    color = uDiffuse;
-  } else {
-    vec3 rgb = uEmission.rgb + uSceneAmbient.rgb * uAmbient.rgb;
-    for (int i = 0; i < uLightCount; ++i) {
-      vec3 toLight = uLightPosition[i] - vEyePosition;
-      float d = length(toLight);
-      vec3 l = toLight / max(d, 1e-6);
-      vec3 att = uLightAttenuation[i];
-      float a = 1.0 / max(att.x + att.y * d + att.z * d * d, 1e-6);
-      float diffuse = max(dot(n, l), 0.0);
-      if (uCel) diffuse = diffuse > 0.5 ? 1.0 : diffuse > 0.15 ? 0.6 : 0.3;
-      vec3 c = uLightAmbient[i].rgb * uAmbient.rgb + diffuse * uLightDiffuse[i].rgb * uDiffuse.rgb;
-      if (diffuse > 0.0 && uShininess > 0.0)
-        c += pow(max(dot(n, normalize(l + toEye)), 0.0), uShininess) * uLightSpecular[i].rgb * uSpecular.rgb;
-      rgb += a * c;
-    }
-    color = vec4(rgb, uDiffuse.a);
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vec4 eye = uView * world;
+  vec3 n = normalize(uNormalMatrix * aNormal);
+  vec3 toEye = normalize(-eye.xyz);
+#ifdef LIT
+  vec3 rgb = uEmission.rgb + uSceneAmbient.rgb * uAmbient.rgb;
+  vec3 diffuseSum = vec3(0.0);
+  float level = 0.0, weight = 0.0;
+  for (int i = 0; i < uLightCount; ++i) {
+    vec3 toLight = uLightPosition[i] - eye.xyz;
+    float d = length(toLight);
+    vec3 l = toLight / max(d, 1e-6);
+    vec3 att = uLightAttenuation[i];
+    float a = 1.0 / max(att.x + att.y * d + att.z * d * d, 1e-6);
+    float facing = max(dot(n, l), 0.0);
+    vec3 lightDiffuse = a * uLightDiffuse[i].rgb * uDiffuse.rgb;
+    rgb += a * uLightAmbient[i].rgb * uAmbient.rgb;
+    if (uShininess > 0.0 && facing > 0.0)
+      rgb += a * pow(max(dot(n, normalize(l + toEye)), 0.0), uShininess) * uLightSpecular[i].rgb * uSpecular.rgb;
+#ifdef CEL
+    float w = dot(lightDiffuse, vec3(0.3, 0.59, 0.11)) + 1e-4;
+    level += w * facing;
+    weight += w;
+    diffuseSum += lightDiffuse;
+#else
+    rgb += facing * lightDiffuse;
+#endif
   }
-  if (uTextureMode != 0) {
-    vec2 uv = vUV;
-    if (uReflectionMap) {
-      vec3 r = reflect(-toEye, n);
-      float m = 2.0 * sqrt(r.x * r.x + r.y * r.y + (r.z + 1.0) * (r.z + 1.0));
-      uv = r.xy / max(m, 1e-6) + 0.5;
-    }
-    vec4 t = texture(uTexture, uv * uTextureTransform.xy + uTextureTransform.zw);
-    t.rgb *= uBrightness;
-    color = uTextureMode == 2 ? vec4(t.rgb, t.a * uDiffuse.a) : color * t;
-  }
-  fragColor = vec4(clamp(color.rgb, 0.0, 1.0), clamp(color.a, 0.0, 1.0));
+#ifdef CEL
+  vCelLit = rgb;
+  vCelDiffuse = diffuseSum;
+  vCelLevel = weight > 0.0 ? level / weight : 0.0;
+#endif
+  vColor = vec4(rgb, uDiffuse.a);
+#else
+  vColor = uDiffuse;
+#endif
+#ifdef TEXTURE
+#ifdef REFLECTION
+  vec3 r = reflect(-toEye, n);
+  float m = 2.0 * sqrt(r.x * r.x + r.y * r.y + (r.z + 1.0) * (r.z + 1.0));
+  vec2 uv = r.xy / max(m, 1e-6) + 0.5;
+#else
+  vec2 uv = aUV;
+#endif
+  vUV = uv * uTextureTransform.xy + uTextureTransform.zw;
+#endif
+  gl_ClipDistance[0] = dot(world, uClipPlane);
+  gl_Position = uProjection * eye;
 }
 )";
+
+const char* kSurfaceFragment = R"(
+in vec4 vColor;
+#ifdef CEL
+in vec3 vCelLit;
+in vec3 vCelDiffuse;
+in float vCelLevel;
+#endif
+#ifdef TEXTURE
+in vec2 vUV;
+uniform sampler2D uTexture;
+uniform float uBrightness;
+#endif
+out vec4 fragColor;
+void main() {
+  vec4 color = vColor;
+#ifdef CEL
+  float band = vCelLevel > 0.5 ? 1.0 : vCelLevel > 0.15 ? 0.6 : 0.3;
+  color.rgb = vCelLit + band * vCelDiffuse;
+#endif
+#ifdef TEXTURE
+  vec4 t = texture(uTexture, vUV);
+  t.rgb *= uBrightness;
+#ifdef REPLACE
+  color = vec4(t.rgb, t.a * color.a);
+#else
+  color *= t;
+#endif
+#endif
+  fragColor = clamp(color, 0.0, 1.0);
+}
+)";
+
+std::string SurfaceHeader(unsigned features) {
+  std::string header = "#version 330 core\n";
+  if (features & kSurfaceLit) header += "#define LIT\n";
+  if (features & kSurfaceCel) header += "#define CEL\n";
+  if (features & (kSurfaceModulate | kSurfaceReplace)) header += "#define TEXTURE\n";
+  if (features & kSurfaceReplace) header += "#define REPLACE\n";
+  if (features & kSurfaceReflection) header += "#define REFLECTION\n";
+  return header;
+}
 
 const char* kOutlineVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
@@ -158,8 +199,9 @@ GLuint Link(const char* vertex, const char* fragment) {
 
 }  // namespace
 
-GLuint MakeSurfaceProgram() {
-  return Link(kSurfaceVertex, kSurfaceFragment);
+GLuint MakeSurfaceProgram(unsigned features) {
+  std::string header = SurfaceHeader(features);
+  return Link((header + kSurfaceVertex).c_str(), (header + kSurfaceFragment).c_str());
 }
 GLuint MakeOutlineProgram() {
   return Link(kOutlineVertex, kOutlineFragment);

@@ -4,9 +4,20 @@
 
 namespace scene {
 
-// Lit surfaces: per-pixel omni lights with attenuation, scene ambient, material colours,
-// texture (modulate/replace, reflection mapping), banded cel shading, optional clip plane.
-GLuint MakeSurfaceProgram();
+// What a surface program does; each combination is its own program, so that no fragment
+// pays for a branch it does not take (software rasterisers run every branch of a shader).
+enum SurfaceFeature : unsigned {
+  kSurfaceLit = 1,         // omni lights, scene ambient and material colours; else the diffuse colour
+  kSurfaceCel = 2,         // lit in three bands instead of smoothly
+  kSurfaceModulate = 4,    // texture times the colour
+  kSurfaceReplace = 8,     // texture instead of the colour, alpha from both
+  kSurfaceReflection = 16  // texture coordinates from sphere-map reflection instead of the mesh's
+};
+constexpr unsigned kSurfaceFeatureCombinations = 32;
+
+// Lighting is computed per vertex, as fixed-function OpenGL does; the cel bands are cut per
+// fragment from the interpolated light level. Every program takes the same uniforms.
+GLuint MakeSurfaceProgram(unsigned features);
 // Dark outlines: back faces pushed out along their normals by a width in pixels.
 GLuint MakeOutlineProgram();
 
