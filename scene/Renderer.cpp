@@ -136,12 +136,25 @@ const TGLTexture* ActiveTexture(const TGLMaterial& m, glm::vec4& transform) {
   return m.Texture.Enabled() ? &m.Texture : nullptr;
 }
 
+// The surface program a material draws with, lit unless the object is drawn unlit.
+unsigned FeaturesOf(const TGLMaterial& m, bool unlit) {
+  glm::vec4 transform;
+  const TGLTexture* texture = ActiveTexture(m, transform);
+  unsigned features = unlit ? 0u : m.Shader ? kSurfaceLit | kSurfaceCel : kSurfaceLit;
+  if (texture) {
+    features |= texture->TextureMode == tmReplace ? kSurfaceReplace : kSurfaceModulate;
+    if (texture->MappingMode == tmmCubeMapReflection) features |= kSurfaceReflection;
+  }
+  return features;
+}
+
 }  // namespace
 
 struct Renderer::State {
   SurfaceProgram Surfaces[kSurfaceFeatureCombinations];
   SurfaceProgram* Current = nullptr;  // the surface program in use, null after another program
   unsigned Pass = 0;
+  const TGLScene* Prepared = nullptr;
   GLuint Outline = 0;
   OutlineUniforms O{};
   GpuMesh Quad, Grid, Cube, Sphere, Hud;  // Grid: a quad cut finely, for lit planes and mirrors
@@ -163,6 +176,25 @@ struct Renderer::State {
   bool Mirrored = false;
   int Width = 0, Height = 0;
   TColor SceneAmbient{0};
+
+  // Every program the objects under parent may draw with, visible or not.
+  void PrepareUnder(const TGLBaseSceneObject& parent) {
+    for (const TGLBaseSceneObject* child : parent.Children()) {
+      if (dynamic_cast<const TGLHUDText*>(child)) {
+        ProgramFor(kSurfaceModulate);
+      } else if (dynamic_cast<const TGLHUDSprite*>(child)) {
+        ProgramFor(FeaturesOf(child->Material, true));
+      } else if (const auto* form = dynamic_cast<const TGLFreeForm*>(child)) {
+        for (const TMeshObject& mesh : form->MeshObjects)
+          ProgramFor(FeaturesOf(mesh.LibMaterial ? mesh.LibMaterial->Material : form->Material, false));
+      } else if (!dynamic_cast<const TGLLightSource*>(child) && !dynamic_cast<const TGLDummyCube*>(child) &&
+                 !dynamic_cast<const TGLCamera*>(child)) {
+        if (dynamic_cast<const TGLMirror*>(child)) ProgramFor(0);
+        ProgramFor(FeaturesOf(child->Material, false));
+      }
+      PrepareUnder(*child);
+    }
+  }
 
   void Collect(TGLBaseSceneObject& parent, const glm::mat4& parentWorld) {
     for (TGLBaseSceneObject* child : parent.Children()) {
@@ -266,12 +298,7 @@ struct Renderer::State {
   void SetMaterial(const TGLMaterial& m, glm::vec4 transform, bool unlit) {
     glm::vec4 own(1, 1, 0, 0);
     const TGLTexture* texture = ActiveTexture(m, own);
-    unsigned features = unlit ? 0u : m.Shader ? kSurfaceLit | kSurfaceCel : kSurfaceLit;
-    if (texture) {
-      features |= texture->TextureMode == tmReplace ? kSurfaceReplace : kSurfaceModulate;
-      if (texture->MappingMode == tmmCubeMapReflection) features |= kSurfaceReflection;
-    }
-    const SurfaceUniforms& U = UseSurface(features);
+    const SurfaceUniforms& U = UseSurface(FeaturesOf(m, unlit));
     const TGLFaceProperties& f = m.FrontProperties;
     glUniform4fv(U.Ambient, 1, glm::value_ptr(f.Ambient));
     glUniform4fv(U.Diffuse, 1, glm::value_ptr(f.Diffuse));
@@ -576,9 +603,15 @@ Renderer::~Renderer() {
   glDeleteProgram(S->Outline);
 }
 
+void Renderer::Prepare(TGLScene& scene) {
+  S->PrepareUnder(scene.Objects);
+  S->Prepared = &scene;
+}
+
 void Renderer::Render(TGLScene& scene, const TGLCamera* camera, int width, int height,
                       const TColor& background, const TColor& ambient) {
   State& s = *S;
+  if (s.Prepared != &scene) Prepare(scene);
   s.Current = nullptr;  // the caller may have used programs of its own
   s.Width = std::max(1, width);
   s.Height = std::max(1, height);

@@ -22,6 +22,10 @@ class Renderer {
   // scaled to that size.
   void Render(TGLScene& scene, const TGLCamera* camera, int width, int height, const TColor& background,
               const TColor& ambient);
+  // Compiles the shader programs the scene's objects need, hidden ones included, so that no
+  // later frame waits for a compiler when an object first appears. The first Render does it
+  // for a scene it has not seen.
+  void Prepare(TGLScene& scene);
 
  private:
   struct State;
