@@ -354,9 +354,16 @@ struct Renderer::State {
     Current = nullptr;
   }
 
+  // closed: a solid whose back faces are always hidden by its front, so an opaque one skips them.
   void DrawSurface(const GpuMesh& mesh, const glm::mat4& model, const TGLMaterial& m, bool noZWrite,
-                   glm::vec4 transform = {1, 1, 0, 0}, bool flat = false) {
+                   glm::vec4 transform = {1, 1, 0, 0}, bool flat = false, bool closed = false) {
     ApplyBlending(m.BlendingMode, noZWrite);
+    if (closed && m.BlendingMode == bmOpaque) {
+      glEnable(GL_CULL_FACE);
+      glCullFace(GL_BACK);
+    } else {
+      glDisable(GL_CULL_FACE);
+    }
     SetMaterial(m, transform, false);
     DrawMesh(mesh, model, flat);
     if (m.Shader) DrawOutline(mesh, model, *m.Shader);
@@ -385,7 +392,7 @@ struct Renderer::State {
       if ((m.BlendingMode != bmOpaque) != blended) continue;
       glm::vec4 transform(1, 1, 0, 0);
       if (lib) transform = {lib->TextureScale.x, lib->TextureScale.y, 0, 0};
-      DrawSurface(gpu.Meshes[i], world, m, form.NoZWrite, transform);
+      DrawSurface(gpu.Meshes[i], world, m, form.NoZWrite, transform, false, true);
     }
   }
 
@@ -400,7 +407,7 @@ struct Renderer::State {
       gpu.Bold = text.Bold;
       gpu.Adjust = text.AdjustHorz;
     }
-    if (gpu.Mesh.Count) DrawSurface(gpu.Mesh, world, text.Material, text.NoZWrite);
+    if (gpu.Mesh.Count) DrawSurface(gpu.Mesh, world, text.Material, text.NoZWrite, {1, 1, 0, 0}, false, true);
   }
 
   void DrawSprite(TGLSprite& sprite, const glm::mat4& world) {
@@ -427,9 +434,10 @@ struct Renderer::State {
                          o.NoZWrite, {1, 1, 0, 0}, true);
     if (auto* cube = dynamic_cast<TGLCube*>(&o))
       return DrawSurface(Cube, glm::scale(item.World, {cube->CubeWidth, cube->CubeHeight, cube->CubeDepth}),
-                         o.Material, o.NoZWrite);
+                         o.Material, o.NoZWrite, {1, 1, 0, 0}, false, true);
     if (auto* sphere = dynamic_cast<TGLSphere*>(&o))
-      return DrawSurface(Sphere, glm::scale(item.World, glm::vec3(sphere->Radius)), o.Material, o.NoZWrite);
+      return DrawSurface(Sphere, glm::scale(item.World, glm::vec3(sphere->Radius)), o.Material, o.NoZWrite,
+                         {1, 1, 0, 0}, false, true);
     if (auto* sprite = dynamic_cast<TGLSprite*>(&o)) return DrawSprite(*sprite, item.World);
     if (auto* text = dynamic_cast<TGLSpaceText*>(&o)) return DrawSpaceText(*text, item.World);
   }
@@ -443,6 +451,7 @@ struct Renderer::State {
         DrawItem(item, blended == 1);
       }
     glFrontFace(GL_CCW);
+    glDisable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
   }
 
