@@ -11,15 +11,9 @@
 
 namespace {
 
-void Sleep(double seconds) {
-  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-}
-
-std::string Joined(const std::vector<std::string>& items) {
-  std::string all;
-  for (const auto& item : items) all += item + "\n";
-  return all;
-}
+using e2e::Joined;
+using e2e::Sleep;
+using e2e::WaitFor;
 
 class ShowE2E : public ::testing::Test {
  protected:
@@ -39,14 +33,6 @@ class ShowE2E : public ::testing::Test {
   // The middle of the screen, where the shots put what they look at.
   static constexpr int MiddleSize = 24;
   e2e::TPicture Middle() const { return session_.Screenshot(500, 372, MiddleSize, MiddleSize); }
-  bool WaitFor(double seconds, const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() >= deadline) return false;
-      Sleep(0.05);
-    }
-    return true;
-  }
   void Save(const e2e::TPicture& picture, const std::string& name) {
     picture.SavePng(std::string(SCREENSHOT_DIR) + "/" + name + ".png");
   }

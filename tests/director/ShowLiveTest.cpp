@@ -16,28 +16,13 @@
 
 namespace {
 
-void Sleep(double seconds) {
-  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-}
-
-std::string Joined(const std::vector<std::string>& items) {
-  std::string all;
-  for (const auto& item : items) all += item + "\n";
-  return all;
-}
+using e2e::Joined;
+using e2e::Sleep;
+using e2e::WaitFor;
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-bool WaitFor(double seconds, const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    Sleep(0.05);
-  }
-  return true;
 }
 
 std::vector<std::string> FilesIn(const std::string& directory) {

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +25,25 @@
 extern char** environ;
 
 namespace e2e {
+
+void Sleep(double seconds) {
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+bool WaitFor(double seconds, const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    Sleep(0.05);
+  }
+  return true;
+}
+
+std::string Joined(const std::vector<std::string>& items) {
+  std::string all;
+  for (const auto& item : items) all += item + "\n";
+  return all;
+}
 namespace {
 
 std::vector<std::string> Environment(const std::vector<std::pair<std::string, std::string>>& overrides) {

@@ -7,11 +7,18 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace e2e {
+
+void Sleep(double seconds);
+// Polls `done` every 50 ms until it holds (true) or `seconds` have passed (false).
+bool WaitFor(double seconds, const std::function<bool()>& done);
+// The items one a line, for failure messages.
+std::string Joined(const std::vector<std::string>& items);
 
 struct TPicture {
   int Width = 0, Height = 0;
