@@ -11,13 +11,13 @@ namespace director {
 class TSongPosition {
  public:
   TSongPosition() = default;
-  TSongPosition(const int32_t* order, const int32_t* row) : order_(order), row_(row) {}
-  int32_t Order() const { return order_ ? __atomic_load_n(order_, __ATOMIC_RELAXED) : 0; }
-  int32_t Row() const { return row_ ? __atomic_load_n(row_, __ATOMIC_RELAXED) : 0; }
+  TSongPosition(const int32_t* order, const int32_t* row) : FOrder(order), FRow(row) {}
+  int32_t Order() const { return FOrder ? __atomic_load_n(FOrder, __ATOMIC_RELAXED) : 0; }
+  int32_t Row() const { return FRow ? __atomic_load_n(FRow, __ATOMIC_RELAXED) : 0; }
 
  private:
-  const int32_t* order_ = nullptr;
-  const int32_t* row_ = nullptr;
+  const int32_t* FOrder = nullptr;
+  const int32_t* FRow = nullptr;
 };
 
 enum class TriggerOutcome : uint8_t { OtherOrder, LatchCleared, Fired };

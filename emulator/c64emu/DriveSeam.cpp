@@ -25,51 +25,51 @@ std::string NextDiskName(const std::string& path, const std::function<bool(const
 }
 
 DriveSeam::DriveSeam(emulator::C64Board& board)
-    : board_(board), drive_(std::make_unique<emulator::Drive1541>()), trap_(*drive_) {
-  drive_->PoweredOn = false;  // until its ROM is in
-  board_.BusTrap = &trap_;
+    : Board(board), FDrive(std::make_unique<emulator::Drive1541>()), Trap(*FDrive) {
+  FDrive->PoweredOn = false;  // until its ROM is in
+  Board.BusTrap = &Trap;
 }
 
 DriveSeam::~DriveSeam() {
-  board_.BusTrap = nullptr;
+  Board.BusTrap = nullptr;
 }
 
 bool DriveSeam::LoadRom(const std::vector<uint8_t>& rom, std::string* error) {
-  drive_->PoweredOn = drive_->LoadRom(rom, error);
-  return drive_->PoweredOn;
+  FDrive->PoweredOn = FDrive->LoadRom(rom, error);
+  return FDrive->PoweredOn;
 }
 
 bool DriveSeam::Attach(const std::string& path, std::string* error) {
   if (path.empty()) {
-    drive_->Eject();
-    path_.clear();
+    FDrive->Eject();
+    Path.clear();
     return true;
   }
   emulator::D64Image image;
   std::string why;
-  if (!emulator::ReadD64File(path, image, nullptr, &why) || !drive_->Insert(path, &why)) {
+  if (!emulator::ReadD64File(path, image, nullptr, &why) || !FDrive->Insert(path, &why)) {
     if (error != nullptr) *error = "disk image '" + path + "': " + why;
-    if (!path_.empty()) drive_->Insert(path_, nullptr);
+    if (!Path.empty()) FDrive->Insert(Path, nullptr);
     return false;
   }
-  path_ = path;
+  Path = path;
   return true;
 }
 
 void DriveSeam::NextDisk() {
-  std::string next = NextDiskName(path_, [](const std::string& candidate) {
+  std::string next = NextDiskName(Path, [](const std::string& candidate) {
     struct stat info {};
     return stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode);
   });
-  if (next != path_) Attach(next, nullptr);
+  if (next != Path) Attach(next, nullptr);
 }
 
 void DriveSeam::Reset() {
-  drive_->Reset();
+  FDrive->Reset();
 }
 
 bool DriveSeam::LedLit() const {
-  return drive_->LedLit();
+  return FDrive->LedLit();
 }
 
 }  // namespace c64emu

@@ -38,13 +38,13 @@ class DriveSeam {
   bool LedLit() const;
   // The drive writes a file back to the image when the C64 closes it; nothing is pending here.
   void Flush() {}
-  const std::string& ImagePath() const { return path_; }
+  const std::string& ImagePath() const { return Path; }
 
  private:
-  emulator::C64Board& board_;
-  std::string path_;
-  std::unique_ptr<emulator::Drive1541> drive_;
-  emulator::SerialBusTrap trap_;
+  emulator::C64Board& Board;
+  std::string Path;
+  std::unique_ptr<emulator::Drive1541> FDrive;
+  emulator::SerialBusTrap Trap;
 };
 
 }  // namespace c64emu

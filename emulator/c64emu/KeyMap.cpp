@@ -123,15 +123,15 @@ std::string KeyTableText() {
 }
 
 std::optional<KeyAction> KeyState::KeyDown(const PcKey& key) {
-  if (std::find(down_.begin(), down_.end(), &key) != down_.end()) return std::nullopt;  // repeat
-  down_.push_back(&key);
+  if (std::find(Down.begin(), Down.end(), &key) != Down.end()) return std::nullopt;  // repeat
+  Down.push_back(&key);
   return key.Action;
 }
 
 std::optional<KeyAction> KeyState::KeyUp(const PcKey& key) {
-  auto found = std::find(down_.begin(), down_.end(), &key);
-  if (found == down_.end()) return std::nullopt;
-  down_.erase(found);
+  auto found = std::find(Down.begin(), Down.end(), &key);
+  if (found == Down.end()) return std::nullopt;
+  Down.erase(found);
   return key.Action;
 }
 
@@ -147,7 +147,7 @@ std::optional<KeyAction> KeyState::Message(uint32_t message, uint64_t wParam, in
 
 void KeyState::Apply(emulator::KeyboardMatrix& matrix) const {
   matrix.ReleaseAll();
-  for (const PcKey* key : down_) {
+  for (const PcKey* key : Down) {
     if (key->Action != KeyAction::Matrix) continue;
     if (auto c64 = emulator::KeyByName(key->C64Name)) matrix.Press(*c64);
     if (key->Shift) matrix.Press(emulator::KeyByName("RSHIFT").value());

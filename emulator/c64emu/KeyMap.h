@@ -50,12 +50,12 @@ class KeyState {
   // the key it presses or releases; nothing for other messages, keys outside the table and
   // auto-repeat key-downs (lParam bit 30), which leave the key down.
   std::optional<KeyAction> Message(uint32_t message, uint64_t wParam, int64_t lParam);
-  void ReleaseAll() { down_.clear(); }
+  void ReleaseAll() { Down.clear(); }
   // Writes the pressed keys into the matrix (after releasing all of its keys).
   void Apply(emulator::KeyboardMatrix& matrix) const;
 
  private:
-  std::vector<const PcKey*> down_;
+  std::vector<const PcKey*> Down;
 };
 
 }  // namespace c64emu

@@ -28,34 +28,34 @@ class PostedKeyQueue {
   // Adds a message. When the queue is full, the oldest messages go to `handle` at once.
   template <class Handle>
   void Post(const PostedMessage& message, Handle&& handle) {
-    if (count_ == Capacity) HandleDue(handle);
-    if (count_ == Capacity) handle(Pop());
-    pending_[(head_ + count_) % Capacity] = message;
-    ++count_;
+    if (Count == Capacity) HandleDue(handle);
+    if (Count == Capacity) handle(Pop());
+    Pending[(Head + Count) % Capacity] = message;
+    ++Count;
   }
 
   // Hands every message that may go now to `handle`, in order; call once at the start of
   // each frame, with the frame's number.
   template <class Handle>
   void HandleDue(int64_t frame, Handle&& handle) {
-    frame_ = frame;
+    Frame = frame;
     HandleDue(handle);
   }
 
-  size_t Waiting() const { return count_; }
+  size_t Waiting() const { return Count; }
 
  private:
   template <class Handle>
   void HandleDue(Handle& handle) {
-    while (count_ > 0 && MayGo(pending_[head_])) handle(Pop());
+    while (Count > 0 && MayGo(Pending[Head])) handle(Pop());
   }
   bool MayGo(const PostedMessage& message);
   PostedMessage Pop();
 
-  std::array<PostedMessage, Capacity> pending_{};
-  size_t head_ = 0, count_ = 0;
-  int64_t frame_ = 0;
-  std::array<int64_t, 256> keyDownFrame_{}, keyUpFrame_{};  // by virtual-key code
+  std::array<PostedMessage, Capacity> Pending{};
+  size_t Head = 0, Count = 0;
+  int64_t Frame = 0;
+  std::array<int64_t, 256> KeyDownFrame{}, KeyUpFrame{};  // by virtual-key code
 };
 
 }  // namespace c64emu

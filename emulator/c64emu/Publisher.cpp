@@ -11,30 +11,30 @@ bool Publisher::Load(const std::string& path, std::string& error) {
     error = "Can't read '" + path + "'.";
     return false;
   }
-  if (!loader_.Load(&stream)) {
+  if (!Loader.Load(&stream)) {
     error = "'" + path + "' is not a library this program can load, or it could not open the shared block.";
     return false;
   }
-  setSharedMem_ = reinterpret_cast<TSetSharedMem>(loader_.FindExport("SetSharedMem"));
-  if (setSharedMem_ == nullptr) {
+  FSetSharedMem = reinterpret_cast<TSetSharedMem>(Loader.FindExport("SetSharedMem"));
+  if (FSetSharedMem == nullptr) {
     error = "'" + path + "' has no SetSharedMem.";
     return false;
   }
-  colours_ = emulator::PublishedColourTable();
+  Colours = emulator::PublishedColourTable();
   return true;
 }
 
 void Publisher::Unload() {
-  setSharedMem_ = nullptr;
-  loader_.Unload();
+  FSetSharedMem = nullptr;
+  Loader.Unload();
 }
 
 void Publisher::Publish(const uint8_t* frame, bool drive8Lit) {
-  if (setSharedMem_ == nullptr) return;
+  if (FSetSharedMem == nullptr) return;
   const int32_t leds[SharedLedCount] = {drive8Lit ? 1 : 0, 0, 0, 0};
-  setSharedMem_(frame, SharedFrameBytes, SharedFrameOffset);
-  setSharedMem_(colours_.data(), SharedColourTableBytes, SharedColourTableOffset);
-  setSharedMem_(leds, SharedLedBytes, SharedLedOffset);
+  FSetSharedMem(frame, SharedFrameBytes, SharedFrameOffset);
+  FSetSharedMem(Colours.data(), SharedColourTableBytes, SharedColourTableOffset);
+  FSetSharedMem(leds, SharedLedBytes, SharedLedOffset);
 }
 
 }  // namespace c64emu

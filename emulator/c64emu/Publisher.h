@@ -20,9 +20,9 @@ class Publisher {
   void Publish(const uint8_t* frame, bool drive8Lit);
 
  private:
-  TDLLLoader loader_;
-  TSetSharedMem setSharedMem_ = nullptr;
-  std::array<uint32_t, SharedColourTableEntries> colours_{};
+  TDLLLoader Loader;
+  TSetSharedMem FSetSharedMem = nullptr;
+  std::array<uint32_t, SharedColourTableEntries> Colours{};
 };
 
 }  // namespace c64emu

@@ -107,13 +107,13 @@ struct SdlWindow::Parts {
   SDL_Texture* Texture = nullptr;
 };
 
-SdlWindow::SdlWindow() : parts_(std::make_unique<Parts>()), rgb_(emulator::FrameRgbBytes) {}
+SdlWindow::SdlWindow() : FParts(std::make_unique<Parts>()), Rgb(emulator::FrameRgbBytes) {}
 
 SdlWindow::~SdlWindow() {
-  if (parts_->Texture != nullptr) SDL_DestroyTexture(parts_->Texture);
-  if (parts_->Renderer != nullptr) SDL_DestroyRenderer(parts_->Renderer);
-  if (parts_->Window != nullptr) {
-    SDL_DestroyWindow(parts_->Window);
+  if (FParts->Texture != nullptr) SDL_DestroyTexture(FParts->Texture);
+  if (FParts->Renderer != nullptr) SDL_DestroyRenderer(FParts->Renderer);
+  if (FParts->Window != nullptr) {
+    SDL_DestroyWindow(FParts->Window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 }
@@ -123,13 +123,13 @@ bool SdlWindow::Open(std::string& error) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
-  parts_->Window = SDL_CreateWindow("C64", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Width * 2,
+  FParts->Window = SDL_CreateWindow("C64", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Width * 2,
                                     Height * 2, SDL_WINDOW_RESIZABLE);
-  if (parts_->Window != nullptr) parts_->Renderer = SDL_CreateRenderer(parts_->Window, -1, 0);
-  if (parts_->Renderer != nullptr)
-    parts_->Texture = SDL_CreateTexture(parts_->Renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+  if (FParts->Window != nullptr) FParts->Renderer = SDL_CreateRenderer(FParts->Window, -1, 0);
+  if (FParts->Renderer != nullptr)
+    FParts->Texture = SDL_CreateTexture(FParts->Renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
                                         Width, Height);
-  if (parts_->Texture == nullptr) {
+  if (FParts->Texture == nullptr) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
@@ -174,23 +174,23 @@ bool SdlWindow::Pump(const WindowEvents& events) {
 }
 
 void SdlWindow::Present(const uint8_t* frame, bool ledLit) {
-  emulator::FrameToRgb(frame, rgb_.data());
-  SDL_UpdateTexture(parts_->Texture, nullptr, rgb_.data(), Width * 3);
+  emulator::FrameToRgb(frame, Rgb.data());
+  SDL_UpdateTexture(FParts->Texture, nullptr, Rgb.data(), Width * 3);
   int w = 0, h = 0;
-  SDL_GetRendererOutputSize(parts_->Renderer, &w, &h);
+  SDL_GetRendererOutputSize(FParts->Renderer, &w, &h);
   int scale = std::max(1, std::min(w / Width, h / Height));
   SDL_Rect picture{(w - Width * scale) / 2, (h - Height * scale) / 2, Width * scale, Height * scale};
-  SDL_SetRenderDrawColor(parts_->Renderer, 0, 0, 0, 255);
-  SDL_RenderClear(parts_->Renderer);
-  SDL_RenderCopy(parts_->Renderer, parts_->Texture, nullptr, &picture);
+  SDL_SetRenderDrawColor(FParts->Renderer, 0, 0, 0, 255);
+  SDL_RenderClear(FParts->Renderer);
+  SDL_RenderCopy(FParts->Renderer, FParts->Texture, nullptr, &picture);
   // The drive LED: a small lamp in the lower right corner, red while lit.
   SDL_Rect lamp{w - 6 * scale - 4, h - 3 * scale - 4, 6 * scale, 3 * scale};
   if (ledLit)
-    SDL_SetRenderDrawColor(parts_->Renderer, 255, 40, 30, 255);
+    SDL_SetRenderDrawColor(FParts->Renderer, 255, 40, 30, 255);
   else
-    SDL_SetRenderDrawColor(parts_->Renderer, 60, 20, 20, 255);
-  SDL_RenderFillRect(parts_->Renderer, &lamp);
-  SDL_RenderPresent(parts_->Renderer);
+    SDL_SetRenderDrawColor(FParts->Renderer, 60, 20, 20, 255);
+  SDL_RenderFillRect(FParts->Renderer, &lamp);
+  SDL_RenderPresent(FParts->Renderer);
 }
 
 }  // namespace c64emu

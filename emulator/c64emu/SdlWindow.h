@@ -30,8 +30,8 @@ class SdlWindow {
 
  private:
   struct Parts;
-  std::unique_ptr<Parts> parts_;
-  std::vector<uint8_t> rgb_;
+  std::unique_ptr<Parts> FParts;
+  std::vector<uint8_t> Rgb;
 };
 
 }  // namespace c64emu

@@ -52,7 +52,7 @@ bool StartedByShow() {
   return name == "c64show";
 }
 
-Session::Session() : board_(std::make_unique<emulator::C64Board>()), drive_(*board_) {}
+Session::Session() : Board(std::make_unique<emulator::C64Board>()), FDrive(*Board) {}
 
 Session::~Session() {
   End();
@@ -60,74 +60,74 @@ Session::~Session() {
 
 bool Session::Start(const SessionOptions& options) {
   std::vector<std::string> problems;
-  prefs_ = ReadPrefsFile("Frodo.fpr", &problems);
+  FPrefs = ReadPrefsFile("Frodo.fpr", &problems);
   for (const std::string& problem : problems) std::cerr << "c64emu: Frodo.fpr " << problem << " (skipped)\n";
 
   RomFiles roms;
   std::string error;
   if (!ReadRomFiles("./", roms, error) ||
-      !board_->SetRoms({roms.Basic, roms.Kernal, roms.Character}, &error)) {
+      !Board->SetRoms({roms.Basic, roms.Kernal, roms.Character}, &error)) {
     platform::MessageBoxA(error, Caption);
     return false;
   }
-  if (!publisher_.Load("sharedthing.dll", error)) {
+  if (!FPublisher.Load("sharedthing.dll", error)) {
     platform::MessageBoxA(error, Caption);
     return false;
   }
-  if (!endpoint_.Create("Frodo")) {
+  if (!FEndpoint.Create("Frodo")) {
     platform::MessageBoxA(platform::FindWindowA("Frodo") != nullptr
                               ? "Another emulator already has the window 'Frodo'."
                               : "Can't create the window 'Frodo'.",
                           Caption);
-    publisher_.Unload();
+    FPublisher.Unload();
     return false;
   }
-  if (!drive_.LoadRom(roms.Drive, &error)) std::cerr << "c64emu: 1541 ROM: " << error << "; drive 8 is off\n";
-  if (prefs_.DriveType8 != "D64")
-    std::cerr << "c64emu: DriveType8 " << prefs_.DriveType8
+  if (!FDrive.LoadRom(roms.Drive, &error)) std::cerr << "c64emu: 1541 ROM: " << error << "; drive 8 is off\n";
+  if (FPrefs.DriveType8 != "D64")
+    std::cerr << "c64emu: DriveType8 " << FPrefs.DriveType8
               << " is not supported; drive 8 takes D64 images\n";
-  if (!drive_.Attach(prefs_.DrivePath8, &error)) std::cerr << "c64emu: " << error << "; drive 8 is empty\n";
+  if (!FDrive.Attach(FPrefs.DrivePath8, &error)) std::cerr << "c64emu: " << error << "; drive 8 is empty\n";
 
   bool wantWindow =
-      options.ForceWindow || (prefs_.DisplayType == "WINDOW" && DisplayPresent() && !StartedByShow());
+      options.ForceWindow || (FPrefs.DisplayType == "WINDOW" && DisplayPresent() && !StartedByShow());
   if (wantWindow) {
-    window_ = std::make_unique<SdlWindow>();
-    if (!window_->Open(error)) {
+    Window = std::make_unique<SdlWindow>();
+    if (!Window->Open(error)) {
       std::cerr << "c64emu: " << error << "\n";
-      window_.reset();
+      Window.reset();
       if (options.ForceWindow) {
         End();
         return false;
       }
     }
   }
-  board_->Reset();
+  Board->Reset();
   return true;
 }
 
 void Session::ResetMachine() {
-  board_->Reset();
-  drive_.Reset();
-  keys_.ReleaseAll();
-  keys_.Apply(board_->Keyboard);
+  Board->Reset();
+  FDrive.Reset();
+  Keys.ReleaseAll();
+  Keys.Apply(Board->Keyboard);
 }
 
 void Session::Handle(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
       if (lParam != 0) break;  // only commands from a menu or accelerator
-      if ((wParam & 0xFFFF) == NextDiskCommand) drive_.NextDisk();
+      if ((wParam & 0xFFFF) == NextDiskCommand) FDrive.NextDisk();
       if ((wParam & 0xFFFF) == ResetCommand) ResetMachine();
       break;
     case platform::WM_KEYDOWN:
     case platform::WM_SYSKEYDOWN:
     case platform::WM_KEYUP:
     case platform::WM_SYSKEYUP: {
-      std::optional<KeyAction> action = keys_.Message(message, wParam, lParam);
+      std::optional<KeyAction> action = Keys.Message(message, wParam, lParam);
       if (!action) break;
       bool down = message == platform::WM_KEYDOWN || message == platform::WM_SYSKEYDOWN;
-      if (*action == KeyAction::Matrix) keys_.Apply(board_->Keyboard);
-      if (down && *action == KeyAction::Restore) board_->PressRestore();
+      if (*action == KeyAction::Matrix) Keys.Apply(Board->Keyboard);
+      if (down && *action == KeyAction::Restore) Board->PressRestore();
       if (down && *action == KeyAction::Reset) ResetMachine();
       break;
     }
@@ -140,23 +140,23 @@ void Session::Run(const std::atomic<bool>& stop) {
   WindowEvents events{[this](platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) {
                         Handle(message, wParam, lParam);
                       },
-                      [this] { drive_.NextDisk(); },
+                      [this] { FDrive.NextDisk(); },
                       [this](const std::string& path) {
                         std::string error;
-                        if (!drive_.Attach(path, &error)) std::cerr << "c64emu: " << error << "\n";
+                        if (!FDrive.Attach(path, &error)) std::cerr << "c64emu: " << error << "\n";
                       }};
   timespec next{};
   clock_gettime(CLOCK_MONOTONIC, &next);
   while (!stop) {
     auto handle = [this](const PostedMessage& m) { Handle(m.Message, m.WParam, m.LParam); };
-    while (auto message = endpoint_.Poll())
-      queue_->Post({message->Message, message->WParam, message->LParam}, handle);
-    queue_->HandleDue(frame_++, handle);
-    if (window_ && !window_->Pump(events)) break;
-    board_->RunFrame();
-    publisher_.Publish(board_->Frame(), drive_.LedLit());
-    if (window_) window_->Present(board_->Frame(), drive_.LedLit());
-    if (!prefs_.LimitSpeed) continue;
+    while (auto message = FEndpoint.Poll())
+      Queue->Post({message->Message, message->WParam, message->LParam}, handle);
+    Queue->HandleDue(FFrame++, handle);
+    if (Window && !Window->Pump(events)) break;
+    Board->RunFrame();
+    FPublisher.Publish(Board->Frame(), FDrive.LedLit());
+    if (Window) Window->Present(Board->Frame(), FDrive.LedLit());
+    if (!FPrefs.LimitSpeed) continue;
     AddNanoseconds(next, FrameNanoseconds);
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -166,10 +166,10 @@ void Session::Run(const std::atomic<bool>& stop) {
 }
 
 void Session::End() {
-  window_.reset();
-  endpoint_.Close();
-  drive_.Flush();
-  publisher_.Unload();
+  Window.reset();
+  FEndpoint.Close();
+  FDrive.Flush();
+  FPublisher.Unload();
 }
 
 }  // namespace c64emu

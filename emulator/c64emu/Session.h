@@ -39,17 +39,17 @@ class Session {
  private:
   void ResetMachine();
 
-  Prefs prefs_;
-  std::unique_ptr<emulator::C64Board> board_;
-  DriveSeam drive_;
-  Publisher publisher_;
-  platform::WindowEndpoint endpoint_;
-  KeyState keys_;
-  std::unique_ptr<SdlWindow> window_;
+  Prefs FPrefs;
+  std::unique_ptr<emulator::C64Board> Board;
+  DriveSeam FDrive;
+  Publisher FPublisher;
+  platform::WindowEndpoint FEndpoint;
+  KeyState Keys;
+  std::unique_ptr<SdlWindow> Window;
 
   // Posted messages wait here until their keys may change (see PostedKeyQueue).
-  std::unique_ptr<PostedKeyQueue> queue_ = std::make_unique<PostedKeyQueue>();
-  int64_t frame_ = 0;
+  std::unique_ptr<PostedKeyQueue> Queue = std::make_unique<PostedKeyQueue>();
+  int64_t FFrame = 0;
 };
 
 // True when the process that started this one is the show.

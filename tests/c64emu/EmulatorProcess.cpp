@@ -42,9 +42,9 @@ bool EmulatorDir::RealBasic() {
 EmulatorDir::EmulatorDir() {
   char pattern[] = "/tmp/c64emu-test-XXXXXX";
   if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
-  dir_ = std::string(pattern) + "/";
-  runtime_ = dir_ + "run";
-  setenv("C64SHOW_RUNTIME_DIR", runtime_.c_str(), 1);  // for this process's posts and reads
+  Dir = std::string(pattern) + "/";
+  Runtime = Dir + "run";
+  setenv("C64SHOW_RUNTIME_DIR", Runtime.c_str(), 1);  // for this process's posts and reads
   const std::string roms = C64EMU_ROM_DIR "/";
   Write("Kernal ROM", ReadFile(roms + "kernal.bin"));
   Write("Char ROM", ReadFile(roms + "char.bin"));
@@ -62,21 +62,21 @@ EmulatorDir::EmulatorDir() {
 EmulatorDir::~EmulatorDir() {
   unsetenv("C64SHOW_RUNTIME_DIR");
   std::error_code ignored;
-  fs::remove_all(dir_, ignored);
+  fs::remove_all(Dir, ignored);
 }
 
 void EmulatorDir::Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-  std::ofstream out(dir_ + name, std::ios::binary | std::ios::trunc);
+  std::ofstream out(Dir + name, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 void EmulatorDir::Remove(const std::string& name) const {
-  fs::remove(dir_ + name);
+  fs::remove(Dir + name);
 }
 
-EmulatorProcess::EmulatorProcess(const EmulatorDir& dir) : dir_(dir) {
-  pid_ = fork();
-  if (pid_ == 0) {
+EmulatorProcess::EmulatorProcess(const EmulatorDir& dir) : Dir(dir) {
+  FPid = fork();
+  if (FPid == 0) {
     if (chdir(dir.Path().c_str()) != 0) _exit(120);
     int err = open((dir.Path() + "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (err >= 0) dup2(err, 2);
@@ -89,9 +89,9 @@ EmulatorProcess::EmulatorProcess(const EmulatorDir& dir) : dir_(dir) {
 }
 
 EmulatorProcess::~EmulatorProcess() {
-  if (pid_ > 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+  if (FPid > 0) {
+    kill(FPid, SIGKILL);
+    waitpid(FPid, nullptr, 0);
   }
 }
 
@@ -103,32 +103,32 @@ platform::HWND EmulatorProcess::WaitForWindow() const {
 
 int EmulatorProcess::WaitForExit() {
   int status = -1;
-  bool ended = WaitFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; });
+  bool ended = WaitFor([&] { return waitpid(FPid, &status, WNOHANG) == FPid; });
   if (!ended) return -1;
-  pid_ = -1;
+  FPid = -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 std::string EmulatorProcess::Stderr() const {
-  auto bytes = ReadFile(dir_.Path() + "stderr.txt");
+  auto bytes = ReadFile(Dir.Path() + "stderr.txt");
   return std::string(bytes.begin(), bytes.end());
 }
 
 BlockReader::BlockReader() {
   TMemoryStream stream;
-  if (!stream.LoadFromFile(SHAREDTHING_DLL_PATH) || !loader_.Load(&stream)) return;
-  get_ = reinterpret_cast<TGetSharedMem>(loader_.FindExport("GetSharedMem"));
+  if (!stream.LoadFromFile(SHAREDTHING_DLL_PATH) || !Loader.Load(&stream)) return;
+  Get = reinterpret_cast<TGetSharedMem>(Loader.FindExport("GetSharedMem"));
 }
 
 std::vector<uint8_t> BlockReader::Read(uint32_t offset, uint32_t count) const {
   std::vector<uint8_t> bytes(count);
-  get_(bytes.data(), count, offset);
+  Get(bytes.data(), count, offset);
   return bytes;
 }
 
 int32_t BlockReader::Led8() const {
   int32_t word = 0;
-  get_(&word, 4, SharedLedOffset);
+  Get(&word, 4, SharedLedOffset);
   return word;
 }
 

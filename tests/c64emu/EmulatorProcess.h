@@ -18,15 +18,15 @@ class EmulatorDir {
  public:
   EmulatorDir();
   ~EmulatorDir();
-  const std::string& Path() const { return dir_; }
-  const std::string& RuntimeDir() const { return runtime_; }
+  const std::string& Path() const { return Dir; }
+  const std::string& RuntimeDir() const { return Runtime; }
   void Write(const std::string& name, const std::vector<uint8_t>& bytes) const;
   void Remove(const std::string& name) const;
   // Whether the project's BASIC ROM was built (else a stand-in that only reads lines).
   static bool RealBasic();
 
  private:
-  std::string dir_, runtime_;
+  std::string Dir, Runtime;
 };
 
 // A started c64emu; killed at the end when still running.
@@ -35,7 +35,7 @@ class EmulatorProcess {
   // Starts c64emu in the directory, with no arguments; stderr goes to a file there.
   explicit EmulatorProcess(const EmulatorDir& dir);
   ~EmulatorProcess();
-  pid_t Pid() const { return pid_; }
+  pid_t Pid() const { return FPid; }
   // Waits for the endpoint "Frodo" (up to 10 s).
   platform::HWND WaitForWindow() const;
   // Waits for the process to end (up to 10 s); its exit status, or -1.
@@ -43,22 +43,22 @@ class EmulatorProcess {
   std::string Stderr() const;
 
  private:
-  const EmulatorDir& dir_;
-  pid_t pid_ = -1;
+  const EmulatorDir& Dir;
+  pid_t FPid = -1;
 };
 
 // The block as the show reads it: sharedthing.dll loaded in this process.
 class BlockReader {
  public:
   BlockReader();
-  bool Loaded() const { return get_ != nullptr; }
+  bool Loaded() const { return Get != nullptr; }
   std::vector<uint8_t> Read(uint32_t offset, uint32_t count) const;
   std::vector<uint8_t> Frame() const { return Read(SharedFrameOffset, SharedFrameBytes); }
   int32_t Led8() const;
 
  private:
-  TDLLLoader loader_;
-  TGetSharedMem get_ = nullptr;
+  TDLLLoader Loader;
+  TGetSharedMem Get = nullptr;
 };
 
 // The text a frame shows: 25 lines of 40 characters read from the pixels with the character

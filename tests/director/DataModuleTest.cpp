@@ -19,36 +19,36 @@ class TDataModule3Test : public ::testing::Test {
   void SetUp() override {
     char pattern[] = "/tmp/c64show-director-test-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    setenv("C64SHOW_WINDOW_DIR", dir_.c_str(), 1);
-    ASSERT_TRUE(emulator_.Create("Frodo"));
-    show_ = std::make_unique<TDataModule3>();
+    Dir = pattern;
+    setenv("C64SHOW_WINDOW_DIR", Dir.c_str(), 1);
+    ASSERT_TRUE(FEmulator.Create("Frodo"));
+    Show = std::make_unique<TDataModule3>();
     MusicPlayer = new TVexoXM(44100, 2048, true);
-    show_->FSong =
+    Show->FSong =
         director::TSongPosition(&MusicPlayer->Module->CurrentOrder, &MusicPlayer->Module->CurrentRow);
-    show_->EmulatorWindow = platform::FindWindowA("Frodo");
-    show_->ScreenBitmap = std::make_unique<uint32_t[]>(512 * 256);
-    show_->SequenceActive = 1;
+    Show->EmulatorWindow = platform::FindWindowA("Frodo");
+    Show->ScreenBitmap = std::make_unique<uint32_t[]>(512 * 256);
+    Show->SequenceActive = 1;
   }
   void TearDown() override {
-    show_.reset();
+    Show.reset();
     delete MusicPlayer;
     MusicPlayer = nullptr;
-    emulator_.Close();
+    FEmulator.Close();
     unsetenv("C64SHOW_WINDOW_DIR");
-    std::filesystem::remove_all(dir_);
+    std::filesystem::remove_all(Dir);
   }
 
   // One frame at the given song position, 10 ms after the last.
   void Frame(int32_t order, int32_t row, double dt = 0.01) {
     MusicPlayer->Module->CurrentOrder = order;
     MusicPlayer->Module->CurrentRow = row;
-    time_ += dt;
-    show_->GLCadencer1Progress(nullptr, dt, time_);
+    FTime += dt;
+    Show->GLCadencer1Progress(nullptr, dt, FTime);
   }
   std::vector<platform::WindowMessage> Received() {
     std::vector<platform::WindowMessage> all;
-    while (auto m = emulator_.Poll()) all.push_back(*m);
+    while (auto m = FEmulator.Poll()) all.push_back(*m);
     return all;
   }
   int Resets() {
@@ -56,22 +56,22 @@ class TDataModule3Test : public ::testing::Test {
     for (const auto& m : Received()) count += m.Message == platform::WM_COMMAND && m.WParam == 40002;
     return count;
   }
-  TVector3 Camera() const { return show_->GLCamera1->Position; }
-  int32_t& CameraMode() { return show_->CameraMode; }
-  uint8_t& ZoomButtonDown() { return show_->ZoomButtonDown; }
-  uint8_t& LiveKeys() { return show_->LiveKeys; }
-  uint8_t& SequenceActive() { return show_->SequenceActive; }
-  uint32_t& DriveLed() { return show_->DriveLed; }
-  std::vector<Tdemoevent>& Events() { return show_->Events; }
-  void Pointer(int x, int y) { show_->FIdlePointerX = x, show_->FIdlePointerY = y; }
-  void StartShow() { show_->StartShowWithFirstFrame(); }
-  double FrameTime() const { return show_->CurrentTime; }
-  double ShowClock() const { return show_->ShowClock(); }
+  TVector3 Camera() const { return Show->GLCamera1->Position; }
+  int32_t& CameraMode() { return Show->CameraMode; }
+  uint8_t& ZoomButtonDown() { return Show->ZoomButtonDown; }
+  uint8_t& LiveKeys() { return Show->LiveKeys; }
+  uint8_t& SequenceActive() { return Show->SequenceActive; }
+  uint32_t& DriveLed() { return Show->DriveLed; }
+  std::vector<Tdemoevent>& Events() { return Show->Events; }
+  void Pointer(int x, int y) { Show->FIdlePointerX = x, Show->FIdlePointerY = y; }
+  void StartShow() { Show->StartShowWithFirstFrame(); }
+  double FrameTime() const { return Show->CurrentTime; }
+  double ShowClock() const { return Show->ShowClock(); }
 
-  std::string dir_;
-  platform::WindowEndpoint emulator_;
-  std::unique_ptr<TDataModule3> show_;
-  double time_ = 0;
+  std::string Dir;
+  platform::WindowEndpoint FEmulator;
+  std::unique_ptr<TDataModule3> Show;
+  double FTime = 0;
 };
 
 namespace {
@@ -85,12 +85,12 @@ void ExpectAt(const TVector3& v, float x, float y, float z) {
 }  // namespace
 
 TEST_F(TDataModule3Test, TheStoredSceneStartsWithTheComputerSceneOnly) {
-  EXPECT_TRUE(show_->Collection1->Visible);
-  for (auto* group : {show_->collection2, show_->collection3, show_->collection4, show_->collection5})
+  EXPECT_TRUE(Show->Collection1->Visible);
+  for (auto* group : {Show->collection2, Show->collection3, Show->collection4, Show->collection5})
     EXPECT_FALSE(group->Visible) << group->Name;
   ExpectAt(Camera(), 0, 2, 4);
-  EXPECT_EQ(show_->GLCamera1->TargetObject, nullptr);
-  EXPECT_NEAR(show_->GLCadencer1->MinDeltaTime, 0.01, 1e-7);
+  EXPECT_EQ(Show->GLCamera1->TargetObject, nullptr);
+  EXPECT_NEAR(Show->GLCadencer1->MinDeltaTime, 0.01, 1e-7);
 }
 
 TEST_F(TDataModule3Test, TheFirstFrameSetsModeTwoAndTheCameraCreepsFromTheNext) {
@@ -107,7 +107,7 @@ TEST_F(TDataModule3Test, AFiveFrameFirstRowPutsTheCameraBackInFramesOneThreeAndF
     Frame(1, 1);
     if (frame % 2 == 1) {
       ExpectAt(Camera(), 0, 2, 3);
-      EXPECT_EQ(show_->GLCamera1->TargetObject, show_->led1);
+      EXPECT_EQ(Show->GLCamera1->TargetObject, Show->led1);
       EXPECT_EQ(CameraMode(), 3);
     } else {
       EXPECT_NE(Camera(), TVector3(0, 2, 3)) << "frame " << frame;  // mode 3 drifted back
@@ -118,7 +118,7 @@ TEST_F(TDataModule3Test, AFiveFrameFirstRowPutsTheCameraBackInFramesOneThreeAndF
 TEST_F(TDataModule3Test, OrderFifteenResetsTheC64InEverySecondFrameOfItsFirstRow) {
   for (int frame = 0; frame < 6; ++frame) Frame(15, 1);
   EXPECT_EQ(Resets(), 3);
-  EXPECT_EQ(show_->GLSpaceText1->Text, "You have control ...");
+  EXPECT_EQ(Show->GLSpaceText1->Text, "You have control ...");
 }
 
 TEST_F(TDataModule3Test, TheHandOverGivesKeysAndMouseAndComesBackAfterTheWrap) {
@@ -126,17 +126,17 @@ TEST_F(TDataModule3Test, TheHandOverGivesKeysAndMouseAndComesBackAfterTheWrap) {
   EXPECT_EQ(CameraMode(), 7);
   EXPECT_TRUE(LiveKeys());
   EXPECT_FALSE(SequenceActive());
-  EXPECT_EQ(show_->GLCamera1->TargetObject, show_->GLDummyCube1);
-  EXPECT_NE(show_->GLHUDText1->Text.find("LEFT MOUSE = EXIT"), std::string::npos);
-  EXPECT_TRUE(show_->GLHUDText1->Text.ends_with(" VISIT " C64SHOW_HOMEPAGE)) << show_->GLHUDText1->Text;
+  EXPECT_EQ(Show->GLCamera1->TargetObject, Show->GLDummyCube1);
+  EXPECT_NE(Show->GLHUDText1->Text.find("LEFT MOUSE = EXIT"), std::string::npos);
+  EXPECT_TRUE(Show->GLHUDText1->Text.ends_with(" VISIT " C64SHOW_HOMEPAGE)) << Show->GLHUDText1->Text;
   Frame(16, 2);
   for (int32_t order = 0; order <= 13; ++order) Frame(order, 1), Frame(order, 2);
   EXPECT_EQ(CameraMode(), 7);
-  EXPECT_TRUE(show_->Collection1->Visible);
+  EXPECT_TRUE(Show->Collection1->Visible);
   Frame(14, 1);
-  EXPECT_EQ(show_->GLSpaceText1->Text, "A Real Emulator?");
+  EXPECT_EQ(Show->GLSpaceText1->Text, "A Real Emulator?");
   EXPECT_EQ(CameraMode(), 9);
-  EXPECT_FLOAT_EQ(show_->GLCube1->Position.z, -3);
+  EXPECT_FLOAT_EQ(Show->GLCube1->Position.z, -3);
   Frame(14, 2);
   Frame(15, 1);
   EXPECT_EQ(Resets(), 1);
@@ -152,24 +152,24 @@ TEST_F(TDataModule3Test, ShotsSwitchGroupsLightAndBackground) {
     Frame(order, 2);
   };
   shot(3);
-  EXPECT_TRUE(show_->collection3->Visible);
-  EXPECT_FALSE(show_->Collection1->Visible);
-  EXPECT_EQ(show_->GLFullScreenViewer1->BackgroundColor, TColor(1, 1, 1, 1));
+  EXPECT_TRUE(Show->collection3->Visible);
+  EXPECT_FALSE(Show->Collection1->Visible);
+  EXPECT_EQ(Show->GLFullScreenViewer1->BackgroundColor, TColor(1, 1, 1, 1));
   shot(4);
-  EXPECT_EQ(show_->GLFullScreenViewer1->BackgroundColor, TColor(0, 0, 0, 1));
+  EXPECT_EQ(Show->GLFullScreenViewer1->BackgroundColor, TColor(0, 0, 0, 1));
   shot(6);
-  EXPECT_TRUE(show_->GLLightSource3->Shining);
-  EXPECT_TRUE(show_->collection2->Visible);
+  EXPECT_TRUE(Show->GLLightSource3->Shining);
+  EXPECT_TRUE(Show->collection2->Visible);
   shot(8);
-  EXPECT_FALSE(show_->GLLightSource3->Shining);
+  EXPECT_FALSE(Show->GLLightSource3->Shining);
   shot(10);
-  EXPECT_TRUE(show_->collection4->Visible);
-  EXPECT_FALSE(show_->Collection1->Visible);
+  EXPECT_TRUE(Show->collection4->Visible);
+  EXPECT_FALSE(Show->Collection1->Visible);
 }
 
 TEST_F(TDataModule3Test, ModeSevenZoomsOrbitsAndPullsBack) {
   Frame(16, 1);
-  TGLCamera* camera = show_->GLCamera1;
+  TGLCamera* camera = Show->GLCamera1;
   struct Case {
     const char* what;
     float distance;  // from the target before the frame, along +Z
@@ -184,7 +184,7 @@ TEST_F(TDataModule3Test, ModeSevenZoomsOrbitsAndPullsBack) {
       {"at 30 without zoom: pulled in at 200 a second", 30, false, 384, 28},
   };
   for (const Case& c : cases) {
-    camera->Position = show_->GLDummyCube1->AbsolutePosition() + TVector3(0, 0, c.distance);
+    camera->Position = Show->GLDummyCube1->AbsolutePosition() + TVector3(0, 0, c.distance);
     ZoomButtonDown() = c.zoom;
     Pointer(512, c.pointerY);
     Frame(16, 5);
@@ -194,7 +194,7 @@ TEST_F(TDataModule3Test, ModeSevenZoomsOrbitsAndPullsBack) {
 
 TEST_F(TDataModule3Test, TheLedFollowsTheWordOfThePreviousFrame) {
   Frame(0, 0);
-  EXPECT_FALSE(show_->led1->Shining);
+  EXPECT_FALSE(Show->led1->Shining);
   struct Case {
     uint32_t word;
     bool lit;
@@ -202,25 +202,25 @@ TEST_F(TDataModule3Test, TheLedFollowsTheWordOfThePreviousFrame) {
   for (const Case& c : {Case{1, true}, Case{257, true}, Case{2, false}, Case{0, false}}) {
     DriveLed() = c.word;  // as the previous frame's pull left it
     Frame(0, 0);
-    EXPECT_EQ(show_->led1->Shining, c.lit) << c.word;
-    EXPECT_EQ(show_->ledglobe1->Visible, c.lit) << c.word;
-    EXPECT_EQ(show_->GLSprite2->Visible, c.lit) << c.word;
+    EXPECT_EQ(Show->led1->Shining, c.lit) << c.word;
+    EXPECT_EQ(Show->ledglobe1->Visible, c.lit) << c.word;
+    EXPECT_EQ(Show->GLSprite2->Visible, c.lit) << c.word;
   }
 }
 
 TEST_F(TDataModule3Test, ThePictureGoesToTheVisibleScreen) {
-  auto planeVersion = [&] { return show_->GLPlane1->Material.TextureExItem(0).Texture.Image.Version; };
-  auto cubeVersion = [&] { return show_->GLCube1->Material.TextureExItem(0).Texture.Image.Version; };
+  auto planeVersion = [&] { return Show->GLPlane1->Material.TextureExItem(0).Texture.Image.Version; };
+  auto cubeVersion = [&] { return Show->GLCube1->Material.TextureExItem(0).Texture.Image.Version; };
   Frame(0, 0);
   const auto plane = planeVersion();
   EXPECT_GT(plane, 0u);
-  EXPECT_EQ(show_->GLPlane1->Material.TextureExItem(0).Texture.Image.Width, 512);
+  EXPECT_EQ(Show->GLPlane1->Material.TextureExItem(0).Texture.Image.Width, 512);
   Frame(10, 1);  // the cube shot
   Frame(10, 2);
   EXPECT_EQ(planeVersion(), plane);
   const auto cube = cubeVersion();
   EXPECT_GT(cube, 0u);
-  show_->collection4->Visible = false;
+  Show->collection4->Visible = false;
   Frame(11, 2);
   EXPECT_EQ(cubeVersion(), cube);
 }
@@ -244,7 +244,7 @@ TEST_F(TDataModule3Test, ReplayPostsDueKeysAndTheHookForwardsLiveOnes) {
   LiveKeys() = 1;
   TMsg up{platform::WM_KEYUP, 0x0D, static_cast<int32_t>(0xC01C0001)};
   bool handled = false;
-  show_->ApplicationMessage(up, handled);
+  Show->ApplicationMessage(up, handled);
   EXPECT_TRUE(handled);
   got = Received();
   ASSERT_EQ(got.size(), 1u);
@@ -270,6 +270,6 @@ TEST_F(TDataModule3Test, TheShowsClockStartsWithTheFirstFrameNotWithConstruction
   EXPECT_NEAR(FrameTime(), 0.01, 1e-9) << "the first frame runs at the timer's first step";
   EXPECT_TRUE(Received().empty()) << "a key due at 0.2 s was posted in the first frame";
   std::this_thread::sleep_for(std::chrono::milliseconds(250));
-  ASSERT_TRUE(show_->GLCadencer1->ProgressAt(ShowClock()));
+  ASSERT_TRUE(Show->GLCadencer1->ProgressAt(ShowClock()));
   EXPECT_EQ(Received().size(), 1u);
 }

@@ -15,19 +15,19 @@ class EmulatorStartTest : public ::testing::Test {
   void SetUp() override {
     char pattern[] = "/tmp/c64show-start-test-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    setenv("C64SHOW_WINDOW_DIR", dir_.c_str(), 1);
+    Dir = pattern;
+    setenv("C64SHOW_WINDOW_DIR", Dir.c_str(), 1);
   }
   void TearDown() override {
     unsetenv("C64SHOW_WINDOW_DIR");
     unsetenv("FAKE_EMULATOR");
     unsetenv("FAKE_DELAY_MS");
-    std::filesystem::remove_all(dir_);
+    std::filesystem::remove_all(Dir);
   }
   double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
   }
-  std::string dir_;
+  std::string Dir;
 };
 
 TEST_F(EmulatorStartTest, AWindowThatComesLateIsFoundByALaterSearch) {

@@ -27,14 +27,14 @@ class ScriptFile : public ::testing::Test {
   void SetUp() override {
     char pattern[] = "/tmp/c64show-script-test-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    path_ = dir_ + "/events.dat";
+    Dir = pattern;
+    Path = Dir + "/events.dat";
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void TearDown() override { std::filesystem::remove_all(Dir); }
   void Write(const std::vector<uint8_t>& bytes) {
-    std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::ofstream(Path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
-  std::string dir_, path_;
+  std::string Dir, Path;
 };
 
 TEST(EventScript, RecordLayoutIsTimeMsgLParamWParamReplay) {
@@ -61,7 +61,7 @@ TEST_F(ScriptFile, A2248ByteFileLoads107EventsAndIgnoresTheExtraByte) {
   ASSERT_EQ(bytes.size(), 2248u);
   Write(bytes);
   std::vector<Tdemoevent> events;
-  EXPECT_EQ(director::LoadEventFile(path_, events), director::ScriptLoad::Loaded);
+  EXPECT_EQ(director::LoadEventFile(Path, events), director::ScriptLoad::Loaded);
   ASSERT_EQ(events.size(), 107u);
   EXPECT_DOUBLE_EQ(events[106].Time, 4.14 + 106 * 0.37);
   EXPECT_EQ(events[106].LParam, 0x00260001 + 106);
@@ -71,13 +71,13 @@ TEST_F(ScriptFile, A2248ByteFileLoads107EventsAndIgnoresTheExtraByte) {
 TEST_F(ScriptFile, AnEmptyFileIsPlaybackWithNothingToReplay) {
   Write({});
   std::vector<Tdemoevent> events;
-  EXPECT_EQ(director::LoadEventFile(path_, events), director::ScriptLoad::Loaded);
+  EXPECT_EQ(director::LoadEventFile(Path, events), director::ScriptLoad::Loaded);
   EXPECT_TRUE(events.empty());
 }
 
 TEST_F(ScriptFile, AMissingFileMeansRecording) {
   std::vector<Tdemoevent> events;
-  EXPECT_EQ(director::LoadEventFile(dir_ + "/none.dat", events), director::ScriptLoad::NotOpened);
+  EXPECT_EQ(director::LoadEventFile(Dir + "/none.dat", events), director::ScriptLoad::NotOpened);
   EXPECT_TRUE(events.empty());
 }
 
@@ -99,7 +99,7 @@ TEST_F(ScriptFile, InvalidRecordsAreRejectedWithTheRecordNamed) {
     Write(bytes);
     std::vector<Tdemoevent> events;
     try {
-      director::LoadEventFile(path_, events);
+      director::LoadEventFile(Path, events);
       ADD_FAILURE() << c.what << " was accepted";
     } catch (const std::runtime_error& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
@@ -120,10 +120,10 @@ TEST_F(ScriptFile, SavingWritesEveryEventAndReadsBackTheSame) {
     events.push_back(e);
   }
   Write(std::vector<uint8_t>(500, 0xFF));  // an existing, longer file is emptied first
-  ASSERT_TRUE(director::SaveEventFile(path_, events));
-  EXPECT_EQ(std::filesystem::file_size(path_), 5 * 21u);
+  ASSERT_TRUE(director::SaveEventFile(Path, events));
+  EXPECT_EQ(std::filesystem::file_size(Path), 5 * 21u);
   std::vector<Tdemoevent> back;
-  ASSERT_EQ(director::LoadEventFile(path_, back), director::ScriptLoad::Loaded);
+  ASSERT_EQ(director::LoadEventFile(Path, back), director::ScriptLoad::Loaded);
   ASSERT_EQ(back.size(), events.size());
   for (size_t i = 0; i < events.size(); ++i) {
     EXPECT_EQ(back[i].Time, events[i].Time);
@@ -135,7 +135,7 @@ TEST_F(ScriptFile, SavingWritesEveryEventAndReadsBackTheSame) {
 }
 
 TEST_F(ScriptFile, SavingWhereNoFileCanBeCreatedWritesNothing) {
-  EXPECT_FALSE(director::SaveEventFile(dir_ + "/missing/events.dat", {}));
+  EXPECT_FALSE(director::SaveEventFile(Dir + "/missing/events.dat", {}));
 }
 
 std::vector<Tdemoevent> Events(std::initializer_list<std::pair<double, uint8_t>> list) {

@@ -14,31 +14,31 @@ class RecordingStoreTest : public ::testing::Test {
   void SetUp() override {
     char pattern[] = "/tmp/c64show-recording-test-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    if (const char* v = getenv("XDG_DATA_HOME")) savedData_ = v, hadData_ = true;
-    if (const char* v = getenv("HOME")) savedHome_ = v, hadHome_ = true;
+    Dir = pattern;
+    if (const char* v = getenv("XDG_DATA_HOME")) SavedData = v, HadData = true;
+    if (const char* v = getenv("HOME")) SavedHome = v, HadHome = true;
   }
   void TearDown() override {
-    hadData_ ? setenv("XDG_DATA_HOME", savedData_.c_str(), 1) : unsetenv("XDG_DATA_HOME");
-    hadHome_ ? setenv("HOME", savedHome_.c_str(), 1) : unsetenv("HOME");
-    std::filesystem::remove_all(dir_);
+    HadData ? setenv("XDG_DATA_HOME", SavedData.c_str(), 1) : unsetenv("XDG_DATA_HOME");
+    HadHome ? setenv("HOME", SavedHome.c_str(), 1) : unsetenv("HOME");
+    std::filesystem::remove_all(Dir);
   }
-  std::string dir_, savedData_, savedHome_;
-  bool hadData_ = false, hadHome_ = false;
+  std::string Dir, SavedData, SavedHome;
+  bool HadData = false, HadHome = false;
 };
 
 TEST_F(RecordingStoreTest, DataHomeFirstThenTheHomeFolder) {
-  setenv("XDG_DATA_HOME", (dir_ + "/data").c_str(), 1);
-  EXPECT_EQ(director::RecordingDirectory(), dir_ + "/data/c64show/");
+  setenv("XDG_DATA_HOME", (Dir + "/data").c_str(), 1);
+  EXPECT_EQ(director::RecordingDirectory(), Dir + "/data/c64show/");
   setenv("XDG_DATA_HOME", "relative/ignored", 1);
-  setenv("HOME", dir_.c_str(), 1);
-  EXPECT_EQ(director::RecordingDirectory(), dir_ + "/.local/share/c64show/");
+  setenv("HOME", Dir.c_str(), 1);
+  EXPECT_EQ(director::RecordingDirectory(), Dir + "/.local/share/c64show/");
   unsetenv("XDG_DATA_HOME");
-  EXPECT_EQ(director::RecordingDirectory(), dir_ + "/.local/share/c64show/");
+  EXPECT_EQ(director::RecordingDirectory(), Dir + "/.local/share/c64show/");
 }
 
 TEST_F(RecordingStoreTest, SavesUnderATimeStampedNameAndNeverOverwrites) {
-  setenv("XDG_DATA_HOME", (dir_ + "/deep/data").c_str(), 1);
+  setenv("XDG_DATA_HOME", (Dir + "/deep/data").c_str(), 1);
   Tdemoevent e;
   e.Time = 1.5;
   e.Msg = 256;
@@ -47,7 +47,7 @@ TEST_F(RecordingStoreTest, SavesUnderATimeStampedNameAndNeverOverwrites) {
   const std::time_t when = 1700000000;
   const std::string first = director::SaveRecording({e, e}, when);
   const std::string second = director::SaveRecording({e}, when);
-  EXPECT_EQ(first, dir_ + "/deep/data/c64show/" + director::RecordingFileName(when));
+  EXPECT_EQ(first, Dir + "/deep/data/c64show/" + director::RecordingFileName(when));
   EXPECT_NE(first, second);
   EXPECT_EQ(std::filesystem::file_size(first), 42u);
   EXPECT_EQ(std::filesystem::file_size(second), 21u);
@@ -56,7 +56,7 @@ TEST_F(RecordingStoreTest, SavesUnderATimeStampedNameAndNeverOverwrites) {
   ASSERT_EQ(back.size(), 1u);
   EXPECT_EQ(back[0].WParam, 0x41);
   struct stat info {};
-  ASSERT_EQ(stat((dir_ + "/deep/data/c64show").c_str(), &info), 0);
+  ASSERT_EQ(stat((Dir + "/deep/data/c64show").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 

@@ -18,13 +18,13 @@ using e2e::WaitFor;
 class ShowE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(session_.StartDisplay());
-    ASSERT_TRUE(session_.StartShow());
+    ASSERT_TRUE(Session.StartDisplay());
+    ASSERT_TRUE(Session.StartShow());
   }
   // Waits for the emulator to be up (the show's only child) and returns it.
   std::vector<pid_t> Emulator() {
     for (int i = 0; i < 100; ++i) {
-      auto children = session_.ShowChildren();
+      auto children = Session.ShowChildren();
       if (!children.empty()) return children;
       Sleep(0.1);
     }
@@ -32,20 +32,20 @@ class ShowE2E : public ::testing::Test {
   }
   // The middle of the screen, where the shots put what they look at.
   static constexpr int MiddleSize = 24;
-  e2e::TPicture Middle() const { return session_.Screenshot(500, 372, MiddleSize, MiddleSize); }
+  e2e::TPicture Middle() const { return Session.Screenshot(500, 372, MiddleSize, MiddleSize); }
   void Save(const e2e::TPicture& picture, const std::string& name) {
     picture.SavePng(std::string(SCREENSHOT_DIR) + "/" + name + ".png");
   }
-  e2e::TShowSession session_;
+  e2e::TShowSession Session;
 };
 
 TEST_F(ShowE2E, PlaysThroughTheOpeningShotsAndEndsCleanlyOnALeftClick) {
   const std::vector<pid_t> emulator = Emulator();
-  ASSERT_FALSE(emulator.empty()) << session_.Output();
+  ASSERT_FALSE(emulator.empty()) << Session.Output();
   // The show's clock starts with its first frame: the monitor lights up the middle.
   ASSERT_TRUE(WaitFor(20, [&] { return Middle().MeanBrightness(0, 0, MiddleSize, MiddleSize) > 10; }))
       << "no frame drawn\n"
-      << session_.Output();
+      << Session.Output();
   const auto first = std::chrono::steady_clock::now();
   auto showTime = [&] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - first).count();
@@ -53,7 +53,7 @@ TEST_F(ShowE2E, PlaysThroughTheOpeningShotsAndEndsCleanlyOnALeftClick) {
   auto sleepUntil = [&](double seconds) { Sleep(std::max(0.0, seconds - showTime())); };
 
   sleepUntil(4.0);
-  const e2e::TPicture opening = session_.Screenshot();
+  const e2e::TPicture opening = Session.Screenshot();
   Save(opening, "show-opening");
   ASSERT_EQ(opening.Width, 1024);
   // The computer scene on black: models and monitor light up the middle, the corners stay dark.
@@ -62,14 +62,14 @@ TEST_F(ShowE2E, PlaysThroughTheOpeningShotsAndEndsCleanlyOnALeftClick) {
   // The opening shot shows the screen; before LIST it holds a few lines: the banner, READY.
   // and LOAD being typed.
   sleepUntil(6.0);
-  const int beforeList = session_.Screenshot().TextLinesOnScreen();
+  const int beforeList = Session.Screenshot().TextLinesOnScreen();
   EXPECT_GE(beforeList, 2) << "no C64 screen on the monitor in the opening shot";
   EXPECT_LE(beforeList, 6);
 
   // Order 1 (from 7.3 s) looks at the drive's LED, which sits in the middle of the picture; the
   // directory is loaded from 10 s on. Its light is off before, then lit.
   sleepUntil(9.0);
-  const e2e::TPicture closeUp = session_.Screenshot();
+  const e2e::TPicture closeUp = Session.Screenshot();
   Save(closeUp, "show-led-closeup");
   EXPECT_GT(closeUp.DifferenceTo(opening), 8.0) << "the song position did not cut to the next shot";
   const auto unlit = closeUp.MeanColour(500, 372, 524, 396);
@@ -81,7 +81,7 @@ TEST_F(ShowE2E, PlaysThroughTheOpeningShotsAndEndsCleanlyOnALeftClick) {
     Sleep(0.05);
   }
   EXPECT_TRUE(lit) << "the drive's LED did not light while the directory loaded";
-  Save(session_.Screenshot(), "show-loading");
+  Save(Session.Screenshot(), "show-loading");
 
   // The monitor shots after LIST: order 2 (from 14.6 s) and order 4 (from 29.3 s), where the
   // listing fills the screen with a dozen lines until RUN clears it at 36.3 s.
@@ -90,7 +90,7 @@ TEST_F(ShowE2E, PlaysThroughTheOpeningShotsAndEndsCleanlyOnALeftClick) {
     if (most >= 10) break;
     sleepUntil(from);
     while (most < 10 && showTime() < to) {
-      const e2e::TPicture picture = session_.Screenshot();
+      const e2e::TPicture picture = Session.Screenshot();
       const int lines = picture.TextLinesOnScreen();
       if (lines > most) {
         most = lines;
@@ -101,39 +101,39 @@ TEST_F(ShowE2E, PlaysThroughTheOpeningShotsAndEndsCleanlyOnALeftClick) {
   }
   EXPECT_GE(most, 10) << "no directory listing on the monitor";
 
-  EXPECT_EQ(session_.WaitForExit(0), -1) << "the show ended by itself";
-  ASSERT_TRUE(session_.Click(512, 384));
+  EXPECT_EQ(Session.WaitForExit(0), -1) << "the show ended by itself";
+  ASSERT_TRUE(Session.Click(512, 384));
   const auto clicked = std::chrono::steady_clock::now();
-  EXPECT_EQ(session_.WaitForExit(5.0), 0) << session_.Output();
+  EXPECT_EQ(Session.WaitForExit(5.0), 0) << Session.Output();
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - clicked).count(), 2.0);
-  const auto left = session_.Leftovers(emulator);
+  const auto left = Session.Leftovers(emulator);
   EXPECT_TRUE(left.empty()) << Joined(left);
 }
 
 TEST_F(ShowE2E, SigtermMidShowCleansUpTheSameWay) {
   const std::vector<pid_t> emulator = Emulator();
-  ASSERT_FALSE(emulator.empty()) << session_.Output();
+  ASSERT_FALSE(emulator.empty()) << Session.Output();
   Sleep(3.0);
-  session_.SendSignal(SIGTERM);
-  EXPECT_EQ(session_.WaitForExit(5.0), 0) << session_.Output();
-  const auto left = session_.Leftovers(emulator);
+  Session.SendSignal(SIGTERM);
+  EXPECT_EQ(Session.WaitForExit(5.0), 0) << Session.Output();
+  const auto left = Session.Leftovers(emulator);
   EXPECT_TRUE(left.empty()) << Joined(left);
 }
 
 TEST_F(ShowE2E, AnEmulatorThatDiesMidShowFreezesThePictureButNotTheShow) {
   const std::vector<pid_t> emulator = Emulator();
-  ASSERT_FALSE(emulator.empty()) << session_.Output();
+  ASSERT_FALSE(emulator.empty()) << Session.Output();
   Sleep(3.0);
   for (pid_t pid : emulator) kill(pid, SIGKILL);
   Sleep(1.0);
-  const e2e::TPicture before = session_.Screenshot();
+  const e2e::TPicture before = Session.Screenshot();
   Sleep(2.0);
-  const e2e::TPicture after = session_.Screenshot();
-  EXPECT_EQ(session_.WaitForExit(0), -1) << "the show ended with its emulator";
+  const e2e::TPicture after = Session.Screenshot();
+  EXPECT_EQ(Session.WaitForExit(0), -1) << "the show ended with its emulator";
   EXPECT_GT(after.DifferenceTo(before), 0.0) << "the show stopped drawing";  // the camera still moves
-  ASSERT_TRUE(session_.Click(512, 384));
-  EXPECT_EQ(session_.WaitForExit(5.0), 0) << session_.Output();
-  const auto left = session_.Leftovers(emulator);
+  ASSERT_TRUE(Session.Click(512, 384));
+  EXPECT_EQ(Session.WaitForExit(5.0), 0) << Session.Output();
+  const auto left = Session.Leftovers(emulator);
   EXPECT_TRUE(left.empty()) << Joined(left);
 }
 

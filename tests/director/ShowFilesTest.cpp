@@ -17,10 +17,10 @@ class ShowFilesTest : public ::testing::Test {
   void SetUp() override {
     char pattern[] = "/tmp/c64show-files-test-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = std::string(pattern) + "/";
+    Dir = std::string(pattern) + "/";
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string dir_;
+  void TearDown() override { std::filesystem::remove_all(Dir); }
+  std::string Dir;
 };
 
 std::string Contents(const std::string& path) {
@@ -36,9 +36,9 @@ mode_t Mode(const std::string& path) {
 
 TEST_F(ShowFilesTest, WritesTheResourceAndListsThePath) {
   std::vector<std::string> written;
-  director::ExtractResource(dir_, "Sample File", "sample", written);
-  director::ExtractResource(dir_, "C64.dat", "c64dat", written);
-  ASSERT_EQ(written, (std::vector<std::string>{dir_ + "Sample File", dir_ + "C64.dat"}));
+  director::ExtractResource(Dir, "Sample File", "sample", written);
+  director::ExtractResource(Dir, "C64.dat", "c64dat", written);
+  ASSERT_EQ(written, (std::vector<std::string>{Dir + "Sample File", Dir + "C64.dat"}));
   const auto kernal = platform::FindResource("sample");
   ASSERT_TRUE(kernal);
   EXPECT_EQ(Contents(written[0]), std::string(kernal->begin(), kernal->end()));
@@ -47,37 +47,37 @@ TEST_F(ShowFilesTest, WritesTheResourceAndListsThePath) {
 }
 
 TEST_F(ShowFilesTest, ReplacesAnExistingFile) {
-  std::ofstream(dir_ + "Sample File") << std::string(100000, 'x');
+  std::ofstream(Dir + "Sample File") << std::string(100000, 'x');
   std::vector<std::string> written;
-  director::ExtractResource(dir_, "Sample File", "sample", written);
-  EXPECT_EQ(std::filesystem::file_size(dir_ + "Sample File"), platform::FindResource("sample")->size());
+  director::ExtractResource(Dir, "Sample File", "sample", written);
+  EXPECT_EQ(std::filesystem::file_size(Dir + "Sample File"), platform::FindResource("sample")->size());
 }
 
 TEST_F(ShowFilesTest, NeverWritesThroughALink) {
-  std::ofstream(dir_ + "target") << "keep";
-  ASSERT_EQ(symlink((dir_ + "target").c_str(), (dir_ + "Sample File").c_str()), 0);
+  std::ofstream(Dir + "target") << "keep";
+  ASSERT_EQ(symlink((Dir + "target").c_str(), (Dir + "Sample File").c_str()), 0);
   std::vector<std::string> written;
-  EXPECT_THROW(director::ExtractResource(dir_, "Sample File", "sample", written), std::runtime_error);
-  EXPECT_EQ(Contents(dir_ + "target"), "keep");
+  EXPECT_THROW(director::ExtractResource(Dir, "Sample File", "sample", written), std::runtime_error);
+  EXPECT_EQ(Contents(Dir + "target"), "keep");
   EXPECT_TRUE(written.empty());
 }
 
 TEST_F(ShowFilesTest, FailuresThrowAndListNothing) {
   std::vector<std::string> written;
-  EXPECT_THROW(director::ExtractResource(dir_, "x.bin", "no-such-resource", written), std::runtime_error);
-  EXPECT_FALSE(std::filesystem::exists(dir_ + "x.bin"));
-  EXPECT_THROW(director::ExtractResource(dir_ + "missing/", "Sample File", "sample", written),
+  EXPECT_THROW(director::ExtractResource(Dir, "x.bin", "no-such-resource", written), std::runtime_error);
+  EXPECT_FALSE(std::filesystem::exists(Dir + "x.bin"));
+  EXPECT_THROW(director::ExtractResource(Dir + "missing/", "Sample File", "sample", written),
                std::runtime_error);
   EXPECT_TRUE(written.empty());
 }
 
 TEST_F(ShowFilesTest, DeletesEveryListedFileAndIgnoresWhatIsAlreadyGone) {
   std::vector<std::string> written;
-  director::ExtractResource(dir_, "a", "sample", written);
-  written.push_back(dir_ + "never-written");
-  director::ExtractResource(dir_, "b", "sample", written);
+  director::ExtractResource(Dir, "a", "sample", written);
+  written.push_back(Dir + "never-written");
+  director::ExtractResource(Dir, "b", "sample", written);
   director::DeleteWrittenFiles(written);
-  EXPECT_TRUE(std::filesystem::is_empty(dir_));
+  EXPECT_TRUE(std::filesystem::is_empty(Dir));
 }
 
 }  // namespace

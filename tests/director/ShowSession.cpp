@@ -167,26 +167,26 @@ bool TPicture::SavePng(const std::string& path) const {
 
 TShowSession::TShowSession() {
   char pattern[] = "/tmp/c64show-e2e-XXXXXX";
-  if (mkdtemp(pattern) != nullptr) root_ = pattern;
-  prefix_ = "c64show-e2e-" + std::to_string(getpid()) + "-" + root_.substr(root_.size() - 6);
-  for (const char* sub : {"/tmp", "/run", "/data", "/home"}) mkdir((root_ + sub).c_str(), 0700);
+  if (mkdtemp(pattern) != nullptr) FRoot = pattern;
+  Prefix = "c64show-e2e-" + std::to_string(getpid()) + "-" + FRoot.substr(FRoot.size() - 6);
+  for (const char* sub : {"/tmp", "/run", "/data", "/home"}) mkdir((FRoot + sub).c_str(), 0700);
 }
 
 TShowSession::~TShowSession() {
-  if (showPid_ > 0 && WaitForExit(0) < 0) {
-    kill(showPid_, SIGKILL);
-    waitpid(showPid_, nullptr, 0);
+  if (FShowPid > 0 && WaitForExit(0) < 0) {
+    kill(FShowPid, SIGKILL);
+    waitpid(FShowPid, nullptr, 0);
   }
-  for (pid_t helper : helpers_) {
+  for (pid_t helper : Helpers) {
     kill(helper, SIGKILL);
     waitpid(helper, nullptr, 0);
   }
-  if (xvfbPid_ > 0) {
-    kill(xvfbPid_, SIGTERM);
-    waitpid(xvfbPid_, nullptr, 0);
+  if (XvfbPid > 0) {
+    kill(XvfbPid, SIGTERM);
+    waitpid(XvfbPid, nullptr, 0);
   }
   std::error_code ignored;
-  std::filesystem::remove_all(root_, ignored);
+  std::filesystem::remove_all(FRoot, ignored);
 }
 
 bool TShowSession::StartDisplay() {
@@ -197,37 +197,37 @@ bool TShowSession::StartDisplay() {
                                          "-screen",   "0",          "1024x768x24",
                                          "-nolisten", "tcp",        "-noreset"};
   const int devnull = open("/dev/null", O_WRONLY);
-  xvfbPid_ = Spawn(argv, Environment({}), devnull);
+  XvfbPid = Spawn(argv, Environment({}), devnull);
   close(devnull);
   close(fds[1]);
-  if (xvfbPid_ < 0) return false;
+  if (XvfbPid < 0) return false;
   std::string number;
   char c;
   while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
   close(fds[0]);
   if (number.empty()) return false;
-  display_ = ":" + number;
+  FDisplay = ":" + number;
   return true;
 }
 
 std::vector<std::pair<std::string, std::string>> TShowSession::Settings() const {
-  return {{"DISPLAY", display_},
-          {"TMPDIR", root_ + "/tmp"},
-          {"XDG_RUNTIME_DIR", root_ + "/run"},
-          {"XDG_DATA_HOME", root_ + "/data"},
-          {"HOME", root_ + "/home"},
-          {"C64SHOW_MAPPING_PREFIX", prefix_},
-          {"C64SHOW_RUNTIME_DIR", root_ + "/run"},
+  return {{"DISPLAY", FDisplay},
+          {"TMPDIR", FRoot + "/tmp"},
+          {"XDG_RUNTIME_DIR", FRoot + "/run"},
+          {"XDG_DATA_HOME", FRoot + "/data"},
+          {"HOME", FRoot + "/home"},
+          {"C64SHOW_MAPPING_PREFIX", Prefix},
+          {"C64SHOW_RUNTIME_DIR", FRoot + "/run"},
           {"SDL_AUDIODRIVER", "dummy"}};
 }
 
 bool TShowSession::StartShow(const std::vector<std::string>& arguments, const std::string& program) {
   std::vector<std::string> argv = {program.empty() ? std::string(C64SHOW_PATH) : program};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  const int out = open((root_ + "/show.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  showPid_ = Spawn(argv, Environment(Settings()), out);
+  const int out = open((FRoot + "/show.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  FShowPid = Spawn(argv, Environment(Settings()), out);
   close(out);
-  return showPid_ > 0;
+  return FShowPid > 0;
 }
 
 pid_t TShowSession::StartHelper(const std::string& path,
@@ -237,7 +237,7 @@ pid_t TShowSession::StartHelper(const std::string& path,
   const int devnull = open("/dev/null", O_WRONLY);
   const pid_t pid = Spawn({path}, Environment(settings), devnull);
   close(devnull);
-  if (pid > 0) helpers_.push_back(pid);
+  if (pid > 0) Helpers.push_back(pid);
   return pid;
 }
 
@@ -257,21 +257,21 @@ std::vector<pid_t> TShowSession::ShowChildren() const {
     char state;
     pid_t parent = 0;
     rest >> state >> parent;
-    if (parent == showPid_) children.push_back(pid);
+    if (parent == FShowPid) children.push_back(pid);
   }
   closedir(proc);
   return children;
 }
 
 int TShowSession::WaitForExit(double seconds) {
-  if (showStatus_ >= 0) return showStatus_;
+  if (ShowStatus >= 0) return ShowStatus;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   for (;;) {
     int status = 0;
-    const pid_t done = waitpid(showPid_, &status, WNOHANG);
-    if (done == showPid_) {
-      showStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      return showStatus_;
+    const pid_t done = waitpid(FShowPid, &status, WNOHANG);
+    if (done == FShowPid) {
+      ShowStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return ShowStatus;
     }
     if (std::chrono::steady_clock::now() >= deadline) return -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -280,7 +280,7 @@ int TShowSession::WaitForExit(double seconds) {
 
 TPicture TShowSession::Screenshot(int x, int y, int width, int height) const {
   TPicture picture;
-  Display* display = XOpenDisplay(display_.c_str());
+  Display* display = XOpenDisplay(FDisplay.c_str());
   if (display == nullptr) return picture;
   const Window root = DefaultRootWindow(display);
   XWindowAttributes attributes{};
@@ -314,21 +314,21 @@ bool TShowSession::Xdotool(const std::vector<std::string>& arguments) const {
   std::vector<std::string> argv = {"xdotool"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   const int devnull = open("/dev/null", O_WRONLY);
-  const pid_t pid = Spawn(argv, Environment({{"DISPLAY", display_}}), devnull);
+  const pid_t pid = Spawn(argv, Environment({{"DISPLAY", FDisplay}}), devnull);
   close(devnull);
   int status = 0;
   return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void TShowSession::SendSignal(int number) const {
-  if (showPid_ > 0) kill(showPid_, number);
+  if (FShowPid > 0) kill(FShowPid, number);
 }
 
 std::vector<std::string> TShowSession::Leftovers(const std::vector<pid_t>& processes) const {
   std::vector<std::string> left;
   for (const char* sub : {"/tmp", "/run"}) {
     std::error_code error;
-    for (auto it = std::filesystem::recursive_directory_iterator(root_ + sub, error);
+    for (auto it = std::filesystem::recursive_directory_iterator(FRoot + sub, error);
          it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
       if (!it->is_directory()) left.push_back(it->path().string());
       // An emptied directory of the show's own is left only when it is the runtime folder.
@@ -337,7 +337,7 @@ std::vector<std::string> TShowSession::Leftovers(const std::vector<pid_t>& proce
   }
   if (DIR* shm = opendir("/dev/shm")) {
     while (dirent* entry = readdir(shm))
-      if (std::string(entry->d_name).find(prefix_) != std::string::npos)
+      if (std::string(entry->d_name).find(Prefix) != std::string::npos)
         left.push_back(std::string("/dev/shm/") + entry->d_name);
     closedir(shm);
   }
@@ -347,7 +347,7 @@ std::vector<std::string> TShowSession::Leftovers(const std::vector<pid_t>& proce
 }
 
 std::string TShowSession::Output() const {
-  std::ifstream in(root_ + "/show.log");
+  std::ifstream in(FRoot + "/show.log");
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

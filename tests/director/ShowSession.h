@@ -46,7 +46,7 @@ class TShowSession {
   bool StartShow(const std::vector<std::string>& arguments = {}, const std::string& program = "");
   // Starts another program in the show's environment (plus `extra`); ended with the session.
   pid_t StartHelper(const std::string& path, const std::vector<std::pair<std::string, std::string>>& extra);
-  pid_t ShowPid() const { return showPid_; }
+  pid_t ShowPid() const { return FShowPid; }
   // Children of the show (the emulator) as they are now.
   std::vector<pid_t> ShowChildren() const;
   // Waits up to `seconds` for the show to end; its exit status, or -1 when it still runs.
@@ -61,16 +61,16 @@ class TShowSession {
   // objects with this session's prefix and living processes among those given.
   std::vector<std::string> Leftovers(const std::vector<pid_t>& processes) const;
   std::string Output() const;  // what the show printed
-  const std::string& Root() const { return root_; }
+  const std::string& Root() const { return FRoot; }
 
  private:
   std::vector<std::pair<std::string, std::string>> Settings() const;
 
-  std::string root_, display_;
-  std::string prefix_;
-  pid_t xvfbPid_ = -1, showPid_ = -1;
-  std::vector<pid_t> helpers_;
-  int showStatus_ = -1;
+  std::string FRoot, FDisplay;
+  std::string Prefix;
+  pid_t XvfbPid = -1, FShowPid = -1;
+  std::vector<pid_t> Helpers;
+  int ShowStatus = -1;
 };
 
 }  // namespace e2e

@@ -106,13 +106,13 @@ class EventReplay {
  public:
   bool Load(const std::string& path, std::string* error) {
     std::vector<uint8_t> bytes;
-    if (!platform::ReadWholeFile(path, bytes, error) || !director::DecodeEvents(bytes, events_, *error)) {
+    if (!platform::ReadWholeFile(path, bytes, error) || !director::DecodeEvents(bytes, Events, *error)) {
       *error = "keystroke script '" + path + "': " + *error;
       return false;
     }
     return true;
   }
-  bool Empty() const { return events_.empty(); }
+  bool Empty() const { return Events.empty(); }
   double Offset = 0;
 
   // Before the frame: every message due by the frame's start into the queue, then the queue's
@@ -120,30 +120,30 @@ class EventReplay {
   void BeforeFrame(uint64_t frame, emulator::C64Board& board) {
     const double now = double(frame) * FrameSeconds + Offset;
     auto handle = [&](const c64emu::PostedMessage& m) {
-      std::optional<c64emu::KeyAction> action = keys_.Message(m.Message, m.WParam, m.LParam);
+      std::optional<c64emu::KeyAction> action = Keys.Message(m.Message, m.WParam, m.LParam);
       if (!action) return;
       bool down = m.Message == platform::WM_KEYDOWN || m.Message == platform::WM_SYSKEYDOWN;
-      if (*action == c64emu::KeyAction::Matrix) keys_.Apply(board.Keyboard);
+      if (*action == c64emu::KeyAction::Matrix) Keys.Apply(board.Keyboard);
       if (down && *action == c64emu::KeyAction::Restore) board.PressRestore();
       if (down && *action == c64emu::KeyAction::Reset) {
         board.Reset();
-        keys_.ReleaseAll();
-        keys_.Apply(board.Keyboard);
+        Keys.ReleaseAll();
+        Keys.Apply(board.Keyboard);
       }
     };
-    director::ReplayDueEvents(events_, next_, now, [&](const Tdemoevent& e) {
-      queue_->Post({platform::UINT(e.Msg), platform::WPARAM(uint32_t(e.WParam)), platform::LPARAM(e.LParam)},
-                   handle);
+    director::ReplayDueEvents(Events, Next, now, [&](const Tdemoevent& e) {
+      Queue->Post({platform::UINT(e.Msg), platform::WPARAM(uint32_t(e.WParam)), platform::LPARAM(e.LParam)},
+                  handle);
     });
-    queue_->HandleDue(int64_t(frame), handle);
+    Queue->HandleDue(int64_t(frame), handle);
   }
 
  private:
   static constexpr double FrameSeconds = 312.0 * 63 / emulator::C64Board::CyclesPerSecond;
-  std::vector<Tdemoevent> events_;
-  int32_t next_ = 0;
-  c64emu::KeyState keys_;
-  std::unique_ptr<c64emu::PostedKeyQueue> queue_ = std::make_unique<c64emu::PostedKeyQueue>();
+  std::vector<Tdemoevent> Events;
+  int32_t Next = 0;
+  c64emu::KeyState Keys;
+  std::unique_ptr<c64emu::PostedKeyQueue> Queue = std::make_unique<c64emu::PostedKeyQueue>();
 };
 
 std::string Unescape(const std::string& text) {
