@@ -1,5 +1,6 @@
 #include "emulator/CommandChannel.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "emulator/DiskDirectory.h"
@@ -49,10 +50,19 @@ void CommandChannel::Reset() {
 }
 
 void CommandChannel::Execute(const std::string& text) {
-  std::string command = text;
-  while (!command.empty() && command.back() == '\r') command.pop_back();
   Pending.clear();
   Position = 0;
+  // P and M- take binary bytes, which may be 13: they see the command as it came.
+  if (!text.empty() && text[0] == 'P') return PositionRecord(text);
+  if (text.size() <= MaxCommand + 1) {
+    std::vector<uint8_t> reply;
+    if (Block.Execute(text, reply)) {
+      Pending.assign(reply.begin(), reply.end());
+      return;
+    }
+  }
+  std::string command = text;
+  while (!command.empty() && command.back() == '\r') command.pop_back();
   if (command.empty()) return;
   if (command.size() > MaxCommand) return Status.Set(dos::SyntaxLongLine);
   switch (command[0]) {
@@ -69,6 +79,11 @@ void CommandChannel::Execute(const std::string& text) {
       std::string argument;
       if (!Argument(command, argument)) return Status.Set(dos::SyntaxNoName);
       return Rename(argument);
+    }
+    case 'C': {
+      std::string argument;
+      if (!Argument(command, argument)) return Status.Set(dos::SyntaxNoName);
+      return Copy(argument);
     }
     case 'N': {
       std::string argument;
@@ -108,6 +123,38 @@ void CommandChannel::Scratch(const std::string& argument) {
   }
   if (int error = Media.Commit()) return Status.Set(error);
   Status.Set(dos::FilesScratched, total, 0);
+}
+
+void CommandChannel::Copy(const std::string& argument) {
+  const size_t equals = argument.find('=');
+  if (equals == std::string::npos) return Status.Set(dos::SyntaxNoName);
+  const std::string newName = argument.substr(0, equals);
+  std::vector<std::string> sources;
+  for (size_t from = equals + 1; from <= argument.size();) {
+    size_t comma = argument.find(',', from);
+    if (comma == std::string::npos) comma = argument.size();
+    std::string source = argument.substr(from, comma - from);
+    const size_t colon = source.find(':');
+    if (colon != std::string::npos) source.erase(0, colon + 1);  // "C:NEW=0:A,0:B"
+    if (source.empty()) return Status.Set(dos::SyntaxNoName);
+    sources.push_back(source);
+    from = comma + 1;
+  }
+  if (int error = Media.CheckWritable()) return Status.Set(error, 18, 0);
+  if (int error = CopyDiskFiles(Media.Image, newName, sources)) return Status.Set(error);
+  Status.Set(Media.Commit());
+}
+
+// "P" channel record-low record-high position: the channel byte is taken as 96 + channel or
+// the channel alone; record and position count from 1 (0 counts as 1).
+void CommandChannel::PositionRecord(std::string command) {
+  if (command.back() == '\r') command.pop_back();
+  if (command.size() < 2) return Status.Set(dos::SyntaxError);
+  auto byte = [&](size_t at, int absent) { return at < command.size() ? static_cast<uint8_t>(command[at]) : absent; };
+  const int channel = byte(1, 0) & 0x0F;
+  const int record = std::max(1, byte(2, 1) | byte(3, 0) << 8);
+  const int position = std::max(1, byte(4, 1));
+  Status.Set(Channels.PositionRecord(channel, record - 1, position - 1));
 }
 
 void CommandChannel::Rename(const std::string& argument) {

@@ -82,6 +82,9 @@ int DiskDirectory::Entries(std::vector<DirectoryEntry>& entries) const {
       entry.Sector = e[4];
       entry.Name = ReadName(e + 5);
       entry.Blocks = static_cast<uint16_t>(e[30] | e[31] << 8);
+      entry.SideTrack = e[21];
+      entry.SideSector = e[22];
+      entry.RecordLength = e[23];
       entry.DirTrack = static_cast<uint8_t>(track);
       entry.DirSector = static_cast<uint8_t>(sector);
       entry.Slot = static_cast<uint8_t>(slot);
@@ -233,6 +236,11 @@ void DiskDirectory::UpdateEntry(const DirectoryEntry& entry) {
   e[4] = entry.Sector;
   WriteName(e + 5, entry.Name, NameLength);
   std::fill(e + 21, e + 30, 0);
+  if (entry.Kind() == static_cast<int>(FileKind::Rel)) {
+    e[21] = entry.SideTrack;
+    e[22] = entry.SideSector;
+    e[23] = entry.RecordLength;
+  }
   e[30] = static_cast<uint8_t>(entry.Blocks);
   e[31] = static_cast<uint8_t>(entry.Blocks >> 8);
 }
@@ -297,15 +305,19 @@ int DiskDirectory::Validate() {
       continue;
     }
     SectorSet chain;
-    for (int track = entry.Track, sector = entry.Sector; track != 0;) {
-      if (int e = Visit(chain, track, sector, dos::IllegalTrackOrSector)) {
-        error = error ? error : e;
-        break;
+    const bool relative = entry.Kind() == static_cast<int>(FileKind::Rel);
+    for (int start = 0; start < (relative ? 2 : 1); ++start) {
+      for (int track = start ? entry.SideTrack : entry.Track, sector = start ? entry.SideSector : entry.Sector;
+           track != 0;) {
+        if (int e = Visit(chain, track, sector, dos::IllegalTrackOrSector)) {
+          error = error ? error : e;
+          break;
+        }
+        SetFree(track, sector, false);
+        const uint8_t* data = Image.Sector(track, sector);
+        track = data[0];
+        sector = data[1];
       }
-      SetFree(track, sector, false);
-      const uint8_t* data = Image.Sector(track, sector);
-      track = data[0];
-      sector = data[1];
     }
   }
   return error;

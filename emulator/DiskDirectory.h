@@ -23,6 +23,8 @@ struct DirectoryEntry {
   uint8_t Track = 0, Sector = 0;  // first data block
   std::string Name;               // without the padding, at most 16 bytes
   uint16_t Blocks = 0;
+  // Relative files: the first side sector and the record length (0 for other kinds).
+  uint8_t SideTrack = 0, SideSector = 0, RecordLength = 0;
   // Where the entry lives, for updates.
   uint8_t DirTrack = 0, DirSector = 0, Slot = 0;
 
@@ -72,7 +74,8 @@ class DiskDirectory {
   // A new empty directory and BAM. With an id, every sector is cleared too (a full format);
   // without, the old id stays.
   void Format(std::string_view name, const std::string* id);
-  // Rebuilds the BAM from the files; entries of files never closed are removed.
+  // Rebuilds the BAM from the files (a relative file's side sectors too); entries of files
+  // never closed are removed.
   int Validate();
 
  private:

@@ -35,9 +35,12 @@ int SaveDiskFile(D64Image& image, std::string_view name, FileKind kind, const st
   int track = 0, sector = 0, blocks = 0;
   // The old blocks count as free for the new version; WriteFileChain fails before it writes
   // anything when the disk is too full, and then the old file takes them back.
+  const bool oldSides = exists && existing.Kind() == static_cast<int>(FileKind::Rel);
   if (exists) directory.FreeChain(existing.Track, existing.Sector);
+  if (oldSides) directory.FreeChain(existing.SideTrack, existing.SideSector);
   if (int error = WriteFileChain(directory, image, data, track, sector, blocks)) {
     if (exists) directory.UseChain(existing.Track, existing.Sector);
+    if (oldSides) directory.UseChain(existing.SideTrack, existing.SideSector);
     return error;
   }
   DirectoryEntry entry = exists ? existing : DirectoryEntry{};
@@ -64,7 +67,10 @@ int ScratchDiskFiles(D64Image& image, std::string_view pattern, int& count) {
   const int error = directory.Entries(entries);
   for (auto& entry : entries) {
     if (entry.Locked() || !NameMatches(pattern, entry.Name)) continue;
-    if (entry.Closed()) directory.FreeChain(entry.Track, entry.Sector);
+    if (entry.Closed()) {
+      directory.FreeChain(entry.Track, entry.Sector);
+      if (entry.Kind() == static_cast<int>(FileKind::Rel)) directory.FreeChain(entry.SideTrack, entry.SideSector);
+    }
     entry.Type = 0;
     directory.UpdateEntry(entry);
     ++count;
@@ -81,6 +87,25 @@ int RenameDiskFile(D64Image& image, std::string_view newName, std::string_view o
   entry.Name = std::string(newName);
   directory.UpdateEntry(entry);
   return dos::Ok;
+}
+
+int CopyDiskFiles(D64Image& image, std::string_view newName, const std::vector<std::string>& sources) {
+  if (!ValidNewName(newName) || sources.empty()) return dos::SyntaxBadName;
+  DiskDirectory directory(image);
+  DirectoryEntry entry;
+  const int found = directory.Find(newName, entry);
+  if (found == dos::Ok) return dos::FileExists;
+  if (found != dos::FileNotFound) return found;
+  std::vector<uint8_t> data, part;
+  FileKind kind = FileKind::Seq;
+  for (size_t i = 0; i < sources.size(); ++i) {
+    if (int error = directory.Find(sources[i], entry)) return error;
+    if (entry.Kind() == static_cast<int>(FileKind::Rel)) return dos::FileTypeMismatch;
+    if (i == 0) kind = static_cast<FileKind>(entry.Kind());
+    if (int error = ReadFileChain(image, entry.Track, entry.Sector, part)) return error;
+    data.insert(data.end(), part.begin(), part.end());
+  }
+  return SaveDiskFile(image, newName, kind, data, false);
 }
 
 }  // namespace emulator

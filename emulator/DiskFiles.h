@@ -22,6 +22,10 @@ int ScratchDiskFiles(D64Image& image, std::string_view pattern, int& count);
 // Renames `oldName` to `newName`.
 int RenameDiskFile(D64Image& image, std::string_view newName, std::string_view oldName);
 
+// Copies `sources` (names or patterns, each the first file it matches) one after another
+// into a new file `newName` of the first one's kind. Relative files are not copied.
+int CopyDiskFiles(D64Image& image, std::string_view newName, const std::vector<std::string>& sources);
+
 // A name the DOS accepts for a new file: 1-16 bytes, none of the pattern or separator
 // characters.
 bool ValidNewName(std::string_view name);

@@ -17,6 +17,7 @@ struct FileRequest {
   std::string Name;  // or the directory's pattern
   char Kind = 0;     // 'S', 'P', 'U', 'L' or 0
   char Mode = 0;     // 'R', 'W', 'A', 'M' or 0
+  int RecordLength = -1;  // ",L,"+length of a relative file
 };
 
 // "[@][drive:]NAME[,type][,mode]" and "$[drive][:pattern]".
@@ -31,6 +32,13 @@ FileRequest ParseName(std::string name) {
   if (!name.empty() && name[0] == '@') {
     request.Replace = true;
     name.erase(0, 1);
+  }
+  // The record length is a byte of any value, a comma or colon included.
+  const size_t relative = name.find(",L,");
+  if (relative != std::string::npos) {
+    request.Kind = 'L';
+    if (relative + 3 < name.size()) request.RecordLength = static_cast<uint8_t>(name[relative + 3]);
+    name.erase(relative);
   }
   const size_t colon = name.find(':');
   if (colon != std::string::npos) name.erase(0, colon + 1);
@@ -64,9 +72,10 @@ int KindOf(char letter) {
 }  // namespace
 
 void DosChannels::Open(int channel, const std::string& name) {
-  if (channel < 0 || channel >= DataChannels) return;
+  if (!Valid(channel)) return;
   Close(channel);
   Channel& ch = Channels[channel];
+  if (!name.empty() && name[0] == '#') return OpenBuffer(ch, name.substr(1));
   const FileRequest request = ParseName(name);
   if (request.Directory) {
     if (channel == SaveChannel) return Status.Set(dos::FileTypeMismatch);
@@ -77,10 +86,21 @@ void DosChannels::Open(int channel, const std::string& name) {
     return Status.Set(dos::Ok);
   }
   if (request.Name.empty()) return Status.Set(dos::SyntaxNoName);
-  if (request.Kind == 'L') return Status.Set(dos::FileTypeMismatch);  // relative files are not kept
-  const bool write =
-      channel == SaveChannel || (channel != LoadChannel && (request.Mode == 'W' || request.Mode == 'A'));
-  if (!write) return OpenRead(ch, request.Name, KindOf(request.Kind));
+  const bool loadOrSave = channel == SaveChannel || channel == LoadChannel;
+  if (request.Kind == 'L') {
+    if (loadOrSave) return Status.Set(dos::FileTypeMismatch);
+    return OpenRelative(ch, request.Name, request.RecordLength);
+  }
+  const bool write = channel == SaveChannel || (!loadOrSave && (request.Mode == 'W' || request.Mode == 'A'));
+  if (!write) {
+    // An existing relative file opens by its name alone, except for LOAD.
+    DirectoryEntry entry;
+    if (!loadOrSave && !request.Kind && Media.CheckReadable() == dos::Ok &&
+        DiskDirectory(Media.Image).Find(request.Name, entry) == dos::Ok &&
+        entry.Kind() == static_cast<int>(FileKind::Rel))
+      return OpenRelative(ch, request.Name, -1);
+    return OpenRead(ch, request.Name, KindOf(request.Kind));
+  }
   FileKind kind = channel == SaveChannel ? FileKind::Prg : FileKind::Seq;
   if (request.Kind) kind = static_cast<FileKind>(KindOf(request.Kind));
   OpenWrite(ch, request.Name, kind, request.Replace, request.Mode == 'A');
@@ -92,6 +112,7 @@ void DosChannels::OpenRead(Channel& channel, const std::string& pattern, int wan
   DiskDirectory directory(Media.Image);
   if (int error = directory.Find(pattern, entry)) return Status.Set(error);
   if (wantedKind >= 0 && entry.Kind() != wantedKind) return Status.Set(dos::FileTypeMismatch);
+  if (entry.Kind() == static_cast<int>(FileKind::Rel)) return Status.Set(dos::FileTypeMismatch);
   if (int error = ReadFileChain(Media.Image, entry.Track, entry.Sector, channel.Data))
     return Status.Set(error, entry.Track, entry.Sector);
   channel.State = Mode::Read;
@@ -124,11 +145,63 @@ void DosChannels::OpenWrite(Channel& channel, const std::string& name, FileKind 
   Status.Set(dos::Ok);
 }
 
+void DosChannels::OpenBuffer(Channel& channel, const std::string& number) {
+  int buffer = -1;
+  if (number.empty()) {
+    for (int b = 0; b < DriveMemory::Buffers && buffer < 0; ++b)
+      if (!BufferTaken(b)) buffer = b;
+  } else {
+    if (number.size() > 3 || number.find_first_not_of("0123456789") != std::string::npos)
+      return Status.Set(dos::SyntaxError);
+    const int wanted = std::stoi(number);
+    if (wanted < DriveMemory::Buffers && !BufferTaken(wanted)) buffer = wanted;
+  }
+  if (buffer < 0) return Status.Set(dos::NoChannel);
+  channel.State = Mode::Buffer;
+  channel.Buffer = buffer;
+  channel.Pointer = 1;
+  channel.LastByte = 255;
+  Status.Set(dos::Ok);
+}
+
+void DosChannels::OpenRelative(Channel& channel, const std::string& name, int recordLength) {
+  if (int error = Media.CheckReadable()) return Status.Set(error, 18, 0);
+  DirectoryEntry entry;
+  const int found = DiskDirectory(Media.Image).Find(name, entry);
+  if (found != dos::Ok && found != dos::FileNotFound) return Status.Set(found);
+  if (found == dos::Ok) {
+    if (entry.Kind() != static_cast<int>(FileKind::Rel)) return Status.Set(dos::FileTypeMismatch);
+    if (recordLength >= 0 && recordLength != entry.RecordLength) return Status.Set(dos::RecordNotPresent);
+    if (int error = channel.Relative.Open(Media.Image, entry)) return Status.Set(error, entry.Track, entry.Sector);
+  } else {
+    if (recordLength < 0) return Status.Set(dos::FileNotFound);
+    if (int error = Media.CheckWritable()) return Status.Set(error, 18, 0);
+    if (!ValidNewName(name)) return Status.Set(dos::SyntaxBadName);
+    if (int error = channel.Relative.Create(Media.Image, name, recordLength)) return Status.Set(error);
+  }
+  channel.State = Mode::Relative;
+  Status.Set(dos::Ok);
+}
+
+bool DosChannels::BufferTaken(int buffer) const {
+  for (const auto& ch : Channels)
+    if (ch.State == Mode::Buffer && ch.Buffer == buffer) return true;
+  return false;
+}
+
 void DosChannels::Close(int channel) {
-  if (channel < 0 || channel >= DataChannels) return;
+  if (!Valid(channel)) return;
   Channel& ch = Channels[channel];
   const Mode mode = ch.State;
   ch.State = Mode::Closed;
+  ch.Buffer = -1;
+  if (mode == Mode::Relative && ch.Relative.Modified()) {
+    int error = Media.CheckWritable();
+    if (!error) error = ch.Relative.Save(Media.Image);
+    if (!error) error = Media.Commit();
+    if (error) Status.Set(error);
+  }
+  ch.Relative = RelativeFile{};
   if (mode == Mode::Write) {
     int error =
         ch.Overflow ? dos::DiskFull : SaveDiskFile(Media.Image, ch.Name, ch.Kind, ch.Data, ch.Replace);
@@ -147,11 +220,23 @@ void DosChannels::CloseAll() {
 
 void DosChannels::Drop() {
   for (auto& ch : Channels) ch = Channel{};
+  Memory.Clear();
 }
 
 bool DosChannels::Read(int channel, uint8_t& byte, bool& last) {
-  if (channel < 0 || channel >= DataChannels) return false;
+  if (!Valid(channel)) return false;
   Channel& ch = Channels[channel];
+  if (ch.State == Mode::Buffer) {
+    byte = Memory.Buffer(ch.Buffer)[ch.Pointer];
+    last = ch.Pointer == ch.LastByte;
+    ch.Pointer = (ch.Pointer + 1) & 0xFF;
+    return true;
+  }
+  if (ch.State == Mode::Relative) {
+    if (ch.Relative.Read(byte, last)) return true;
+    Status.Set(dos::RecordNotPresent);
+    return false;
+  }
   if (ch.State != Mode::Read || ch.Position >= ch.Data.size()) return false;
   byte = ch.Data[ch.Position++];
   last = ch.Position == ch.Data.size();
@@ -159,8 +244,17 @@ bool DosChannels::Read(int channel, uint8_t& byte, bool& last) {
 }
 
 void DosChannels::Write(int channel, uint8_t byte) {
-  if (channel < 0 || channel >= DataChannels) return;
+  if (!Valid(channel)) return;
   Channel& ch = Channels[channel];
+  if (ch.State == Mode::Buffer) {
+    Memory.Buffer(ch.Buffer)[ch.Pointer] = byte;
+    ch.Pointer = (ch.Pointer + 1) & 0xFF;
+    return;
+  }
+  if (ch.State == Mode::Relative) {
+    if (int error = ch.Relative.Write(byte)) Status.Set(error);
+    return;
+  }
   if (ch.State != Mode::Write) {
     // A failed open (SAVE onto an existing name) keeps its own error.
     if (Status.Error == dos::Ok) Status.Set(dos::FileNotOpen);
@@ -171,6 +265,31 @@ void DosChannels::Write(int channel, uint8_t byte) {
     return;
   }
   ch.Data.push_back(byte);
+}
+
+void DosChannels::EndWrite(int channel) {
+  if (!Valid(channel) || Channels[channel].State != Mode::Relative) return;
+  if (int error = Channels[channel].Relative.EndWrite()) Status.Set(error);
+}
+
+int DosChannels::BufferOf(int channel) const {
+  if (!Valid(channel) || Channels[channel].State != Mode::Buffer) return -1;
+  return Channels[channel].Buffer;
+}
+
+void DosChannels::SetPointer(int channel, int pointer, int lastByte) {
+  if (BufferOf(channel) < 0) return;
+  Channels[channel].Pointer = pointer & 0xFF;
+  if (lastByte >= 0) Channels[channel].LastByte = lastByte & 0xFF;
+}
+
+int DosChannels::Pointer(int channel) const {
+  return BufferOf(channel) < 0 ? 0 : Channels[channel].Pointer;
+}
+
+int DosChannels::PositionRecord(int channel, int record, int offset) {
+  if (!Valid(channel) || Channels[channel].State != Mode::Relative) return dos::NoChannel;
+  return Channels[channel].Relative.Position(record, offset);
 }
 
 bool DosChannels::AnyOpen() const {

@@ -3,7 +3,9 @@
 // is read from or written to byte by byte. Secondary address 0 always reads (LOAD) and 1
 // always writes a PRG (SAVE). A file being read is read whole when it is opened; a file being
 // written is kept until it is closed and then saved in one go, so a failed write never leaves
-// half a file on the disk.
+// half a file on the disk. A relative file ("NAME,L,"+length, or an existing REL by name) is
+// read and written by records (see RelativeFile). "#" and "#n" open a buffer channel: one of
+// the drive's five buffers, read and written at its buffer pointer, for the block commands.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -11,6 +13,8 @@
 
 #include "emulator/DiskDirectory.h"
 #include "emulator/DriveMedia.h"
+#include "emulator/DriveMemory.h"
+#include "emulator/RelativeFile.h"
 
 namespace emulator {
 
@@ -45,13 +49,30 @@ class DosChannels {
   // not answer), `last` true for the final byte.
   bool Read(int channel, uint8_t& byte, bool& last);
   void Write(int channel, uint8_t byte);
+  // The end of a write to a channel (UNLISTEN after its data): ends a relative file's record.
+  void EndWrite(int channel);
 
   bool AnyOpen() const;
 
+  // Buffer channels, for the block commands: the buffer a channel holds, or -1 when it is
+  // not a buffer channel; its buffer pointer, and the position whose byte is sent as the last
+  // (-1 keeps it).
+  int BufferOf(int channel) const;
+  void SetPointer(int channel, int pointer, int lastByte = -1);
+  int Pointer(int channel) const;
+  // Relative files: the P command. NoChannel when `channel` holds no relative file.
+  int PositionRecord(int channel, int record, int offset);
+
+  DriveMemory Memory;
+
  private:
-  enum class Mode { Closed, Read, Write };
+  enum class Mode { Closed, Read, Write, Buffer, Relative };
   struct Channel {
     Mode State = Mode::Closed;
+    int Buffer = -1;
+    int Pointer = 0;
+    int LastByte = 255;
+    RelativeFile Relative;
     std::vector<uint8_t> Data;
     size_t Position = 0;
     std::string Name;
@@ -62,6 +83,10 @@ class DosChannels {
 
   void OpenRead(Channel& channel, const std::string& pattern, int wantedKind);
   void OpenWrite(Channel& channel, const std::string& name, FileKind kind, bool replace, bool append);
+  void OpenBuffer(Channel& channel, const std::string& number);
+  void OpenRelative(Channel& channel, const std::string& name, int recordLength);
+  bool BufferTaken(int buffer) const;
+  bool Valid(int channel) const { return channel >= 0 && channel < DataChannels; }
 
   DriveMedia& Media;
   DosStatus& Status;

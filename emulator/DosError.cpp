@@ -28,6 +28,14 @@ const char* DosErrorName(int error) {
     case SyntaxBadName:
     case SyntaxNoName:
       return "syntax error";
+    case RecordNotPresent:
+      return "record not present";
+    case OverflowInRecord:
+      return "overflow in record";
+    case FileTooLarge:
+      return "file too large";
+    case NoBlock:
+      return "no block";
     case WriteFileOpen:
       return "write file open";
     case FileNotOpen:

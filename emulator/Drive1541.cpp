@@ -72,6 +72,8 @@ bool Drive1541::Unlisten() {
     if (Listening == Pending::Open && Channel != CommandChannelNumber) {
       Channels.Open(Channel, Received);
       worked = true;
+    } else if (Listening == Pending::Data && Channel != CommandChannelNumber) {
+      Channels.EndWrite(Channel);  // the last byte came with EOI: a relative file's record ends
     } else if (Listening != Pending::None && Channel == CommandChannelNumber && !Received.empty()) {
       // OPEN 15,8,15,"I" and PRINT#15,"I" both send a command.
       Command.Execute(Received);

@@ -39,10 +39,12 @@ bool DriveRom::Load(std::span<const uint8_t> bytes, std::string* error) {
     if (error) *error = why;
     DosNameText.clear();
     Messages.clear();
+    Image.clear();
     return false;
   };
   DosNameText.clear();
   Messages.clear();
+  Image.clear();
   if (bytes.size() != Size) return fail("1541 ROM: not 16384 bytes");
   if (std::memcmp(bytes.data(), Signature, SignatureLength) != 0 || bytes[SignatureLength] != LayoutVersion)
     return fail("1541 ROM: not this project's drive ROM (signature missing)");
@@ -64,12 +66,18 @@ bool DriveRom::Load(std::span<const uint8_t> bytes, std::string* error) {
   if (!messages.count(0)) return fail("1541 ROM: no text for message 00");
   DosNameText = name;
   Messages = std::move(messages);
+  Image.assign(bytes.begin(), bytes.end());
   return true;
 }
 
 std::string_view DriveRom::Message(int error) const {
   const auto it = Messages.find(error);
   return it == Messages.end() ? std::string_view() : std::string_view(it->second);
+}
+
+uint8_t DriveRom::Peek(uint16_t address) const {
+  if (address < Base || Image.size() != Size) return 0;
+  return Image[address - Base];
 }
 
 }  // namespace emulator

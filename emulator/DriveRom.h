@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace emulator {
 
@@ -23,10 +24,13 @@ class DriveRom {
   const std::string& DosName() const { return DosNameText; }
   // The text for an error number; empty when the ROM has none.
   std::string_view Message(int error) const;
+  // The byte at a drive address in $C000-$FFFF (0 without a ROM), for M-R.
+  uint8_t Peek(uint16_t address) const;
 
  private:
   std::string DosNameText;
   std::map<int, std::string> Messages;
+  std::vector<uint8_t> Image;
 };
 
 }  // namespace emulator
