@@ -198,8 +198,9 @@ void BlockCommands::Memory(const std::string& command, std::vector<uint8_t>& rep
   const char action = text.size() > 2 ? text[2] : 0;
   if (text.size() < 5 || (action != 'R' && action != 'W' && action != 'E'))
     return Status.Set(action == 'R' || action == 'W' || action == 'E' ? dos::SyntaxError
-                                                                         : dos::SyntaxUnknownCommand);
-  const uint16_t address = static_cast<uint16_t>(static_cast<uint8_t>(text[3]) | static_cast<uint8_t>(text[4]) << 8);
+                                                                      : dos::SyntaxUnknownCommand);
+  const uint16_t address =
+      static_cast<uint16_t>(static_cast<uint8_t>(text[3]) | static_cast<uint8_t>(text[4]) << 8);
   if (action == 'R') {
     int count = text.size() > 5 ? static_cast<uint8_t>(text[5]) : 1;
     if (count == 0) count = 1;

@@ -150,7 +150,9 @@ void CommandChannel::Copy(const std::string& argument) {
 void CommandChannel::PositionRecord(std::string command) {
   if (command.back() == '\r') command.pop_back();
   if (command.size() < 2) return Status.Set(dos::SyntaxError);
-  auto byte = [&](size_t at, int absent) { return at < command.size() ? static_cast<uint8_t>(command[at]) : absent; };
+  auto byte = [&](size_t at, int absent) {
+    return at < command.size() ? static_cast<uint8_t>(command[at]) : absent;
+  };
   const int channel = byte(1, 0) & 0x0F;
   const int record = std::max(1, byte(2, 1) | byte(3, 0) << 8);
   const int position = std::max(1, byte(4, 1));

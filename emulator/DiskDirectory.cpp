@@ -307,7 +307,8 @@ int DiskDirectory::Validate() {
     SectorSet chain;
     const bool relative = entry.Kind() == static_cast<int>(FileKind::Rel);
     for (int start = 0; start < (relative ? 2 : 1); ++start) {
-      for (int track = start ? entry.SideTrack : entry.Track, sector = start ? entry.SideSector : entry.Sector;
+      for (int track = start ? entry.SideTrack : entry.Track,
+               sector = start ? entry.SideSector : entry.Sector;
            track != 0;) {
         if (int e = Visit(chain, track, sector, dos::IllegalTrackOrSector)) {
           error = error ? error : e;

@@ -69,7 +69,8 @@ int ScratchDiskFiles(D64Image& image, std::string_view pattern, int& count) {
     if (entry.Locked() || !NameMatches(pattern, entry.Name)) continue;
     if (entry.Closed()) {
       directory.FreeChain(entry.Track, entry.Sector);
-      if (entry.Kind() == static_cast<int>(FileKind::Rel)) directory.FreeChain(entry.SideTrack, entry.SideSector);
+      if (entry.Kind() == static_cast<int>(FileKind::Rel))
+        directory.FreeChain(entry.SideTrack, entry.SideSector);
     }
     entry.Type = 0;
     directory.UpdateEntry(entry);

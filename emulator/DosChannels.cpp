@@ -14,9 +14,9 @@ constexpr size_t MaxFileBytes = 664 * 254;  // everything a disk holds
 struct FileRequest {
   bool Directory = false;
   bool Replace = false;
-  std::string Name;  // or the directory's pattern
-  char Kind = 0;     // 'S', 'P', 'U', 'L' or 0
-  char Mode = 0;     // 'R', 'W', 'A', 'M' or 0
+  std::string Name;       // or the directory's pattern
+  char Kind = 0;          // 'S', 'P', 'U', 'L' or 0
+  char Mode = 0;          // 'R', 'W', 'A', 'M' or 0
   int RecordLength = -1;  // ",L,"+length of a relative file
 };
 
@@ -172,7 +172,8 @@ void DosChannels::OpenRelative(Channel& channel, const std::string& name, int re
   if (found == dos::Ok) {
     if (entry.Kind() != static_cast<int>(FileKind::Rel)) return Status.Set(dos::FileTypeMismatch);
     if (recordLength >= 0 && recordLength != entry.RecordLength) return Status.Set(dos::RecordNotPresent);
-    if (int error = channel.Relative.Open(Media.Image, entry)) return Status.Set(error, entry.Track, entry.Sector);
+    if (int error = channel.Relative.Open(Media.Image, entry))
+      return Status.Set(error, entry.Track, entry.Sector);
   } else {
     if (recordLength < 0) return Status.Set(dos::FileNotFound);
     if (int error = Media.CheckWritable()) return Status.Set(error, 18, 0);
