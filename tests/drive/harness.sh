@@ -32,6 +32,29 @@ case $case in
     test "$lit" -ge 905 && test "$lit" -le 1000
     tail -n 1 led.txt | grep -q 0
     grep -q "READY" screen.txt ;;
+  direct-access)
+    # A block editor typed as a BASIC program: read the header block into a buffer channel,
+    # GET# the disk name's first letter, overwrite it, write the block back, read it again.
+    program='10 OPEN 15,8,15:OPEN 2,8,2,"#":PRINT#15,"U1:2 0 18 0"\n'
+    program=$program'20 INPUT#15,E,E$,T,S:PRINT E;E$;T;S\n'
+    program=$program'30 FOR I=0 TO 3:GET#2,A$:PRINT ASC(A$+CHR$(0));:NEXT:PRINT\n'
+    program=$program'40 PRINT#15,"B-P 2 144":GET#2,A$:PRINT A$\n'
+    program=$program'50 PRINT#15,"B-P 2 144":PRINT#2,"Z";:PRINT#15,"U2:2 0 18 0"\n'
+    program=$program'60 PRINT#15,"U1:2 0 18 0":PRINT#15,"B-P 2 144":GET#2,A$:PRINT A$\n'
+    program=$program'70 INPUT#15,E,E$,T,S:PRINT E;E$;T;S:CLOSE 2:CLOSE 15\nRUN\n'
+    "$run" --disk disk.d64 --fast-load --frames 3000 --type "150:$program" --screen /dev/stdout
+    "$d64" list disk.d64 ;;
+  relative)
+    # A relative file: created with its record length, record 20 written past the end
+    # (50 RECORD NOT PRESENT), read back after opening it by name, listed as REL.
+    program='10 OPEN 15,8,15:OPEN 2,8,2,"PHONE,L,"+CHR$(20)\n'
+    program=$program'20 PRINT#15,"P"CHR$(98)CHR$(20)CHR$(0)CHR$(1)\n'
+    program=$program'30 INPUT#15,E,E$,T,S:PRINT E;E$\n'
+    program=$program'40 PRINT#2,"ALICE":CLOSE 2\n'
+    program=$program'50 OPEN 2,8,2,"PHONE":PRINT#15,"P"CHR$(98)CHR$(20)CHR$(0)CHR$(1)\n'
+    program=$program'60 INPUT#2,A$:PRINT A$:CLOSE 2:CLOSE 15\nRUN\n'
+    "$run" --disk disk.d64 --fast-load --frames 3000 --type "150:$program" \
+      --type '2000:LOAD"$",8\n' --type '2300:LIST\n' --screen /dev/stdout ;;
   corrupt)
     # The directory chain points back to itself: the listing fails, BASIC goes on.
     printf '\022\001' | dd of=disk.d64 bs=1 seek=91648 conv=notrunc 2>/dev/null
