@@ -36,6 +36,12 @@ bool DriveMedia::Insert(const std::string& path, std::string* error) {
   return true;
 }
 
+void DriveMedia::InsertImage(D64Image image) {
+  Eject();
+  Image = std::move(image);
+  CurrentState = State::Ready;
+}
+
 void DriveMedia::Eject() {
   Image = D64Image();
   FilePath.clear();
@@ -86,6 +92,10 @@ int DriveMedia::CheckWritable() const {
 
 int DriveMedia::Commit() {
   if (CurrentState == State::Empty || WriteProtected || !Image.Modified()) return dos::Ok;
+  if (FilePath.empty()) {
+    Image.MarkClean();
+    return dos::Ok;
+  }
   if (!WriteD64File(FilePath, Image, nullptr)) return 25;  // write error
   Image.MarkClean();
   CurrentState = State::Ready;

@@ -17,6 +17,8 @@ class DriveMedia {
   // Inserts the image at `path`. An unreadable file or one that is not a D64 image leaves the
   // drive empty and gives a message; a missing file is an unformatted disk.
   bool Insert(const std::string& path, std::string* error);
+  // A disk held only in memory, never written to a file (the DOS fuzz target).
+  void InsertImage(D64Image image);
   void Eject();
   // Inserts the next disk: the letter before ".D64" stepped (ALEA.D64 -> ALEB.D64), back to A
   // when that file is absent. Returns the path now in the drive.

@@ -9,6 +9,7 @@
 #include "emulator/D64Image.h"
 #include "emulator/DiskDirectory.h"
 #include "emulator/DiskFiles.h"
+#include "emulator/RelativeFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using emulator::D64Image;
@@ -25,7 +26,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   directory.Entries(entries);
   directory.BlocksFree();
   std::vector<uint8_t> file;
-  for (const auto& entry : entries) emulator::ReadFileChain(image, entry.Track, entry.Sector, file);
+  for (const auto& entry : entries) {
+    emulator::ReadFileChain(image, entry.Track, entry.Sector, file);
+    // Relative files: a record length and side sectors from the disk; grow, write, save.
+    emulator::RelativeFile relative;
+    if (entry.Kind() == static_cast<int>(emulator::FileKind::Rel) && relative.Open(image, entry) == 0) {
+      relative.Position(relative.Records() + 3, 0);
+      relative.Write(0x41);
+      relative.EndWrite();
+      relative.Save(image);
+    }
+  }
   emulator::SaveDiskFile(image, "NEW", emulator::FileKind::Prg, std::vector<uint8_t>(600, 0x42), false);
   if (!entries.empty()) {
     emulator::SaveDiskFile(image, entries[0].Name, emulator::FileKind::Seq, {1, 2, 3}, true);
