@@ -161,6 +161,7 @@ void DosChannels::OpenBuffer(Channel& channel, const std::string& number) {
   channel.Buffer = buffer;
   channel.Pointer = 1;
   channel.LastByte = 255;
+  channel.Announce = true;
   Status.Set(dos::Ok);
 }
 
@@ -227,6 +228,12 @@ void DosChannels::Drop() {
 bool DosChannels::Read(int channel, uint8_t& byte, bool& last) {
   if (!Valid(channel)) return false;
   Channel& ch = Channels[channel];
+  if (ch.State == Mode::Buffer && ch.Announce) {
+    ch.Announce = false;
+    byte = static_cast<uint8_t>(ch.Buffer);
+    last = true;
+    return true;
+  }
   if (ch.State == Mode::Buffer) {
     byte = Memory.Buffer(ch.Buffer)[ch.Pointer];
     last = ch.Pointer == ch.LastByte;
@@ -248,6 +255,7 @@ void DosChannels::Write(int channel, uint8_t byte) {
   if (!Valid(channel)) return;
   Channel& ch = Channels[channel];
   if (ch.State == Mode::Buffer) {
+    ch.Announce = false;
     Memory.Buffer(ch.Buffer)[ch.Pointer] = byte;
     ch.Pointer = (ch.Pointer + 1) & 0xFF;
     return;
@@ -281,6 +289,7 @@ int DosChannels::BufferOf(int channel) const {
 void DosChannels::SetPointer(int channel, int pointer, int lastByte) {
   if (BufferOf(channel) < 0) return;
   Channels[channel].Pointer = pointer & 0xFF;
+  Channels[channel].Announce = false;
   if (lastByte >= 0) Channels[channel].LastByte = lastByte & 0xFF;
 }
 

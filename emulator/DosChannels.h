@@ -5,7 +5,8 @@
 // written is kept until it is closed and then saved in one go, so a failed write never leaves
 // half a file on the disk. A relative file ("NAME,L,"+length, or an existing REL by name) is
 // read and written by records (see RelativeFile). "#" and "#n" open a buffer channel: one of
-// the drive's five buffers, read and written at its buffer pointer, for the block commands.
+// the drive's five buffers, read and written at its buffer pointer, for the block commands;
+// a read straight after the open sends the buffer's number.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -72,6 +73,7 @@ class DosChannels {
     int Buffer = -1;
     int Pointer = 0;
     int LastByte = 255;
+    bool Announce = false;  // the first read after "#" sends the buffer's number
     RelativeFile Relative;
     std::vector<uint8_t> Data;
     size_t Position = 0;

@@ -246,6 +246,13 @@ TEST_F(DirectAccess, BuffersAreTakenAndGivenBack) {
   Bus.Close(3);
   Bus.Open(9, "#4");
   EXPECT_EQ(Bus.Status(), "00, OK,00,00");
+  // A read straight after the open tells which buffer the channel got; then the buffer follows.
+  EXPECT_EQ(Get(9, 1), std::vector<uint8_t>{4});
+  EXPECT_EQ(Get(8, 1), std::vector<uint8_t>{3});
+  Bus.Open(7, "#");
+  Bus.Write(7, {'Q'});
+  Bus.Command("B-P:7 1");
+  EXPECT_EQ(Text(Get(7, 1)), "Q");
   Bus.Close(15);  // closes every channel
   EXPECT_FALSE(Drive.LedLit());
   Bus.Open(2, "#0");
