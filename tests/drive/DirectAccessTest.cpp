@@ -144,6 +144,22 @@ TEST_F(DirectAccess, BlockCommandErrors) {
   EXPECT_EQ(ReadBytes(Path), before);
 }
 
+// A block marked bad in the image's error bytes reads with its error, track and sector.
+TEST_F(DirectAccess, BlockReadReportsTheErrorBlock) {
+  std::vector<uint8_t> bytes = OnDisk().Bytes();
+  bytes.resize(D64Image::ImageWithErrorsSize, 0x01);
+  bytes[D64Image::ImageSize + static_cast<size_t>(D64Image::SectorIndex(1, 0))] = 0x05;  // data checksum
+  std::ofstream(Path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  std::string error;
+  ASSERT_TRUE(Drive.Insert(Path, &error)) << error;
+  Bus.Open(2, "#");
+  Bus.Command("U1:2 0 1 0");
+  EXPECT_EQ(Bus.Status(), "23,READ ERROR,01,00");
+  Bus.Command("U1:2 0 1 1");
+  EXPECT_EQ(Bus.Status(), "00, OK,00,00");
+}
+
 // A block editor: read a block, move the pointer, GET# a byte, change it, write the block back
 // with U2 and read it again, also after the disk is inserted anew.
 TEST_F(DirectAccess, BlockEditorRoundTrip) {
