@@ -86,11 +86,10 @@ TEST_F(DirectAccess, BlockReadFormsFillTheBufferChannel) {
       {"U1:2,0,17,0", 17, 0, 256},
       {"BLOCK-READ:2 0 18 0", 18, 0, 1},  // byte 0 of 18/0 is 18: bytes 1..18
       {"B-R:2 0 18 0", 18, 0, 1},
-      {"U1:2\x1d"
-       "0\x1d"
-       "1\x1d"
-       "0",
-       1, 0, 256},
+      // PRINT#15,"U1:";2;0;1;0 and PRINT#15,"B-R";2;0;18;0: numbers with a leading space and a
+      // cursor-right after each.
+      {"U1: 2\x1d 0\x1d 1\x1d 0\x1d", 1, 0, 256},
+      {"B-R 2\x1d 0\x1d 18\x1d 0\x1d", 18, 0, 1},
   };
   Bus.Open(2, "#");
   EXPECT_EQ(Bus.Status(), "00, OK,00,00");
