@@ -34,15 +34,17 @@ case $case in
     grep -q "READY" screen.txt ;;
   direct-access)
     # A block editor typed as a BASIC program: read the header block into a buffer channel,
-    # GET# the disk name's first letter, overwrite it, write the block back, read it again.
+    # GET# the disk name's first letter, overwrite it, write the block back, read it again;
+    # M-R shows the name in the channel's buffer (buffer 0, at $0300 in the drive's memory).
     program='10 OPEN 15,8,15:OPEN 2,8,2,"#":PRINT#15,"U1:2 0 18 0"\n'
     program=$program'20 INPUT#15,E,E$,T,S:PRINT E;E$;T;S\n'
     program=$program'30 FOR I=0 TO 3:GET#2,A$:PRINT ASC(A$+CHR$(0));:NEXT:PRINT\n'
     program=$program'40 PRINT#15,"B-P 2 144":GET#2,A$:PRINT A$\n'
     program=$program'50 PRINT#15,"B-P 2 144":PRINT#2,"Z";:PRINT#15,"U2:2 0 18 0"\n'
     program=$program'60 PRINT#15,"U1:2 0 18 0":PRINT#15,"B-P 2 144":GET#2,A$:PRINT A$\n'
+    program=$program'65 PRINT#15,"M-R"CHR$(144)CHR$(3)CHR$(4):FOR I=1 TO 4:GET#15,A$:PRINT A$;:NEXT:PRINT\n'
     program=$program'70 INPUT#15,E,E$,T,S:PRINT E;E$;T;S:CLOSE 2:CLOSE 15\nRUN\n'
-    "$run" --disk disk.d64 --fast-load --frames 3000 --type "150:$program" --screen /dev/stdout
+    "$run" --disk disk.d64 --fast-load --frames 3600 --type "150:$program" --screen /dev/stdout
     "$d64" list disk.d64 ;;
   relative)
     # A relative file: created with its record length, record 20 written past the end
