@@ -78,6 +78,12 @@ int RelativeFile::Position(int record, int offset) {
 }
 
 bool RelativeFile::Read(uint8_t& byte, bool& last) {
+  if (Offset >= Length) {
+    // A write filled the record and was never ended: reading goes on with the next one.
+    ++Current;
+    Offset = 0;
+    Written = Dropped = false;
+  }
   if (Current >= Records()) return false;
   const uint8_t* record = Data.data() + static_cast<size_t>(Current) * static_cast<size_t>(Length);
   int end = Length;

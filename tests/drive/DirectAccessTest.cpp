@@ -415,6 +415,16 @@ TEST_F(RelativeFiles, RecordOverflowAndBadPositions) {
   // A shorter write clears the rest of its record.
   WriteRecord(2, "AB");
   EXPECT_EQ(ReadRecord(2), "AB");
+  // A full record written with no end (TALK straight after the data) and then read: the read
+  // goes on with the next record and never past the file.
+  Bus.Command(Position(2, 50));
+  Drive.Listen();
+  Drive.Second(0x62);
+  for (char c : std::string("FULL!")) Drive.Ciout(static_cast<uint8_t>(c));
+  bool answered = true;
+  Bus.Read(2, &answered);
+  EXPECT_FALSE(answered);
+  EXPECT_EQ(ReadRecord(50), "FULL!");
   // A record position of 13 is not taken for the CR that ends the command.
   Bus.Command(Position(2, 13));
   EXPECT_EQ(Bus.Status(), "00, OK,00,00");

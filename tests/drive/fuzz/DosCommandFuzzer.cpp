@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       case 2:
         for (char c : text) channels.Write(channel, static_cast<uint8_t>(c));
-        channels.EndWrite(channel);
+        if (!(op & 0x40)) channels.EndWrite(channel);  // bit 6: no UNLISTEN after the data
         break;
       case 3:
         for (size_t i = 0; i < length * 4; ++i) {
