@@ -42,7 +42,8 @@ case $case in
     program=$program'40 PRINT#15,"B-P 2 144":GET#2,A$:PRINT A$\n'
     program=$program'50 PRINT#15,"B-P 2 144":PRINT#2,"Z";:PRINT#15,"U2:2 0 18 0"\n'
     program=$program'60 PRINT#15,"U1:2 0 18 0":PRINT#15,"B-P 2 144":GET#2,A$:PRINT A$\n'
-    program=$program'65 PRINT#15,"M-R"CHR$(144)CHR$(3)CHR$(4):FOR I=1 TO 4:GET#15,A$:PRINT A$;:NEXT:PRINT\n'
+    program=$program'65 PRINT#15,"M-R"CHR$(144)CHR$(3)CHR$(4):FOR I=1 TO 4:GET#15,A$:PRINT A$;:NEXT\n'
+    program=$program'66 PRINT\n'
     program=$program'70 INPUT#15,E,E$,T,S:PRINT E;E$;T;S:CLOSE 2:CLOSE 15\nRUN\n'
     "$run" --disk disk.d64 --fast-load --frames 3600 --type "150:$program" --screen /dev/stdout
     "$d64" list disk.d64 ;;
