@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 #include "emulator/c64emu/RomFiles.h"
@@ -70,17 +71,28 @@ bool Session::Start(const SessionOptions& options) {
     platform::MessageBoxA(error, Caption);
     return false;
   }
+  // In a window of its own the program needs neither the shared block nor the endpoint (they
+  // are for the show); it still offers both when it can.
+  const bool wantWindow =
+      options.ForceWindow || (FPrefs.DisplayType == "WINDOW" && DisplayPresent() && !StartedByShow());
   if (!FPublisher.Load("sharedthing.dll", error)) {
-    platform::MessageBoxA(error, Caption);
-    return false;
+    if (!wantWindow) {
+      platform::MessageBoxA(error, Caption);
+      return false;
+    }
+    if (std::filesystem::exists("sharedthing.dll"))
+      std::cerr << "c64emu: " << error << " (no shared block)\n";
   }
   if (!FEndpoint.Create("Frodo")) {
-    platform::MessageBoxA(platform::FindWindowA("Frodo") != nullptr
-                              ? "Another emulator already has the window 'Frodo'."
-                              : "Can't create the window 'Frodo'.",
-                          Caption);
-    FPublisher.Unload();
-    return false;
+    const char* why = platform::FindWindowA("Frodo") != nullptr
+                          ? "Another emulator already has the window 'Frodo'."
+                          : "Can't create the window 'Frodo'.";
+    if (!wantWindow) {
+      platform::MessageBoxA(why, Caption);
+      FPublisher.Unload();
+      return false;
+    }
+    std::cerr << "c64emu: " << why << " (no posted keys)\n";
   }
   if (!FDrive.LoadRom(roms.Drive, &error)) std::cerr << "c64emu: 1541 ROM: " << error << "; drive 8 is off\n";
   if (FPrefs.DriveType8 != "D64")
@@ -88,8 +100,6 @@ bool Session::Start(const SessionOptions& options) {
               << " is not supported; drive 8 takes D64 images\n";
   if (!FDrive.Attach(FPrefs.DrivePath8, &error)) std::cerr << "c64emu: " << error << "; drive 8 is empty\n";
 
-  bool wantWindow =
-      options.ForceWindow || (FPrefs.DisplayType == "WINDOW" && DisplayPresent() && !StartedByShow());
   if (wantWindow) {
     Window = std::make_unique<SdlWindow>();
     if (!Window->Open(error)) {
