@@ -3,11 +3,14 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 
 #include "emulator/c64emu/RomFiles.h"
 #include "platform/MessageBox.h"
@@ -21,6 +24,32 @@ constexpr unsigned NextDiskCommand = 40004, ResetCommand = 40002;
 
 // One PAL frame of the emulated clock: 312 lines of 63 cycles.
 constexpr int64_t FrameNanoseconds = int64_t(312) * 63 * 1000000000 / emulator::C64Board::CyclesPerSecond;
+
+bool IsProgramFileName(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string extension = path.substr(path.size() - 4);
+  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".prg";
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+  std::error_code failed;
+  if (!std::filesystem::is_regular_file(path, failed)) {
+    error = "not a file this program can read";
+    return false;
+  }
+  if (std::filesystem::file_size(path, failed) > 0x10000 + 2 || failed) {
+    error = "too long for a program file";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "can't read the file";
+    return false;
+  }
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
 
 bool DisplayPresent() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
@@ -100,6 +129,10 @@ bool Session::Start(const SessionOptions& options) {
               << " is not supported; drive 8 takes D64 images\n";
   if (!FDrive.Attach(FPrefs.DrivePath8, &error)) std::cerr << "c64emu: " << error << "; drive 8 is empty\n";
 
+  if (!options.File.empty() && !OpenFile(options.File, options.Autostart)) {
+    End();
+    return false;
+  }
   if (wantWindow) {
     Window = std::make_unique<SdlWindow>();
     if (!Window->Open(error)) {
@@ -119,7 +152,33 @@ void Session::ResetMachine() {
   Board->Reset();
   FDrive.Reset();
   Keys.ReleaseAll();
+  Typer.Clear();
+  ApplyKeys();
+}
+
+void Session::ApplyKeys() {
   Keys.Apply(Board->Keyboard);
+  Typer.Apply(Board->Keyboard);
+}
+
+bool Session::OpenFile(const std::string& path, bool start) {
+  std::string error;
+  if (IsProgramFileName(path)) {
+    std::vector<uint8_t> bytes;
+    ProgramFile program;
+    if (!ReadWholeFile(path, bytes, error) || !ParseProgramFile(bytes, program, error)) {
+      std::cerr << "c64emu: " << path << ": " << error << "\n";
+      return false;
+    }
+    FAutostart.StartProgram(std::move(program));
+    return true;
+  }
+  if (!FDrive.Attach(path, &error)) {
+    std::cerr << "c64emu: " << error << "\n";
+    return false;
+  }
+  if (start) FAutostart.StartDisk();
+  return true;
 }
 
 void Session::Handle(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) {
@@ -136,7 +195,7 @@ void Session::Handle(platform::UINT message, platform::WPARAM wParam, platform::
       std::optional<KeyAction> action = Keys.Message(message, wParam, lParam);
       if (!action) break;
       bool down = message == platform::WM_KEYDOWN || message == platform::WM_SYSKEYDOWN;
-      if (*action == KeyAction::Matrix) Keys.Apply(Board->Keyboard);
+      if (*action == KeyAction::Matrix) ApplyKeys();
       if (down && *action == KeyAction::Restore) Board->PressRestore();
       if (down && *action == KeyAction::Reset) ResetMachine();
       break;
@@ -151,10 +210,7 @@ void Session::Run(const std::atomic<bool>& stop) {
                         Handle(message, wParam, lParam);
                       },
                       [this] { FDrive.NextDisk(); },
-                      [this](const std::string& path) {
-                        std::string error;
-                        if (!FDrive.Attach(path, &error)) std::cerr << "c64emu: " << error << "\n";
-                      }};
+                      [this](const std::string& path) { OpenFile(path, true); }};
   timespec next{};
   clock_gettime(CLOCK_MONOTONIC, &next);
   while (!stop) {
@@ -162,6 +218,8 @@ void Session::Run(const std::atomic<bool>& stop) {
     while (auto message = FEndpoint.Poll())
       Queue->Post({message->Message, message->WParam, message->LParam}, handle);
     Queue->HandleDue(FFrame++, handle);
+    if (Typer.Step()) ApplyKeys();
+    FAutostart.Frame(*Board, Typer);
     if (Window && !Window->Pump(events)) break;
     Board->RunFrame();
     FPublisher.Publish(Board->Frame(), FDrive.LedLit());

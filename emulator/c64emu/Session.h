@@ -7,8 +7,10 @@
 #include <string>
 
 #include "emulator/C64Board.h"
+#include "emulator/c64emu/Autostart.h"
 #include "emulator/c64emu/DriveSeam.h"
 #include "emulator/c64emu/KeyMap.h"
+#include "emulator/c64emu/KeyTyper.h"
 #include "emulator/c64emu/PostedKeyQueue.h"
 #include "emulator/c64emu/Prefs.h"
 #include "emulator/c64emu/Publisher.h"
@@ -19,6 +21,8 @@ namespace c64emu {
 
 struct SessionOptions {
   bool ForceWindow = false;  // --window
+  std::string File;          // a disk image or program file to attach or load; empty: none
+  bool Autostart = true;     // start FILE (false: --no-autostart, a disk is only attached)
 };
 
 class Session {
@@ -33,11 +37,17 @@ class Session {
   // Endpoint removed, disk flushed, library unloaded.
   void End();
 
+  // A disk image (attached as drive 8) or program file (put into memory) given by the user,
+  // started when `start`; false with the reason shown when it cannot be used.
+  bool OpenFile(const std::string& path, bool start);
+
   // One posted message, as the endpoint delivers it.
   void Handle(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam);
 
  private:
   void ResetMachine();
+  // Writes the keys held (PC keys, typed characters) into the C64's matrix.
+  void ApplyKeys();
 
   Prefs FPrefs;
   std::unique_ptr<emulator::C64Board> Board;
@@ -45,6 +55,8 @@ class Session {
   Publisher FPublisher;
   platform::WindowEndpoint FEndpoint;
   KeyState Keys;
+  KeyTyper Typer;
+  Autostart FAutostart;
   std::unique_ptr<SdlWindow> Window;
 
   // Posted messages wait here until their keys may change (see PostedKeyQueue).

@@ -65,6 +65,14 @@ int main(int argc, char** argv) {
       options.ForceWindow = true;
       continue;
     }
+    if (arg == "--no-autostart") {
+      options.Autostart = false;
+      continue;
+    }
+    if (options.File.empty() && !arg.empty() && arg[0] != '-') {
+      options.File = arg;
+      continue;
+    }
     std::cerr << "c64emu: unknown argument '" << arg << "' (try --help)\n";
     return 2;
   }
