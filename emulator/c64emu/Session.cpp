@@ -12,7 +12,10 @@
 #include <iostream>
 #include <iterator>
 
+#include "emulator/c64emu/QuitSignals.h"
 #include "emulator/c64emu/RomFiles.h"
+#include "emulator/c64emu/Screenshot.h"
+#include "emulator/c64emu/Speed.h"
 #include "platform/MessageBox.h"
 
 namespace c64emu {
@@ -24,6 +27,12 @@ constexpr unsigned NextDiskCommand = 40004, ResetCommand = 40002;
 
 // One PAL frame of the emulated clock: 312 lines of 63 cycles.
 constexpr int64_t FrameNanoseconds = int64_t(312) * 63 * 1000000000 / emulator::C64Board::CyclesPerSecond;
+
+// A message box shown with nothing to clean up: a quit signal ends the program while it waits.
+void ShowError(const std::string& text) {
+  NothingToCleanUp atOnce;
+  platform::MessageBoxA(text, Caption);
+}
 
 bool IsProgramFileName(const std::string& path) {
   if (path.size() < 4) return false;
@@ -97,7 +106,7 @@ bool Session::Start(const SessionOptions& options) {
   std::string error;
   if (!ReadRomFiles("./", roms, error) ||
       !Board->SetRoms({roms.Basic, roms.Kernal, roms.Character}, &error)) {
-    platform::MessageBoxA(error, Caption);
+    ShowError(error);
     return false;
   }
   // In a window of its own the program needs neither the shared block nor the endpoint (they
@@ -106,7 +115,7 @@ bool Session::Start(const SessionOptions& options) {
       options.ForceWindow || (FPrefs.DisplayType == "WINDOW" && DisplayPresent() && !StartedByShow());
   if (!FPublisher.Load("sharedthing.dll", error)) {
     if (!wantWindow) {
-      platform::MessageBoxA(error, Caption);
+      ShowError(error);
       return false;
     }
     if (std::filesystem::exists("sharedthing.dll"))
@@ -117,8 +126,8 @@ bool Session::Start(const SessionOptions& options) {
                           ? "Another emulator already has the window 'Frodo'."
                           : "Can't create the window 'Frodo'.";
     if (!wantWindow) {
-      platform::MessageBoxA(why, Caption);
       FPublisher.Unload();
+      ShowError(why);
       return false;
     }
     std::cerr << "c64emu: " << why << " (no posted keys)\n";
@@ -135,7 +144,7 @@ bool Session::Start(const SessionOptions& options) {
   }
   if (wantWindow) {
     Window = std::make_unique<SdlWindow>();
-    if (!Window->Open(error)) {
+    if (!Window->Open(options.Symbolic, error)) {
       std::cerr << "c64emu: " << error << "\n";
       Window.reset();
       if (options.ForceWindow) {
@@ -145,6 +154,7 @@ bool Session::Start(const SessionOptions& options) {
     }
   }
   Board->Reset();
+  if (options.Warp) HotKeyPressed(HotKey::WarpToggle);
   return true;
 }
 
@@ -153,6 +163,7 @@ void Session::ResetMachine() {
   FDrive.Reset();
   Keys.ReleaseAll();
   Typer.Clear();
+  Input.Clear();
   ApplyKeys();
 }
 
@@ -205,29 +216,80 @@ void Session::Handle(platform::UINT message, platform::WPARAM wParam, platform::
   }
 }
 
+void Session::HotKeyPressed(HotKey key) {
+  switch (key) {
+    case HotKey::NextDisk:
+      FDrive.NextDisk();
+      break;
+    case HotKey::WarpHeld:
+      WarpHeld = true;
+      break;
+    case HotKey::WarpReleased:
+      WarpHeld = false;
+      break;
+    case HotKey::WarpToggle:
+      WarpOn = !WarpOn;
+      break;
+    case HotKey::Pause:
+      Paused = !Paused;
+      break;
+    case HotKey::Screenshot: {
+      std::string error, path = SaveScreenshot(Board->Frame(), error);
+      std::cerr << "c64emu: " << (path.empty() ? error : "screenshot " + path) << "\n";
+      break;
+    }
+  }
+  SetWarping(WarpOn || WarpHeld);
+  const char* mark = Paused ? " [PAUSED]" : IsWarping() ? " [WARP]" : "";
+  if (Window && mark != Mark) Window->SetTitle(Mark = mark);
+}
+
 void Session::Run(const std::atomic<bool>& stop) {
-  WindowEvents events{[this](platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) {
-                        Handle(message, wParam, lParam);
+  auto handle = [this](const PostedMessage& m) { Handle(m.Message, m.WParam, m.LParam); };
+  WindowEvents events{[&](platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) {
+                        // Queued as posted keys are, so that a key let go within a frame is still seen.
+                        if (const PcKey* key = FindPcKey(0, lParam)) wParam = key->VirtualKey;
+                        Input.Add({false, 0, {message, wParam, lParam}});
                       },
-                      [this] { FDrive.NextDisk(); },
+                      [this](char c) {
+                        Input.Add({true, c, {}});
+                      },
+                      [this](HotKey key) { HotKeyPressed(key); },
                       [this](const std::string& path) { OpenFile(path, true); }};
-  timespec next{};
+  timespec next{}, lastPresent{};
   clock_gettime(CLOCK_MONOTONIC, &next);
   while (!stop) {
-    auto handle = [this](const PostedMessage& m) { Handle(m.Message, m.WParam, m.LParam); };
+    if (Window && !Window->Pump(events)) break;
     while (auto message = FEndpoint.Poll())
       Queue->Post({message->Message, message->WParam, message->LParam}, handle);
-    Queue->HandleDue(FFrame++, handle);
-    if (Typer.Step()) ApplyKeys();
-    FAutostart.Frame(*Board, Typer);
-    if (Window && !Window->Pump(events)) break;
-    Board->RunFrame();
-    FPublisher.Publish(Board->Frame(), FDrive.LedLit());
-    if (Window) Window->Present(Board->Frame(), FDrive.LedLit());
-    if (!FPrefs.LimitSpeed) continue;
-    AddNanoseconds(next, FrameNanoseconds);
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
+    if (!Paused) {
+      Input.HandOn([this] { return Typer.Idle(); }, [this] { return Queue->Waiting() == 0; },
+                   [&](const PostedMessage& m) { Queue->Post(m, handle); },
+                   [this](char c) { Typer.Type(c); });
+      Queue->HandleDue(FFrame++, handle);
+      if (Typer.Step()) ApplyKeys();
+      FAutostart.Frame(*Board, Typer);
+      if (Window) {
+        const uint8_t lines = uint8_t(~Window->JoystickBits() | 0xE0);
+        Board->Keyboard.Joystick2 = Window->JoystickPort() == 2 ? lines : 0xFF;
+        Board->Keyboard.Joystick1 = Window->JoystickPort() == 1 ? lines : 0xFF;
+      }
+      Board->RunFrame();
+      FPublisher.Publish(Board->Frame(), FDrive.LedLit());
+    }
+    const bool fast = IsWarping() || !FPrefs.LimitSpeed;
+    // Running fast, the window shows 25 pictures a second: drawing every frame would slow it.
+    if (Window && (!fast || Difference(now, lastPresent) >= 40000000)) {
+      Window->Present(Board->Frame(), FDrive.LedLit());
+      lastPresent = now;
+    }
+    if (fast && !Paused) {
+      next = now;
+      continue;
+    }
+    AddNanoseconds(next, FrameNanoseconds);
     if (Difference(now, next) > 5 * FrameNanoseconds) next = now;  // far behind: no catching up
     while (!stop && clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) == EINTR) {}
   }

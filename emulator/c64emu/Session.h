@@ -15,6 +15,7 @@
 #include "emulator/c64emu/Prefs.h"
 #include "emulator/c64emu/Publisher.h"
 #include "emulator/c64emu/SdlWindow.h"
+#include "emulator/c64emu/WindowInput.h"
 #include "platform/WindowMessages.h"
 
 namespace c64emu {
@@ -23,6 +24,8 @@ struct SessionOptions {
   bool ForceWindow = false;  // --window
   std::string File;          // a disk image or program file to attach or load; empty: none
   bool Autostart = true;     // start FILE (false: --no-autostart, a disk is only attached)
+  bool Symbolic = true;      // typing in the window: symbolic (false: --keys positional)
+  bool Warp = false;         // --warp: start in warp
 };
 
 class Session {
@@ -46,6 +49,7 @@ class Session {
 
  private:
   void ResetMachine();
+  void HotKeyPressed(HotKey key);
   // Writes the keys held (PC keys, typed characters) into the C64's matrix.
   void ApplyKeys();
 
@@ -56,12 +60,15 @@ class Session {
   platform::WindowEndpoint FEndpoint;
   KeyState Keys;
   KeyTyper Typer;
+  WindowInput Input;
   Autostart FAutostart;
   std::unique_ptr<SdlWindow> Window;
 
   // Posted messages wait here until their keys may change (see PostedKeyQueue).
   std::unique_ptr<PostedKeyQueue> Queue = std::make_unique<PostedKeyQueue>();
   int64_t FFrame = 0;
+  bool WarpOn = false, WarpHeld = false, Paused = false;
+  std::string Mark;  // in the window's title: warp or pause
 };
 
 // True when the process that started this one is the show.

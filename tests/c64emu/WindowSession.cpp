@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -196,6 +197,8 @@ std::vector<uint8_t> WindowSession::Frame() const {
       }
       frame[size_t(y) * Width + x] = uint8_t(best);
     }
+  // Before the window is there the display is black; no C64 picture is black all over.
+  if (std::all_of(frame.begin(), frame.end(), [](uint8_t colour) { return colour == 0; })) return {};
   return frame;
 }
 
