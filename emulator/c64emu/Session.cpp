@@ -256,14 +256,19 @@ void Session::Run(const std::atomic<bool>& stop) {
                       },
                       [this](HotKey key) { HotKeyPressed(key); },
                       [this](const std::string& path) { OpenFile(path, true); }};
-  timespec next{}, lastPresent{};
+  timespec next{}, lastPresent{}, lastPump{};
   clock_gettime(CLOCK_MONOTONIC, &next);
   while (!stop) {
-    if (Window && !Window->Pump(events)) break;
-    while (auto message = FEndpoint.Poll())
-      Queue->Post({message->Message, message->WParam, message->LParam}, handle);
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
+    // Running fast, events are fetched every 5 ms rather than every frame: that leaves the
+    // time to the C64.
+    if (!(IsWarping() || !FPrefs.LimitSpeed) || Difference(now, lastPump) >= 5000000) {
+      lastPump = now;
+      if (Window && !Window->Pump(events)) break;
+      while (auto message = FEndpoint.Poll())
+        Queue->Post({message->Message, message->WParam, message->LParam}, handle);
+    }
     if (!Paused) {
       Input.HandOn([this] { return Typer.Idle(); }, [this] { return Queue->Waiting() == 0; },
                    [&](const PostedMessage& m) { Queue->Post(m, handle); },

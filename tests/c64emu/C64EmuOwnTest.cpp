@@ -233,7 +233,7 @@ TEST(C64EmuOwn, KeyboardJoystickClosesCia1Lines) {
   }
 }
 
-TEST(C64EmuOwn, WarpRunsMoreThanTenTimesRealTimeAndSaysSoInTheTitle) {
+TEST(C64EmuOwn, WarpRunsMoreThanTenTimesRealTimeAndWarpAndPauseSaySoInTheTitle) {
   if (!EmulatorDir::RealBasic()) GTEST_SKIP() << "needs the project's BASIC";
   WindowSession session;
   ASSERT_TRUE(session.StartDisplay());
@@ -259,6 +259,13 @@ TEST(C64EmuOwn, WarpRunsMoreThanTenTimesRealTimeAndSaysSoInTheTitle) {
   EXPECT_GT(speed, 10) << before << " to " << after << " jiffies in " << seconds << " s";
   EXPECT_TRUE(session.Xdotool({"key", "alt+w"}));
   EXPECT_TRUE(WaitFor([&] { return !session.Xdotool({"search", "--name", "WARP"}); }));
+  // Pause says so too, and the clock goes on afterwards.
+  EXPECT_TRUE(session.Xdotool({"key", "alt+p"}));
+  EXPECT_TRUE(WaitFor([&] { return session.Xdotool({"search", "--name", "PAUSED"}); }));
+  EXPECT_TRUE(session.Xdotool({"key", "Pause"}));
+  EXPECT_TRUE(WaitFor([&] { return !session.Xdotool({"search", "--name", "PAUSED"}); }));
+  const long resumed = LastNumber(session.ScreenText());
+  EXPECT_TRUE(WaitFor([&] { return LastNumber(session.ScreenText()) > resumed; }));
 }
 
 TEST(C64EmuOwn, ScreenshotKeyWritesAPngToTheDataFolder) {
