@@ -157,6 +157,13 @@ bool SdlWindow::Open(bool symbolic, std::string& error) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
+  // Without a usable display SDL may fall back to a driver that shows nothing.
+  const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+  if (driver == "offscreen" || driver == "dummy") {
+    error = "cannot open a window: no display";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
   FParts->Window = SDL_CreateWindow("C64", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Width * 2,
                                     Height * 2, SDL_WINDOW_RESIZABLE);
   if (FParts->Window != nullptr) FParts->Renderer = SDL_CreateRenderer(FParts->Window, -1, 0);

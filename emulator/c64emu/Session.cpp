@@ -113,7 +113,8 @@ bool Session::Start(const SessionOptions& options) {
   // are for the show); it still offers both when it can.
   const bool wantWindow =
       options.ForceWindow || (FPrefs.DisplayType == "WINDOW" && DisplayPresent() && !StartedByShow());
-  if (!FPublisher.Load("sharedthing.dll", error)) {
+  const bool published = FPublisher.Load("sharedthing.dll", error);
+  if (!published) {
     if (!wantWindow) {
       ShowError(error);
       return false;
@@ -147,7 +148,7 @@ bool Session::Start(const SessionOptions& options) {
     if (!Window->Open(options.Symbolic, error)) {
       std::cerr << "c64emu: " << error << "\n";
       Window.reset();
-      if (options.ForceWindow) {
+      if (options.ForceWindow || !published) {  // nothing would show the C64
         End();
         return false;
       }
