@@ -135,6 +135,17 @@ TEST(C64EmuOwn, MachineCodeFileIsLoadedAndItsSysIsTypedForTheUser) {
   EXPECT_EQ(screen.find("READY.\nSYS49152"), screen.rfind("READY.")) << "typed, not yet run:\n" << screen;
 }
 
+TEST(C64EmuOwn, DroppedProgramFileIsStartedAsWhenNamed) {
+  if (!EmulatorDir::RealBasic()) GTEST_SKIP() << "needs the project's BASIC";
+  Started started({});
+  std::string screen;
+  ASSERT_TRUE(ScreenShows(started.Session, "READY.", screen)) << screen << started.Session.Output();
+  started.Session.WriteFile("dropped.prg", BasicProgram({{10, "\x99\"DROPPED ON THE WINDOW\""}}));
+  EXPECT_TRUE(started.Session.DropFile(started.Session.WorkDir() + "/dropped.prg"));
+  EXPECT_TRUE(ScreenShows(started.Session, "RUN\nDROPPED ON THE WINDOW\n", screen))
+      << screen << started.Session.Output();
+}
+
 TEST(C64EmuOwn, UnusableFilesStopItWithAMessage) {
   const struct {
     const char* Name;

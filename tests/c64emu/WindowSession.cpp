@@ -217,6 +217,87 @@ bool WindowSession::Xdotool(const std::vector<std::string>& arguments) const {
   return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+namespace {
+
+// The first viewable top-level window: the program's (there is no window manager).
+Window ProgramWindow(::Display* display) {
+  Window root = DefaultRootWindow(display), parent = 0, *children = nullptr, found = 0;
+  unsigned count = 0;
+  if (XQueryTree(display, root, &root, &parent, &children, &count) == 0) return 0;
+  for (unsigned i = 0; i < count && found == 0; ++i) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
+      found = children[i];
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+}  // namespace
+
+bool WindowSession::DropFile(const std::string& path) const {
+  ::Display* display = XOpenDisplay(FDisplay.c_str());
+  if (display == nullptr) return false;
+  const Window target = ProgramWindow(display);
+  const Window source = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  auto atom = [&](const char* name) { return XInternAtom(display, name, False); };
+  const Atom selection = atom("XdndSelection"), uriList = atom("text/uri-list");
+  XSetSelectionOwner(display, selection, source, CurrentTime);
+  auto send = [&](const char* type, long l1, long l2, long l3, long l4) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = target;
+    event.xclient.message_type = atom(type);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(source);
+    event.xclient.data.l[1] = l1;
+    event.xclient.data.l[2] = l2;
+    event.xclient.data.l[3] = l3;
+    event.xclient.data.l[4] = l4;
+    XSendEvent(display, target, False, NoEventMask, &event);
+    XFlush(display);
+  };
+  bool finished = false;
+  if (target != 0) {
+    send("XdndEnter", 5L << 24, long(uriList), 0, 0);
+    send("XdndPosition", 0, (100L << 16) | 100, CurrentTime, long(atom("XdndActionCopy")));
+    send("XdndDrop", 0, CurrentTime, 0, 0);
+    const std::string uris = "file://" + path + "\r\n";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!finished && std::chrono::steady_clock::now() < deadline) {
+      if (XPending(display) == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        continue;
+      }
+      XEvent event{};
+      XNextEvent(display, &event);
+      if (event.type == SelectionRequest) {
+        // The window asks for the dropped data: the file's URI.
+        const XSelectionRequestEvent& request = event.xselectionrequest;
+        XEvent reply{};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.requestor = request.requestor;
+        reply.xselection.selection = request.selection;
+        reply.xselection.target = request.target;
+        reply.xselection.time = request.time;
+        reply.xselection.property = 0;
+        if (request.target == uriList) {
+          XChangeProperty(display, request.requestor, request.property, uriList, 8, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(uris.data()), int(uris.size()));
+          reply.xselection.property = request.property;
+        }
+        XSendEvent(display, request.requestor, False, NoEventMask, &reply);
+        XFlush(display);
+      } else if (event.type == ClientMessage && event.xclient.message_type == atom("XdndFinished")) {
+        finished = true;
+      }
+    }
+  }
+  XDestroyWindow(display, source);
+  XCloseDisplay(display);
+  return finished;
+}
+
 bool WindowSession::CloseWindow() const {
   ::Display* display = XOpenDisplay(FDisplay.c_str());
   if (display == nullptr) return false;

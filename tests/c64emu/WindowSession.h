@@ -36,6 +36,9 @@ class WindowSession {
   bool Xdotool(const std::vector<std::string>& arguments) const;
   // Asks the window to close, as a window manager's close button does.
   bool CloseWindow() const;
+  // Drags the file onto the window and drops it there, as a file manager does (XDND); true
+  // once the window said it took the drop.
+  bool DropFile(const std::string& path) const;
 
  private:
   std::string Root, Work, Home, Runtime, FDisplay;
