@@ -2,8 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "emulator/c64emu/BuiltInRoms.h"
 
 namespace c64emu {
 namespace {
@@ -30,6 +33,9 @@ bool ReadRomFiles(const std::string& dir, RomFiles& roms, std::string& error) {
                {"1541 ROM", 16384, &roms.Drive}};
   for (const auto& file : files) {
     if (!ReadExactly(dir + file.Name, file.Size, *file.Bytes)) {
+      // No file at all: the program's own ROM, where it carries one.
+      if (!std::filesystem::exists(dir + file.Name) && BuiltInRom(file.Name, file.Size, *file.Bytes))
+        continue;
       error = std::string("Can't find '") + file.Name + "'.";
       return false;
     }

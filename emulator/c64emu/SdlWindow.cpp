@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "emulator/FrameOutput.h"
+#include "emulator/c64emu/JoystickInput.h"
 
 namespace c64emu {
 namespace {
@@ -98,13 +99,43 @@ constexpr ScanCode scanCodes[] = {
 };
 
 constexpr int Width = emulator::Vic6569::FrameWidth, Height = emulator::Vic6569::FrameHeight;
+// A PAL C64's pixels are a little narrower than tall.
+constexpr double PixelAspect = 0.936;
+
+// Keys whose character symbolic typing takes from the text they type.
+bool IsTextKey(SDL_Scancode scancode) {
+  const SDL_Keycode key = SDL_GetKeyFromScancode(scancode);
+  if (key >= 32 && key < 127) return true;
+  return scancode >= SDL_SCANCODE_KP_DIVIDE && scancode <= SDL_SCANCODE_KP_PERIOD &&
+         scancode != SDL_SCANCODE_KP_ENTER;
+}
 
 }  // namespace
+
+std::string HotKeyText() {
+  return "  F9                next disk (the letter before .D64 steps: ALEA.D64, ALEB.D64, ...)\n"
+         "  F10               joystick to the other port (starts in port 2)\n"
+         "  Alt+J             joystick keys: numeric keypad (8 2 4 6, 7 9 1 3, fire 0 or 5),\n"
+         "                    cursor keys (fire Right Ctrl), or none\n"
+         "  Alt+K             typing: symbolic (the character on the PC key) or by position\n"
+         "  Page Down         warp while held (as fast as this computer can; sound muted)\n"
+         "  Alt+W             warp on or off\n"
+         "  Pause, Alt+P      pause or go on\n"
+         "  Print, Alt+S      screenshot (PNG in your pictures folder, else ~/.local/share/c64emu)\n"
+         "  Alt+Enter, Alt+F  full screen or window\n"
+         "  Alt+I             picture: whole-number scale (square pixels) or filling the window\n"
+         "                    with a PAL screen's shape\n"
+         "  F11               RESTORE    F12  reset\n"
+         "  Close the window, Ctrl-C or SIGTERM: quit\n";
+}
 
 struct SdlWindow::Parts {
   SDL_Window* Window = nullptr;
   SDL_Renderer* Renderer = nullptr;
   SDL_Texture* Texture = nullptr;
+  bool Controllers = false;
+  JoystickInput Joystick;
+  std::string Mark;
 };
 
 SdlWindow::SdlWindow() : FParts(std::make_unique<Parts>()), Rgb(emulator::FrameRgbBytes) {}
@@ -116,11 +147,21 @@ SdlWindow::~SdlWindow() {
     SDL_DestroyWindow(FParts->Window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
+  FParts->Joystick.CloseControllers();
+  if (FParts->Controllers) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
-bool SdlWindow::Open(std::string& error) {
+bool SdlWindow::Open(bool symbolic, std::string& error) {
+  Symbolic = symbolic;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  // Without a usable display SDL may fall back to a driver that shows nothing.
+  const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+  if (driver == "offscreen" || driver == "dummy") {
+    error = "cannot open a window: no display";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
   FParts->Window = SDL_CreateWindow("C64", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Width * 2,
@@ -133,8 +174,116 @@ bool SdlWindow::Open(std::string& error) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
+  // Without controllers (or their subsystem) the keyboard is the joystick.
+  FParts->Controllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+  SDL_StartTextInput();
+  SetTitle("");
   return true;
+}
+
+void SdlWindow::SetTitle(const std::string& mark) {
+  FParts->Mark = mark;
+  const JoystickKeys keys = FParts->Joystick.Keys();
+  std::string title = "C64 - joystick " + std::to_string(FParts->Joystick.Port()) +
+                      (keys == JoystickKeys::Numpad       ? " (keypad)"
+                       : keys == JoystickKeys::CursorKeys ? " (cursor keys)"
+                                                          : "") +
+                      (Symbolic ? " - typing symbolic" : " - keys by position") + mark;
+  SDL_SetWindowTitle(FParts->Window, title.c_str());
+}
+
+uint8_t SdlWindow::JoystickBits() const {
+  return FParts->Joystick.Bits();
+}
+
+int SdlWindow::JoystickPort() const {
+  return FParts->Joystick.Port();
+}
+
+bool SdlWindow::HotKeyDown(SDL_Scancode scancode, bool alt, const WindowEvents& events) {
+  auto pressed = [&](HotKey key) {
+    events.HotKeyPressed(key);
+    return true;
+  };
+  switch (scancode) {
+    case SDL_SCANCODE_F9:
+      return pressed(HotKey::NextDisk);
+    case SDL_SCANCODE_F10:
+      FParts->Joystick.SwapPort();
+      SetTitle(FParts->Mark);
+      return true;
+    case SDL_SCANCODE_PAUSE:
+      return pressed(HotKey::Pause);
+    case SDL_SCANCODE_PRINTSCREEN:
+      return pressed(HotKey::Screenshot);
+    case SDL_SCANCODE_PAGEDOWN:
+      return pressed(HotKey::WarpHeld);
+    default:
+      break;
+  }
+  if (!alt) return false;
+  switch (scancode) {
+    case SDL_SCANCODE_P:
+      return pressed(HotKey::Pause);
+    case SDL_SCANCODE_S:
+      return pressed(HotKey::Screenshot);
+    case SDL_SCANCODE_W:
+      return pressed(HotKey::WarpToggle);
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_F: {
+      const bool full = SDL_GetWindowFlags(FParts->Window) & SDL_WINDOW_FULLSCREEN;
+      SDL_SetWindowFullscreen(FParts->Window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+      return true;
+    }
+    case SDL_SCANCODE_I:
+      IntegerScale = !IntegerScale;
+      return true;
+    case SDL_SCANCODE_J:
+      FParts->Joystick.NextKeys();
+      SetTitle(FParts->Mark);
+      return true;
+    case SDL_SCANCODE_K:
+      Symbolic = !Symbolic;
+      SetTitle(FParts->Mark);
+      return true;
+    default:
+      return true;  // Alt is no C64 key: the C64 gets nothing of Alt with another key
+  }
+}
+
+void SdlWindow::Key(const SDL_KeyboardEvent& key, const WindowEvents& events) {
+  const bool down = key.type == SDL_KEYDOWN;
+  const SDL_Scancode scancode = key.keysym.scancode;
+  const bool alt = key.keysym.mod & KMOD_ALT;
+  if (scancode == SDL_SCANCODE_PAGEDOWN && !down) {
+    events.HotKeyPressed(HotKey::WarpReleased);
+    return;
+  }
+  if (down) {
+    // The text a key types (it follows its key-down) is the C64's only when symbolic typing
+    // gives it the key as a character.
+    SkipText = true;
+    if (key.repeat) {  // the key is already down: only its repeated character counts
+      SkipText = !Symbolic || !IsTextKey(scancode) || alt || FParts->Joystick.Takes(scancode);
+      return;
+    }
+    if (HotKeyDown(scancode, alt, events)) return;
+  }
+  if (FParts->Joystick.Key(scancode, down)) return;
+  // With the C64's Commodore key (Left Ctrl) down a key types no text: it goes by position.
+  const bool asCharacter = Symbolic && IsTextKey(scancode) && !(key.keysym.mod & KMOD_LCTRL);
+  if (down && asCharacter) {
+    SkipText = false;
+    return;
+  }
+  for (const ScanCode& code : scanCodes) {
+    if (code.Sdl != scancode) continue;
+    uint64_t lParam = 1 | uint64_t(code.Code) << 16 | uint64_t(code.Extended) << 24;
+    if (!down) lParam |= 3ull << 30;  // previous state down, released
+    events.KeyMessage(down ? 0x0100 : 0x0101, 0, platform::LPARAM(lParam));
+    break;
+  }
 }
 
 bool SdlWindow::Pump(const WindowEvents& events) {
@@ -143,29 +292,28 @@ bool SdlWindow::Pump(const WindowEvents& events) {
     switch (event.type) {
       case SDL_QUIT:
         return false;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) return false;
+        break;
       case SDL_DROPFILE:
         if (event.drop.file != nullptr) {
           events.DroppedFile(event.drop.file);
           SDL_free(event.drop.file);
         }
         break;
-      case SDL_KEYDOWN:
-      case SDL_KEYUP: {
-        bool down = event.type == SDL_KEYDOWN;
-        if (event.key.keysym.scancode == SDL_SCANCODE_F9) {
-          if (down && !event.key.repeat) events.NextDisk();
-          break;
-        }
-        for (const ScanCode& code : scanCodes) {
-          if (code.Sdl != event.key.keysym.scancode) continue;
-          uint64_t lParam = 1 | uint64_t(code.Code) << 16 | uint64_t(code.Extended) << 24;
-          if (!down || event.key.repeat) lParam |= 1ull << 30;  // previous state: down
-          if (!down) lParam |= 1ull << 31;                      // transition: released
-          events.KeyMessage(down ? 0x0100 : 0x0101, 0, platform::LPARAM(lParam));
-          break;
-        }
+      case SDL_CONTROLLERDEVICEADDED:
+      case SDL_CONTROLLERDEVICEREMOVED:
+        FParts->Joystick.Controller(event);
         break;
-      }
+      case SDL_TEXTINPUT:
+        if (SkipText || !Symbolic) break;
+        for (const char* c = event.text.text; *c != '\0'; ++c)
+          if (static_cast<unsigned char>(*c) < 128) events.TypedCharacter(*c);
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        Key(event.key, events);
+        break;
       default:
         break;
     }
@@ -178,8 +326,16 @@ void SdlWindow::Present(const uint8_t* frame, bool ledLit) {
   SDL_UpdateTexture(FParts->Texture, nullptr, Rgb.data(), Width * 3);
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(FParts->Renderer, &w, &h);
+  SDL_Rect picture{};
   int scale = std::max(1, std::min(w / Width, h / Height));
-  SDL_Rect picture{(w - Width * scale) / 2, (h - Height * scale) / 2, Width * scale, Height * scale};
+  if (IntegerScale) {
+    picture = {(w - Width * scale) / 2, (h - Height * scale) / 2, Width * scale, Height * scale};
+  } else {
+    const double fit = std::min(double(w) / (Width * PixelAspect), double(h) / Height);
+    const int pw = int(Width * PixelAspect * fit), ph = int(Height * fit);
+    picture = {(w - pw) / 2, (h - ph) / 2, pw, ph};
+    scale = std::max(1, ph / Height);
+  }
   SDL_SetRenderDrawColor(FParts->Renderer, 0, 0, 0, 255);
   SDL_RenderClear(FParts->Renderer);
   SDL_RenderCopy(FParts->Renderer, FParts->Texture, nullptr, &picture);

@@ -3,12 +3,19 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 
+#include "emulator/c64emu/QuitSignals.h"
 #include "emulator/c64emu/RomFiles.h"
+#include "emulator/c64emu/Screenshot.h"
+#include "emulator/c64emu/Speed.h"
 #include "platform/MessageBox.h"
 
 namespace c64emu {
@@ -20,6 +27,38 @@ constexpr unsigned NextDiskCommand = 40004, ResetCommand = 40002;
 
 // One PAL frame of the emulated clock: 312 lines of 63 cycles.
 constexpr int64_t FrameNanoseconds = int64_t(312) * 63 * 1000000000 / emulator::C64Board::CyclesPerSecond;
+
+// A message box shown with nothing to clean up: a quit signal ends the program while it waits.
+void ShowError(const std::string& text) {
+  NothingToCleanUp atOnce;
+  platform::MessageBoxA(text, Caption);
+}
+
+bool IsProgramFileName(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string extension = path.substr(path.size() - 4);
+  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".prg";
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+  std::error_code failed;
+  if (!std::filesystem::is_regular_file(path, failed)) {
+    error = "not a file this program can read";
+    return false;
+  }
+  if (std::filesystem::file_size(path, failed) > 0x10000 + 2 || failed) {
+    error = "too long for a program file";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "can't read the file";
+    return false;
+  }
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
 
 bool DisplayPresent() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
@@ -67,20 +106,32 @@ bool Session::Start(const SessionOptions& options) {
   std::string error;
   if (!ReadRomFiles("./", roms, error) ||
       !Board->SetRoms({roms.Basic, roms.Kernal, roms.Character}, &error)) {
-    platform::MessageBoxA(error, Caption);
+    ShowError(error);
     return false;
   }
-  if (!FPublisher.Load("sharedthing.dll", error)) {
-    platform::MessageBoxA(error, Caption);
-    return false;
+  // In a window of its own the program needs neither the shared block nor the endpoint (they
+  // are for the show); it still offers both when it can.
+  const bool wantWindow =
+      options.ForceWindow || (FPrefs.DisplayType == "WINDOW" && DisplayPresent() && !StartedByShow());
+  const bool published = FPublisher.Load("sharedthing.dll", error);
+  if (!published) {
+    if (!wantWindow) {
+      ShowError(error);
+      return false;
+    }
+    if (std::filesystem::exists("sharedthing.dll"))
+      std::cerr << "c64emu: " << error << " (no shared block)\n";
   }
   if (!FEndpoint.Create("Frodo")) {
-    platform::MessageBoxA(platform::FindWindowA("Frodo") != nullptr
-                              ? "Another emulator already has the window 'Frodo'."
-                              : "Can't create the window 'Frodo'.",
-                          Caption);
-    FPublisher.Unload();
-    return false;
+    const char* why = platform::FindWindowA("Frodo") != nullptr
+                          ? "Another emulator already has the window 'Frodo'."
+                          : "Can't create the window 'Frodo'.";
+    if (!wantWindow) {
+      FPublisher.Unload();
+      ShowError(why);
+      return false;
+    }
+    std::cerr << "c64emu: " << why << " (no posted keys)\n";
   }
   if (!FDrive.LoadRom(roms.Drive, &error)) std::cerr << "c64emu: 1541 ROM: " << error << "; drive 8 is off\n";
   if (FPrefs.DriveType8 != "D64")
@@ -88,20 +139,23 @@ bool Session::Start(const SessionOptions& options) {
               << " is not supported; drive 8 takes D64 images\n";
   if (!FDrive.Attach(FPrefs.DrivePath8, &error)) std::cerr << "c64emu: " << error << "; drive 8 is empty\n";
 
-  bool wantWindow =
-      options.ForceWindow || (FPrefs.DisplayType == "WINDOW" && DisplayPresent() && !StartedByShow());
+  if (!options.File.empty() && !OpenFile(options.File, options.Autostart)) {
+    End();
+    return false;
+  }
   if (wantWindow) {
     Window = std::make_unique<SdlWindow>();
-    if (!Window->Open(error)) {
+    if (!Window->Open(options.Symbolic, error)) {
       std::cerr << "c64emu: " << error << "\n";
       Window.reset();
-      if (options.ForceWindow) {
+      if (options.ForceWindow || !published) {  // nothing would show the C64
         End();
         return false;
       }
     }
   }
   Board->Reset();
+  if (options.Warp) HotKeyPressed(HotKey::WarpToggle);
   return true;
 }
 
@@ -109,7 +163,34 @@ void Session::ResetMachine() {
   Board->Reset();
   FDrive.Reset();
   Keys.ReleaseAll();
+  Typer.Clear();
+  Input.Clear();
+  ApplyKeys();
+}
+
+void Session::ApplyKeys() {
   Keys.Apply(Board->Keyboard);
+  Typer.Apply(Board->Keyboard);
+}
+
+bool Session::OpenFile(const std::string& path, bool start) {
+  std::string error;
+  if (IsProgramFileName(path)) {
+    std::vector<uint8_t> bytes;
+    ProgramFile program;
+    if (!ReadWholeFile(path, bytes, error) || !ParseProgramFile(bytes, program, error)) {
+      std::cerr << "c64emu: " << path << ": " << error << "\n";
+      return false;
+    }
+    FAutostart.StartProgram(std::move(program));
+    return true;
+  }
+  if (!FDrive.Attach(path, &error)) {
+    std::cerr << "c64emu: " << error << "\n";
+    return false;
+  }
+  if (start) FAutostart.StartDisk();
+  return true;
 }
 
 void Session::Handle(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) {
@@ -126,7 +207,7 @@ void Session::Handle(platform::UINT message, platform::WPARAM wParam, platform::
       std::optional<KeyAction> action = Keys.Message(message, wParam, lParam);
       if (!action) break;
       bool down = message == platform::WM_KEYDOWN || message == platform::WM_SYSKEYDOWN;
-      if (*action == KeyAction::Matrix) Keys.Apply(Board->Keyboard);
+      if (*action == KeyAction::Matrix) ApplyKeys();
       if (down && *action == KeyAction::Restore) Board->PressRestore();
       if (down && *action == KeyAction::Reset) ResetMachine();
       break;
@@ -136,30 +217,85 @@ void Session::Handle(platform::UINT message, platform::WPARAM wParam, platform::
   }
 }
 
+void Session::HotKeyPressed(HotKey key) {
+  switch (key) {
+    case HotKey::NextDisk:
+      FDrive.NextDisk();
+      break;
+    case HotKey::WarpHeld:
+      WarpHeld = true;
+      break;
+    case HotKey::WarpReleased:
+      WarpHeld = false;
+      break;
+    case HotKey::WarpToggle:
+      WarpOn = !WarpOn;
+      break;
+    case HotKey::Pause:
+      Paused = !Paused;
+      break;
+    case HotKey::Screenshot: {
+      std::string error, path = SaveScreenshot(Board->Frame(), error);
+      std::cerr << "c64emu: " << (path.empty() ? error : "screenshot " + path) << "\n";
+      break;
+    }
+  }
+  SetWarping(WarpOn || WarpHeld);
+  const char* mark = Paused ? " [PAUSED]" : IsWarping() ? " [WARP]" : "";
+  if (Window && mark != Mark) Window->SetTitle(Mark = mark);
+}
+
 void Session::Run(const std::atomic<bool>& stop) {
-  WindowEvents events{[this](platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) {
-                        Handle(message, wParam, lParam);
+  auto handle = [this](const PostedMessage& m) { Handle(m.Message, m.WParam, m.LParam); };
+  WindowEvents events{[&](platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) {
+                        // Queued as posted keys are, so that a key let go within a frame is still seen.
+                        if (const PcKey* key = FindPcKey(0, lParam)) wParam = key->VirtualKey;
+                        Input.Add({false, 0, {message, wParam, lParam}});
                       },
-                      [this] { FDrive.NextDisk(); },
-                      [this](const std::string& path) {
-                        std::string error;
-                        if (!FDrive.Attach(path, &error)) std::cerr << "c64emu: " << error << "\n";
-                      }};
-  timespec next{};
+                      [this](char c) {
+                        Input.Add({true, c, {}});
+                      },
+                      [this](HotKey key) { HotKeyPressed(key); },
+                      [this](const std::string& path) { OpenFile(path, true); }};
+  timespec next{}, lastPresent{}, lastPump{};
   clock_gettime(CLOCK_MONOTONIC, &next);
   while (!stop) {
-    auto handle = [this](const PostedMessage& m) { Handle(m.Message, m.WParam, m.LParam); };
-    while (auto message = FEndpoint.Poll())
-      Queue->Post({message->Message, message->WParam, message->LParam}, handle);
-    Queue->HandleDue(FFrame++, handle);
-    if (Window && !Window->Pump(events)) break;
-    Board->RunFrame();
-    FPublisher.Publish(Board->Frame(), FDrive.LedLit());
-    if (Window) Window->Present(Board->Frame(), FDrive.LedLit());
-    if (!FPrefs.LimitSpeed) continue;
-    AddNanoseconds(next, FrameNanoseconds);
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
+    // Running fast, events are fetched every 5 ms rather than every frame: that leaves the
+    // time to the C64.
+    if (!(IsWarping() || !FPrefs.LimitSpeed) || Difference(now, lastPump) >= 5000000) {
+      lastPump = now;
+      if (Window && !Window->Pump(events)) break;
+      while (auto message = FEndpoint.Poll())
+        Queue->Post({message->Message, message->WParam, message->LParam}, handle);
+    }
+    if (!Paused) {
+      Input.HandOn([this] { return Typer.Idle(); }, [this] { return Queue->Waiting() == 0; },
+                   [&](const PostedMessage& m) { Queue->Post(m, handle); },
+                   [this](char c) { Typer.Type(c); });
+      Queue->HandleDue(FFrame++, handle);
+      if (Typer.Step()) ApplyKeys();
+      FAutostart.Frame(*Board, Typer);
+      if (Window) {
+        const uint8_t lines = uint8_t(~Window->JoystickBits() | 0xE0);
+        Board->Keyboard.Joystick2 = Window->JoystickPort() == 2 ? lines : 0xFF;
+        Board->Keyboard.Joystick1 = Window->JoystickPort() == 1 ? lines : 0xFF;
+      }
+      Board->RunFrame();
+      FPublisher.Publish(Board->Frame(), FDrive.LedLit());
+    }
+    const bool fast = IsWarping() || !FPrefs.LimitSpeed;
+    // Running fast, the window shows 25 pictures a second: drawing every frame would slow it.
+    if (Window && (!fast || Difference(now, lastPresent) >= 40000000)) {
+      Window->Present(Board->Frame(), FDrive.LedLit());
+      lastPresent = now;
+    }
+    if (fast && !Paused) {
+      next = now;
+      continue;
+    }
+    AddNanoseconds(next, FrameNanoseconds);
     if (Difference(now, next) > 5 * FrameNanoseconds) next = now;  // far behind: no catching up
     while (!stop && clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) == EINTR) {}
   }

@@ -7,18 +7,25 @@
 #include <string>
 
 #include "emulator/C64Board.h"
+#include "emulator/c64emu/Autostart.h"
 #include "emulator/c64emu/DriveSeam.h"
 #include "emulator/c64emu/KeyMap.h"
+#include "emulator/c64emu/KeyTyper.h"
 #include "emulator/c64emu/PostedKeyQueue.h"
 #include "emulator/c64emu/Prefs.h"
 #include "emulator/c64emu/Publisher.h"
 #include "emulator/c64emu/SdlWindow.h"
+#include "emulator/c64emu/WindowInput.h"
 #include "platform/WindowMessages.h"
 
 namespace c64emu {
 
 struct SessionOptions {
   bool ForceWindow = false;  // --window
+  std::string File;          // a disk image or program file to attach or load; empty: none
+  bool Autostart = true;     // start FILE (false: --no-autostart, a disk is only attached)
+  bool Symbolic = true;      // typing in the window: symbolic (false: --keys positional)
+  bool Warp = false;         // --warp: start in warp
 };
 
 class Session {
@@ -33,11 +40,18 @@ class Session {
   // Endpoint removed, disk flushed, library unloaded.
   void End();
 
+  // A disk image (attached as drive 8) or program file (put into memory) given by the user,
+  // started when `start`; false with the reason shown when it cannot be used.
+  bool OpenFile(const std::string& path, bool start);
+
   // One posted message, as the endpoint delivers it.
   void Handle(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam);
 
  private:
   void ResetMachine();
+  void HotKeyPressed(HotKey key);
+  // Writes the keys held (PC keys, typed characters) into the C64's matrix.
+  void ApplyKeys();
 
   Prefs FPrefs;
   std::unique_ptr<emulator::C64Board> Board;
@@ -45,11 +59,16 @@ class Session {
   Publisher FPublisher;
   platform::WindowEndpoint FEndpoint;
   KeyState Keys;
+  KeyTyper Typer;
+  WindowInput Input;
+  Autostart FAutostart;
   std::unique_ptr<SdlWindow> Window;
 
   // Posted messages wait here until their keys may change (see PostedKeyQueue).
   std::unique_ptr<PostedKeyQueue> Queue = std::make_unique<PostedKeyQueue>();
   int64_t FFrame = 0;
+  bool WarpOn = false, WarpHeld = false, Paused = false;
+  std::string Mark;  // in the window's title: warp or pause
 };
 
 // True when the process that started this one is the show.

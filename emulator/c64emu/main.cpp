@@ -1,5 +1,6 @@
-// c64emu: the C64 emulator the show starts hidden (carried as "C64.dat"), and a C64 a user
-// can run on its own with --window. Everything it needs lies in its working directory.
+// c64emu: the C64 emulator the show starts hidden (carried as "C64.dat"), and a C64 a person
+// starts with one command, in a window, with a disk or program to run. What the show needs lies
+// in its working directory; on its own it needs nothing there.
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -11,33 +12,42 @@
 #include <string>
 
 #include "emulator/c64emu/KeyMap.h"
+#include "emulator/c64emu/QuitSignals.h"
+#include "emulator/c64emu/SdlWindow.h"
 #include "emulator/c64emu/Session.h"
 
 namespace {
 
-std::atomic<bool> stopRequested{false};
-
-void RequestStop(int) {
-  stopRequested = true;
-}
-
 void PrintHelp() {
-  std::cout << "usage: c64emu [--window]\n"
+  std::cout << "usage: c64emu [--window] [--no-autostart] [--keys symbolic|positional] [--warp] [FILE]\n"
                "\n"
-               "Runs a C64 from the files in the working directory: \"Frodo.fpr\" (settings,\n"
-               "one \"Key = Value\" a line: DriveType8, DrivePath8, DisplayType, PrefsAtStartup,\n"
-               "LimitSpeed, SkipFrames, SIDType), \"Basic ROM\", \"Kernal ROM\", \"Char ROM\",\n"
-               "\"1541 ROM\" and \"sharedthing.dll\". Each frame goes to the shared block; the\n"
-               "window endpoint \"Frodo\" takes posted key messages and the commands 40004 (next\n"
-               "disk) and 40002 (reset).\n"
+               "A C64. FILE is a disk image (.d64: attached as drive 8 and started with\n"
+               "LOAD\"*\",8,1 and RUN) or a program file (.prg: put into memory as LOAD puts it,\n"
+               "then RUN, or for machine code its SYS typed for you). Dropping a file on the\n"
+               "window does the same.\n"
                "\n"
-               "  --window   open a window (also when DisplayType = WINDOW, a display is present\n"
-               "             and the show did not start this program)\n"
-               "  --help     this text\n"
+               "  --window        open a window (also without it when a display is present, unless\n"
+               "                  Frodo.fpr says otherwise or the show started this program)\n"
+               "  --no-autostart  only attach the disk\n"
+               "  --keys K        typing in the window: symbolic (default: the character printed\n"
+               "                  on the PC key is what the C64 gets) or positional (keys by\n"
+               "                  their place on the keyboard, as the show sends them)\n"
+               "  --warp          start in warp\n"
+               "  --help          this text\n"
                "\n"
-               "In the window: F9 steps to the next disk; drop a .D64 file on it to attach it.\n"
+               "The working directory may hold \"Basic ROM\", \"Kernal ROM\", \"Char ROM\" and\n"
+               "\"1541 ROM\" (else the ROMs built into this program are used), \"Frodo.fpr\"\n"
+               "(settings, one \"Key = Value\" a line: DriveType8, DrivePath8, DisplayType,\n"
+               "PrefsAtStartup, LimitSpeed, SkipFrames, SIDType; else the defaults) and\n"
+               "\"sharedthing.dll\", through which each frame goes to the show's shared block\n"
+               "(needed only without a window). The endpoint \"Frodo\" takes posted key messages\n"
+               "and the commands 40004 (next disk) and 40002 (reset).\n"
                "\n"
-               "Keys (PC key: C64 key), by position on a standard PC keyboard:\n"
+               "Keys of the program in its window:\n"
+            << c64emu::HotKeyText()
+            << "\n"
+               "Keys by position (PC key: C64 key) on a standard PC keyboard; with symbolic typing\n"
+               "the keys that type characters give those characters instead:\n"
             << c64emu::KeyTableText() << "SIDType: every kind is silent (sound is not emulated).\n";
 }
 
@@ -48,7 +58,7 @@ void FollowParent() {
   if (const char* expected = std::getenv("C64EMU_PARENT_PID"); expected != nullptr && *expected != '\0')
     parent = pid_t(std::atoi(expected));
   prctl(PR_SET_PDEATHSIG, SIGTERM);
-  if (getppid() != parent) stopRequested = true;
+  if (getppid() != parent) c64emu::RequestQuit();
 }
 
 }  // namespace
@@ -65,19 +75,33 @@ int main(int argc, char** argv) {
       options.ForceWindow = true;
       continue;
     }
+    if (arg == "--warp") {
+      options.Warp = true;
+      continue;
+    }
+    if (arg == "--keys" && i + 1 < argc &&
+        (argv[i + 1] == std::string("symbolic") || argv[i + 1] == std::string("positional"))) {
+      options.Symbolic = argv[++i] == std::string("symbolic");
+      continue;
+    }
+    if (arg == "--no-autostart") {
+      options.Autostart = false;
+      continue;
+    }
+    if (options.File.empty() && !arg.empty() && arg[0] != '-') {
+      options.File = arg;
+      continue;
+    }
     std::cerr << "c64emu: unknown argument '" << arg << "' (try --help)\n";
     return 2;
   }
 
-  struct sigaction action {};
-  action.sa_handler = RequestStop;
-  sigemptyset(&action.sa_mask);
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+  c64emu::InstallQuitSignals();
   FollowParent();
 
   c64emu::Session session;
   if (!session.Start(options)) return 1;
-  session.Run(stopRequested);
+  session.Run(c64emu::QuitRequested());
   session.End();
   return 0;
 }

@@ -241,15 +241,13 @@ TEST(C64Emu, NextDiskCommandTakesAlebWhenPresentAndKeepsAleaOtherwise) {
   }
 }
 
-TEST(C64Emu, EachMissingOrWrongSizedRomStopsItWithItsMessageAndNoWindow) {
+// (A ROM file that is missing altogether is taken from the program: see C64EmuOwnTest.)
+TEST(C64Emu, EachWrongSizedRomStopsItWithItsMessageAndNoWindow) {
   for (const char* rom : {"Basic ROM", "Kernal ROM", "Char ROM", "1541 ROM"}) {
-    for (bool wrongSize : {false, true}) {
-      SCOPED_TRACE(std::string(rom) + (wrongSize ? " wrongly sized" : " missing"));
+    {
+      SCOPED_TRACE(std::string(rom) + " wrongly sized");
       EmulatorDir dir;
-      if (wrongSize)
-        dir.Write(rom, std::vector<uint8_t>(100));
-      else
-        dir.Remove(rom);
+      dir.Write(rom, std::vector<uint8_t>(100));
       EmulatorProcess emulator(dir);
       EXPECT_NE(emulator.WaitForExit(), 0);
       EXPECT_NE(emulator.Stderr().find(std::string("Can't find '") + rom + "'."), std::string::npos)

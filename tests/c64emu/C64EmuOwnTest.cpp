@@ -1,0 +1,323 @@
+// c64emu as a person starts it, on a display of its own: one command in an empty folder, a
+// disk or program started, typing, the joystick from the keyboard, warp and the ways to quit.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <thread>
+
+#include "tests/c64emu/EmulatorProcess.h"
+#include "tests/c64emu/WindowSession.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The text screen with the blanks at the ends of its lines taken away.
+std::string Trimmed(const std::string& screen) {
+  std::string text;
+  size_t start = 0;
+  while (start < screen.size()) {
+    size_t end = screen.find('\n', start);
+    if (end == std::string::npos) end = screen.size();
+    std::string line = screen.substr(start, end - start);
+    line.erase(line.find_last_not_of(' ') + 1);
+    text += line + "\n";
+    start = end + 1;
+  }
+  return text;
+}
+
+// Waits until the window's text screen holds `text`; the last screen seen goes to `screen`.
+bool ScreenShows(const WindowSession& session, const std::string& text, std::string& screen,
+                 double seconds = 30) {
+  return WaitFor(
+      [&] {
+        screen = Trimmed(session.ScreenText());
+        return screen.find(text) != std::string::npos;
+      },
+      seconds);
+}
+
+// A BASIC program file at $0801: each line already tokenised (0x99 PRINT, 0x89 GOTO, 0xC2 PEEK).
+std::vector<uint8_t> BasicProgram(const std::vector<std::pair<int, std::string>>& lines) {
+  std::vector<uint8_t> file = {0x01, 0x08};
+  uint16_t address = 0x0801;
+  for (const auto& [number, text] : lines) {
+    const uint16_t next = uint16_t(address + 4 + text.size() + 1);
+    file.insert(file.end(), {uint8_t(next), uint8_t(next >> 8), uint8_t(number), uint8_t(number >> 8)});
+    file.insert(file.end(), text.begin(), text.end());
+    file.push_back(0);
+    address = next;
+  }
+  file.insert(file.end(), {0, 0});
+  return file;
+}
+
+// A session with the program started in its window.
+struct Started {
+  WindowSession Session;
+  explicit Started(const std::vector<std::string>& arguments) {
+    EXPECT_TRUE(Session.StartDisplay());
+    EXPECT_TRUE(Session.Start(arguments));
+  }
+};
+
+TEST(C64EmuOwn, EmptyFolderWithTheShowsDiskLoadsAndRunsItsFirstProgram) {
+  if (!EmulatorDir::RealBasic()) GTEST_SKIP() << "needs the project's BASIC";
+  WindowSession session;
+  ASSERT_TRUE(session.StartDisplay());
+  session.WriteFile("ALEA.D64", ReadBytes(ALEA_D64_PATH));
+  ASSERT_TRUE(session.Start({"ALEA.D64"}));
+  std::string screen;
+  EXPECT_TRUE(ScreenShows(session, "*** THE MONDAY MACHINE ***", screen)) << screen << session.Output();
+  EXPECT_EQ(std::vector<std::string>({"ALEA.D64"}), [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(session.WorkDir()))
+      names.push_back(entry.path().filename());
+    return names;
+  }()) << "it asks for nothing else in the folder and leaves nothing there";
+}
+
+TEST(C64EmuOwn, DiskIsOnlyAttachedWithNoAutostart) {
+  if (!EmulatorDir::RealBasic()) GTEST_SKIP() << "needs the project's BASIC";
+  WindowSession session;
+  ASSERT_TRUE(session.StartDisplay());
+  session.WriteFile("ALEA.D64", ReadBytes(ALEA_D64_PATH));
+  ASSERT_TRUE(session.Start({"--no-autostart", "ALEA.D64"}));
+  std::string screen;
+  ASSERT_TRUE(ScreenShows(session, "READY.", screen)) << screen << session.Output();
+  EXPECT_TRUE(session.Xdotool({"type", "--delay", "60", "LOAD\"$\",8"}));
+  EXPECT_TRUE(session.Xdotool({"key", "Return"}));
+  ASSERT_TRUE(ScreenShows(session, "LOADING\nREADY.", screen)) << screen << session.Output();
+  EXPECT_TRUE(session.Xdotool({"type", "--delay", "60", "list"}));
+  EXPECT_TRUE(session.Xdotool({"key", "Return"}));
+  EXPECT_TRUE(ScreenShows(session, "BLOCKS FREE.", screen)) << screen << session.Output();
+  EXPECT_EQ(screen.find("RUN"), std::string::npos) << screen;
+}
+
+TEST(C64EmuOwn, BasicProgramFileIsLoadedAndRun) {
+  if (!EmulatorDir::RealBasic()) GTEST_SKIP() << "needs the project's BASIC";
+  for (const char* name : {"hello.prg", "HELLO.PRG"}) {
+    SCOPED_TRACE(name);
+    WindowSession session;
+    ASSERT_TRUE(session.StartDisplay());
+    session.WriteFile(name, BasicProgram({{10, "\x99\"HELLO FROM A FILE\""},
+                                          {20,
+                                           "\x99 6\xAC"
+                                           "7"}}));
+    ASSERT_TRUE(session.Start({name}));
+    std::string screen;
+    EXPECT_TRUE(ScreenShows(session, " 42", screen)) << screen << session.Output();
+    EXPECT_NE(screen.find("READY.\nRUN\nHELLO FROM A FILE\n 42\n"), std::string::npos) << screen;
+  }
+}
+
+TEST(C64EmuOwn, MachineCodeFileIsLoadedAndItsSysIsTypedForTheUser) {
+  if (!EmulatorDir::RealBasic()) GTEST_SKIP() << "needs the project's BASIC";
+  WindowSession session;
+  ASSERT_TRUE(session.StartDisplay());
+  // At $C000: INC $D020, RTS.
+  session.WriteFile("border.prg", {0x00, 0xC0, 0xEE, 0x20, 0xD0, 0x60});
+  ASSERT_TRUE(session.Start({"border.prg"}));
+  std::string screen;
+  ASSERT_TRUE(ScreenShows(session, "SYS49152", screen)) << screen << session.Output();
+  EXPECT_NE(session.Output().find("SYS 49152"), std::string::npos) << session.Output();
+  EXPECT_EQ(screen.find("READY.\nSYS49152"), screen.rfind("READY.")) << "typed, not yet run:\n" << screen;
+}
+
+TEST(C64EmuOwn, DroppedProgramFileIsStartedAsWhenNamed) {
+  if (!EmulatorDir::RealBasic()) GTEST_SKIP() << "needs the project's BASIC";
+  Started started({});
+  std::string screen;
+  ASSERT_TRUE(ScreenShows(started.Session, "READY.", screen)) << screen << started.Session.Output();
+  started.Session.WriteFile("dropped.prg", BasicProgram({{10, "\x99\"DROPPED ON THE WINDOW\""}}));
+  EXPECT_TRUE(started.Session.DropFile(started.Session.WorkDir() + "/dropped.prg"));
+  EXPECT_TRUE(ScreenShows(started.Session, "RUN\nDROPPED ON THE WINDOW\n", screen))
+      << screen << started.Session.Output();
+}
+
+TEST(C64EmuOwn, UnusableFilesStopItWithAMessage) {
+  const struct {
+    const char* Name;
+    std::vector<uint8_t> Bytes;
+    const char* Message;
+  } cases[] = {
+      {"short.prg", {0x01, 0x08}, "load address"},
+      {"top.prg", {0xFF, 0xFF, 1, 2}, "past the end of memory"},
+      {"notadisk.d64", std::vector<uint8_t>(1000, 0), "notadisk.d64"},
+      {"missing.d64", {}, "missing.d64"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WindowSession session;
+    ASSERT_TRUE(session.StartDisplay());
+    if (!c.Bytes.empty()) session.WriteFile(c.Name, c.Bytes);
+    ASSERT_TRUE(session.Start({c.Name}));
+    EXPECT_EQ(session.WaitForExit(10), 1);
+    EXPECT_NE(session.Output().find(c.Message), std::string::npos) << session.Output();
+  }
+}
+
+// The number on the lowest line of the screen that holds one, or -1.
+long LastNumber(const std::string& screen) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = screen.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(screen.substr(start, end - start));
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+    const size_t digit = line->find_first_of("0123456789");
+    if (digit != std::string::npos && line->find_first_not_of(" 0123456789") == std::string::npos)
+      return std::stol(line->substr(digit));
+  }
+  return -1;
+}
+
+TEST(C64EmuOwn, TypingGivesTheCharactersPrintedOnThePcKeys) {
+  if (!EmulatorDir::RealBasic()) GTEST_SKIP() << "needs the project's BASIC";
+  const struct {
+    std::vector<std::string> Arguments;
+    std::vector<std::vector<std::string>> Typing;
+    const char* Expected;
+  } cases[] = {
+      // Shift+' is '"', Shift+8 is '*', lower case comes out as the C64's capitals.
+      {{}, {{"type", "--delay", "80", "LOAD\"*\",8"}}, "READY.\nLOAD\"*\",8\n"},
+      // Every key pressed and let go at once, many a frame: none is lost.
+      {{}, {{"type", "--delay", "0", "print 6*7"}, {"key", "Return"}}, "PRINT 6*7\n 42\n"},
+      // By position, as the show sends keys: Shift+2 is the C64's Shift+2, and keys tapped
+      // within one frame are all seen.
+      {{"--keys", "positional"}, {{"key", "--delay", "0", "shift+2", "q", "w", "e"}}, "READY.\n\"QWE\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Expected);
+    Started started(c.Arguments);
+    std::string screen;
+    ASSERT_TRUE(ScreenShows(started.Session, "READY.", screen)) << screen << started.Session.Output();
+    for (const auto& typing : c.Typing) EXPECT_TRUE(started.Session.Xdotool(typing));
+    EXPECT_TRUE(ScreenShows(started.Session, c.Expected, screen)) << screen;
+  }
+}
+
+TEST(C64EmuOwn, KeyboardJoystickClosesCia1Lines) {
+  if (!EmulatorDir::RealBasic()) GTEST_SKIP() << "needs the project's BASIC";
+  WindowSession session;
+  ASSERT_TRUE(session.StartDisplay());
+  // 10 PRINT PEEK(56320)*1000+PEEK(56321):GOTO 10 -- port 2's lines, then port 1's.
+  session.WriteFile("joy.prg", BasicProgram({{10,
+                                              "\x99\xC2(56320)\xAC"
+                                              "1000\xAA\xC2(56321):\x89"
+                                              "10"}}));
+  ASSERT_TRUE(session.Start({"joy.prg"}));
+  const struct {
+    std::vector<std::string> Down, Up;
+    long Expected;
+  } cases[] = {
+      {{}, {}, 127255},                                  // nothing closed
+      {{"keydown", "KP_8"}, {"keyup", "KP_8"}, 126255},  // keypad 8: up
+      {{"keydown", "KP_3"}, {"keyup", "KP_3"}, 117255},  // keypad 3: down and right
+      {{"keydown", "KP_0"}, {"keyup", "KP_0"}, 111255},  // keypad 0: fire
+      {{"key", "F10", "keydown", "KP_4"}, {"keyup", "KP_4", "key", "F10"}, 127251},  // port 1: left
+      // Cursor keys. (Their fire key, Right Ctrl, is not sent here: xdotool presses Left Ctrl,
+      // the C64's Commodore key, with it.)
+      {{"key", "alt+j", "keydown", "Up"}, {"keyup", "Up"}, 126255},
+      {{"key", "alt+j", "keydown", "Up"}, {"keyup", "Up"}, 127255},  // none: the cursor key is the C64's
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Expected);
+    if (!c.Down.empty()) {
+      EXPECT_TRUE(session.Xdotool(c.Down));
+    }
+    EXPECT_TRUE(WaitFor([&] { return LastNumber(session.ScreenText()) == c.Expected; }, 20))
+        << session.ScreenText() << session.Output();
+    if (!c.Up.empty()) {
+      EXPECT_TRUE(session.Xdotool(c.Up));
+    }
+  }
+}
+
+TEST(C64EmuOwn, WarpRunsMoreThanTenTimesRealTimeAndWarpAndPauseSaySoInTheTitle) {
+  if (!EmulatorDir::RealBasic()) GTEST_SKIP() << "needs the project's BASIC";
+  WindowSession session;
+  ASSERT_TRUE(session.StartDisplay());
+  session.WriteFile("clock.prg", BasicProgram({{10,
+                                                "\x99TI:\x89"
+                                                "10"}}));  // 10 PRINT TI:GOTO 10
+  ASSERT_TRUE(session.Start({"clock.prg"}));
+  ASSERT_TRUE(WaitFor([&] { return LastNumber(session.ScreenText()) > 0; }, 20)) << session.ScreenText();
+  EXPECT_TRUE(session.Xdotool({"key", "alt+w"}));
+  EXPECT_TRUE(WaitFor([&] { return session.Xdotool({"search", "--name", "WARP"}); }));
+  // The jiffy clock counts 60 a second of the C64's time.
+  auto clock = [&](long& jiffies) {
+    jiffies = LastNumber(session.ScreenText());
+    return std::chrono::steady_clock::now();
+  };
+  long before = 0, after = 0;
+  const auto start = clock(before);
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  const auto end = clock(after);
+  const double seconds = std::chrono::duration<double>(end - start).count();
+  const double speed = (after - before) / 60.0 / seconds;
+  std::cout << "warp: " << speed << " times real time\n";
+  EXPECT_GT(speed, 10) << before << " to " << after << " jiffies in " << seconds << " s";
+  EXPECT_TRUE(session.Xdotool({"key", "alt+w"}));
+  EXPECT_TRUE(WaitFor([&] { return !session.Xdotool({"search", "--name", "WARP"}); }));
+  // Pause says so too, and the clock goes on afterwards.
+  EXPECT_TRUE(session.Xdotool({"key", "alt+p"}));
+  EXPECT_TRUE(WaitFor([&] { return session.Xdotool({"search", "--name", "PAUSED"}); }));
+  EXPECT_TRUE(session.Xdotool({"key", "Pause"}));
+  EXPECT_TRUE(WaitFor([&] { return !session.Xdotool({"search", "--name", "PAUSED"}); }));
+  const long resumed = LastNumber(session.ScreenText());
+  EXPECT_TRUE(WaitFor([&] { return LastNumber(session.ScreenText()) > resumed; }));
+}
+
+TEST(C64EmuOwn, ScreenshotKeyWritesAPngToTheDataFolder) {
+  Started started({});
+  std::string screen;
+  ASSERT_TRUE(WaitFor([&] { return !started.Session.ScreenText().empty(); })) << started.Session.Output();
+  const std::string folder = started.Session.HomeDir() + "/.local/share/c64emu";
+  EXPECT_TRUE(started.Session.Xdotool({"key", "alt+s"}));
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(folder) && !fs::is_empty(folder); }))
+      << started.Session.Output();
+  const std::vector<uint8_t> png = ReadBytes(fs::directory_iterator(folder)->path());
+  ASSERT_GT(png.size(), 8u);
+  EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+}
+
+TEST(C64EmuOwn, QuitsOnWindowCloseCtrlCAndSigterm) {
+  for (int way : {0, SIGINT, SIGTERM}) {
+    SCOPED_TRACE(way);
+    Started started({});
+    ASSERT_TRUE(WaitFor([&] { return !started.Session.ScreenText().empty(); })) << started.Session.Output();
+    if (way == 0)
+      EXPECT_TRUE(started.Session.CloseWindow());
+    else
+      kill(started.Session.Pid(), way);
+    EXPECT_EQ(started.Session.WaitForExit(10), 0) << started.Session.Output();
+  }
+}
+
+// A message box waits for its OK; a signal still ends the program.
+TEST(C64EmuOwn, SigtermEndsItWhileAMessageBoxWaits) {
+  for (int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    WindowSession session;
+    ASSERT_TRUE(session.StartDisplay());
+    session.WriteFile("Kernal ROM", std::vector<uint8_t>(100));
+    ASSERT_TRUE(session.Start({"--window"}));
+    ASSERT_TRUE(
+        WaitFor([&] { return session.Output().find("Can't find 'Kernal ROM'") != std::string::npos; }));
+    kill(session.Pid(), signal);
+    EXPECT_EQ(session.WaitForExit(10), 128 + signal) << session.Output();
+  }
+}
+
+}  // namespace
