@@ -102,6 +102,7 @@ bool Session::Start(const SessionOptions& options) {
     }
   }
   Board->Reset();
+  Sound.Start(*Board, FPrefs, StartedByShow(), std::cerr);
   return true;
 }
 
@@ -154,6 +155,7 @@ void Session::Run(const std::atomic<bool>& stop) {
     Queue->HandleDue(FFrame++, handle);
     if (Window && !Window->Pump(events)) break;
     Board->RunFrame();
+    Sound.AfterFrame();
     FPublisher.Publish(Board->Frame(), FDrive.LedLit());
     if (Window) Window->Present(Board->Frame(), FDrive.LedLit());
     if (!FPrefs.LimitSpeed) continue;
@@ -166,6 +168,7 @@ void Session::Run(const std::atomic<bool>& stop) {
 }
 
 void Session::End() {
+  Sound.Stop();
   Window.reset();
   FEndpoint.Close();
   FDrive.Flush();

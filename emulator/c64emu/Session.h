@@ -13,6 +13,7 @@
 #include "emulator/c64emu/Prefs.h"
 #include "emulator/c64emu/Publisher.h"
 #include "emulator/c64emu/SdlWindow.h"
+#include "emulator/c64emu/SidAudio.h"
 #include "platform/WindowMessages.h"
 
 namespace c64emu {
@@ -46,6 +47,7 @@ class Session {
   platform::WindowEndpoint FEndpoint;
   KeyState Keys;
   std::unique_ptr<SdlWindow> Window;
+  SidAudio Sound;
 
   // Posted messages wait here until their keys may change (see PostedKeyQueue).
   std::unique_ptr<PostedKeyQueue> Queue = std::make_unique<PostedKeyQueue>();

@@ -38,7 +38,7 @@ void PrintHelp() {
                "In the window: F9 steps to the next disk; drop a .D64 file on it to attach it.\n"
                "\n"
                "Keys (PC key: C64 key), by position on a standard PC keyboard:\n"
-            << c64emu::KeyTableText() << "SIDType: every kind is silent (sound is not emulated).\n";
+            << c64emu::KeyTableText() << "SIDType 6581 or 8580 plays the sound chip (not when the show started the program); NONE is silent.\n";
 }
 
 // Ends with the process that started this one (the show): the kernel sends SIGTERM when the
