@@ -62,7 +62,14 @@ void Sid6581::CatchUp(uint64_t now) {
 }
 
 void Sid6581::RunVoices(uint64_t cycles) {
-  for (uint64_t i = 0; i < cycles; ++i) ClockVoices();
+  // Without sync no voice depends on another's timing, so each jumps ahead on its own.
+  const bool synced = (Voices[0].Control | Voices[1].Control | Voices[2].Control) & SidVoice::Sync;
+  if (synced) {
+    for (uint64_t i = 0; i < cycles; ++i) ClockVoices();
+    return;
+  }
+  for (SidVoice& v : Voices) v.Advance(cycles);
+  for (SidEnvelope& e : Envelopes) e.Advance(cycles);
 }
 
 void Sid6581::RunWithSound(uint64_t cycles) {

@@ -40,6 +40,19 @@ void SidEnvelope::SetSustainRelease(uint8_t value) {
   UpdatePeriod();
 }
 
+void SidEnvelope::Advance(uint64_t cycles) {
+  for (;;) {
+    const uint32_t untilMatch = ((Period - RateCounter - 1) & 0x7FFF) + 1u;
+    if (cycles < untilMatch) {
+      RateCounter = uint16_t((RateCounter + cycles) & 0x7FFF);
+      return;
+    }
+    cycles -= untilMatch;
+    RateCounter = 0;
+    RateMatched();
+  }
+}
+
 void SidEnvelope::Step() {
   switch (State) {
     case Phase::Attack:

@@ -27,13 +27,18 @@ class SidEnvelope {
     RateCounter = (RateCounter + 1) & 0x7FFF;
     if (RateCounter != Period) return;
     RateCounter = 0;
+    RateMatched();
+  }
+  // Many cycles at once, from one match of the rate counter to the next.
+  void Advance(uint64_t cycles);
+
+ private:
+  void RateMatched() {
     if (State != Phase::Attack && ++ExpCounter != ExpPeriod) return;
     ExpCounter = 0;
     if (Frozen) return;
     Step();
   }
-
- private:
   void Step();
   void UpdatePeriod();
 

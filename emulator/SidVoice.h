@@ -42,6 +42,9 @@ struct SidVoice {
     if (rose & 0x080000) ClockNoise();
   }
 
+  // Many cycles at once, for a voice that no other voice resets (no sync in play).
+  void Advance(uint64_t cycles);
+
   // Eight taps of the shift register form the top eight bits of the noise waveform.
   uint32_t NoiseOutput() const {
     const uint32_t n = ShiftRegister;
