@@ -7,21 +7,26 @@
 
 namespace c64emu {
 
-bool SidAudio::Start(emulator::C64Board& board, const Prefs& prefs, bool startedByShow,
-                     std::ostream& notice) {
-  emulator::SidModel model;
+std::optional<emulator::SidModel> ChosenSidModel(const Prefs& prefs, bool startedByShow,
+                                                 std::ostream& notice) {
+  std::optional<emulator::SidModel> model;
   if (prefs.SIDType == "6581") {
     model = emulator::SidModel::Mos6581;
   } else if (prefs.SIDType == "8580") {
     model = emulator::SidModel::Mos8580;
-  } else {
-    if (prefs.SIDType != "NONE")
-      notice << "c64emu: SIDType " << prefs.SIDType << " is not 6581, 8580 or NONE; no sound\n";
-    return false;
+  } else if (prefs.SIDType != "NONE") {
+    notice << "c64emu: SIDType " << prefs.SIDType << " is not 6581, 8580 or NONE; no sound\n";
   }
-  if (startedByShow) return false;
+  if (startedByShow) return std::nullopt;  // the show plays its own music
+  return model;
+}
+
+bool SidAudio::Start(emulator::C64Board& board, const Prefs& prefs, bool startedByShow,
+                     std::ostream& notice) {
   SetMuted(!prefs.LimitSpeed);  // running as fast as it can: no sped-up sound
-  return Start(board, model, platform::OpenDefaultAudioOutput(SampleRate, 1, &notice));
+  const std::optional<emulator::SidModel> model = ChosenSidModel(prefs, startedByShow, notice);
+  if (!model) return false;
+  return Start(board, *model, platform::OpenDefaultAudioOutput(SampleRate, 1, &notice));
 }
 
 bool SidAudio::Start(emulator::C64Board& board, emulator::SidModel model,

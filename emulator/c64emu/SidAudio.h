@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "emulator/C64Board.h"
@@ -18,6 +19,11 @@
 namespace c64emu {
 
 struct Prefs;
+
+// The chip the settings ask for, or none: SIDType NONE, a kind we do not know (with a notice on
+// `notice`), or a program the show started.
+std::optional<emulator::SidModel> ChosenSidModel(const Prefs& prefs, bool startedByShow,
+                                                 std::ostream& notice);
 
 class SidAudio {
  public:
@@ -32,9 +38,8 @@ class SidAudio {
   SidAudio& operator=(const SidAudio&) = delete;
   ~SidAudio() { Stop(); }
 
-  // Chooses the chip from `prefs.SIDType` (6581, 8580, NONE) and, unless it stays silent,
-  // opens the default device (the silent one when none opens, with a notice on `notice`).
-  // Returns true when sound plays.
+  // Chooses the chip as ChosenSidModel does and, unless it stays silent, opens the default
+  // device (the silent one when none opens, with a notice on `notice`). True when sound plays.
   bool Start(emulator::C64Board& board, const Prefs& prefs, bool startedByShow, std::ostream& notice);
   // The same with a device of the caller's (tests, other back ends).
   bool Start(emulator::C64Board& board, emulator::SidModel model,

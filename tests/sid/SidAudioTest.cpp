@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "emulator/C64Board.h"
@@ -12,45 +13,50 @@ namespace {
 
 using c64emu::SidAudio;
 
-struct StartCase {
+struct ChoiceCase {
   const char* SidType;
   bool StartedByShow;
-  bool Plays;
+  std::optional<emulator::SidModel> Model;
   const char* Notice;
 };
 
-class SidAudioStartTest : public testing::TestWithParam<StartCase> {};
+class SidChoiceTest : public testing::TestWithParam<ChoiceCase> {};
 
-TEST_P(SidAudioStartTest, PlaysOnlyForAChipKindAndNotInTheShow) {
-  auto board = std::make_unique<emulator::C64Board>();
+TEST_P(SidChoiceTest, PlaysOnlyForAChipKindAndNotInTheShow) {
   c64emu::Prefs prefs;
   prefs.SIDType = GetParam().SidType;
   std::ostringstream notice;
-  SidAudio sound;
-  // Without an audio device the silent one stands in, so "plays" does not depend on the machine.
-  EXPECT_EQ(sound.Start(*board, prefs, GetParam().StartedByShow, notice), GetParam().Plays);
-  EXPECT_EQ(sound.Playing(), GetParam().Plays);
-  EXPECT_EQ(board->Sid.OutputRate() != 0, GetParam().Plays);
+  EXPECT_EQ(c64emu::ChosenSidModel(prefs, GetParam().StartedByShow, notice), GetParam().Model);
   EXPECT_NE(notice.str().find(GetParam().Notice), std::string::npos) << notice.str();
 }
 
+using emulator::SidModel;
 INSTANTIATE_TEST_SUITE_P(
-    Settings, SidAudioStartTest,
-    testing::Values(StartCase{"NONE", false, false, ""}, StartCase{"6581", false, true, ""},
-                    StartCase{"8580", false, true, ""}, StartCase{"6581", true, false, ""},
-                    StartCase{"8580", true, false, ""},
-                    StartCase{"SID", false, false, "SIDType SID is not 6581, 8580 or NONE"}));
+    Settings, SidChoiceTest,
+    testing::Values(ChoiceCase{"NONE", false, std::nullopt, ""},
+                    ChoiceCase{"6581", false, SidModel::Mos6581, ""},
+                    ChoiceCase{"8580", false, SidModel::Mos8580, ""},
+                    ChoiceCase{"6581", true, std::nullopt, ""}, ChoiceCase{"8580", true, std::nullopt, ""},
+                    ChoiceCase{"SID", false, std::nullopt, "SIDType SID is not 6581, 8580 or NONE"}));
 
-TEST(SidAudioTest, ChoosesTheChipAndWarpMutes) {
+TEST(SidAudioTest, NoneStaysSilentAndWarpMutes) {
   auto board = std::make_unique<emulator::C64Board>();
   c64emu::Prefs prefs;
-  prefs.SIDType = "8580";
-  prefs.LimitSpeed = false;
   std::ostringstream notice;
   SidAudio sound;
-  sound.Start(*board, prefs, false, notice);
-  EXPECT_EQ(board->Sid.Model(), emulator::SidModel::Mos8580);
-  EXPECT_TRUE(sound.IsMuted());
+  EXPECT_FALSE(sound.Start(*board, prefs, false, notice));
+  EXPECT_FALSE(sound.Playing());
+  EXPECT_EQ(board->Sid.OutputRate(), 0);
+
+  prefs.SIDType = "8580";
+  prefs.LimitSpeed = false;
+  EXPECT_FALSE(sound.Start(*board, prefs, true, notice));  // started by the show
+  EXPECT_EQ(board->Sid.OutputRate(), 0);
+  EXPECT_TRUE(sound.IsMuted());  // not limited to real time
+  ASSERT_TRUE(
+      sound.Start(*board, SidModel::Mos8580, platform::OpenSilentAudioOutput(SidAudio::SampleRate, 1)));
+  EXPECT_EQ(board->Sid.Model(), SidModel::Mos8580);
+  EXPECT_EQ(board->Sid.OutputRate(), SidAudio::SampleRate);
 }
 
 // Frame after frame the chip's samples leave its ring (played or, muted, dropped), so it never
