@@ -37,6 +37,8 @@ bool SidAudio::Start(emulator::C64Board& board, emulator::SidModel model,
   Output = std::move(output);
   Slots = std::make_unique<Slot[]>(SlotCount);
   Next = 0;
+  Started = false;
+  UnderrunCount = DroppedCount = 0;
   board.Sid.SetModel(model);
   board.Sid.SetOutputRate(Output->SampleRate(), board.Cycle);
   return true;
@@ -84,18 +86,21 @@ void SidAudio::AfterFrame() {
   if (!Output) return;
   emulator::Sid6581& sid = Board->Sid;
   uint32_t queued = QueuedSamples();
-  while (size_t n = sid.TakeSamples(Scratch, SlotSamples)) {
+  while (size_t n = sid.TakeSamples(Scratch, ScratchSamples)) {
     if (Muted) continue;
     if (queued == 0) {  // ran dry: a cushion of silence first
       static constexpr int16_t Silence[Cushion] = {};
       Queue(Silence, Cushion);
       queued = Cushion;
+      UnderrunCount += Started;
+      Started = true;
     }
     // Never more than MaxQueued ahead: a device clock slower than ours loses a few samples.
     const uint32_t room = queued < MaxQueued ? MaxQueued - queued : 0;
     const uint32_t take = std::min<uint32_t>(uint32_t(n), room);
     Queue(Scratch, take);
     queued += take;
+    DroppedCount += n - take;
   }
 }
 

@@ -5,7 +5,7 @@
 // samples are dropped (warp: no sped-up sound).
 //
 // Latency: the device's own buffer (1024 samples, 21 ms) plus at most MaxQueued samples here
-// (37.5 ms), under 60 ms. After an underrun a short cushion of silence goes first, so a late
+// (38.5 ms), under 60 ms. After an underrun a short cushion of silence goes first, so a late
 // frame costs one gap and not one per frame after it.
 #include <cstdint>
 #include <iosfwd>
@@ -28,10 +28,13 @@ std::optional<emulator::SidModel> ChosenSidModel(const Prefs& prefs, bool starte
 class SidAudio {
  public:
   static constexpr int32_t SampleRate = 48000;
-  static constexpr uint32_t MaxQueued = 1800;  // samples waiting for the device
-  static constexpr uint32_t Cushion = 600;     // silence ahead after an underrun
-  static constexpr int SlotCount = 8;
-  static constexpr uint32_t SlotSamples = 2048;
+  static constexpr uint32_t MaxQueued = 1850;  // samples waiting for the device (38.5 ms)
+  static constexpr uint32_t Cushion = 700;     // silence ahead after an underrun (14.6 ms)
+  // Small buffers, so that the count of samples still queued (whole buffers until they are
+  // done) is close to the truth; as many as the device takes.
+  static constexpr int SlotCount = 15;
+  static constexpr uint32_t SlotSamples = 128;
+  static constexpr uint32_t ScratchSamples = 2048;
 
   SidAudio() = default;
   SidAudio(const SidAudio&) = delete;
@@ -49,6 +52,10 @@ class SidAudio {
   bool Playing() const { return Output != nullptr; }
   void SetMuted(bool muted) { Muted = muted; }
   bool IsMuted() const { return Muted; }
+  // Times the device ran dry before a frame's samples came, and samples dropped to stay within
+  // the latency bound: both stay at or near zero at real time.
+  uint64_t Underruns() const { return UnderrunCount; }
+  uint64_t DroppedSamples() const { return DroppedCount; }
 
   // After each frame (the board has brought the chip up to date): its new samples to the device.
   // Allocates nothing.
@@ -68,7 +75,9 @@ class SidAudio {
   std::unique_ptr<Slot[]> Slots;
   int Next = 0;
   bool Muted = false;
-  int16_t Scratch[SlotSamples] = {};
+  bool Started = false;  // the first cushion is no underrun
+  uint64_t UnderrunCount = 0, DroppedCount = 0;
+  int16_t Scratch[ScratchSamples] = {};
 };
 
 }  // namespace c64emu

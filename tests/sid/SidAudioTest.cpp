@@ -1,6 +1,7 @@
 // The emulator program's sound: when it plays, and that it drains the chip frame by frame.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -60,7 +61,8 @@ TEST(SidAudioTest, NoneStaysSilentAndWarpMutes) {
 }
 
 // Frame after frame the chip's samples leave its ring (played or, muted, dropped), so it never
-// fills up and the stop turns the chip's sound off again.
+// fills up, never more than the latency bound waits for the device, and the stop turns the
+// chip's sound off again.
 TEST(SidAudioTest, DrainsTheChipEveryFrame) {
   for (bool muted : {false, true}) {
     auto board = std::make_unique<emulator::C64Board>();
@@ -68,12 +70,24 @@ TEST(SidAudioTest, DrainsTheChipEveryFrame) {
     ASSERT_TRUE(sound.Start(*board, emulator::SidModel::Mos6581,
                             platform::OpenSilentAudioOutput(SidAudio::SampleRate, 1)));
     sound.SetMuted(muted);
+    const auto start = std::chrono::steady_clock::now();
+    uint64_t produced = 0;
     for (int frame = 0; frame < 50; ++frame) {
       board->Cycle += 312 * 63;
       board->Sid.CatchUp(board->Cycle);
       EXPECT_GT(board->Sid.SamplesReady(), frame == 0 ? 800u : 900u);  // the first: less the filter delay
+      produced += board->Sid.SamplesReady();
       sound.AfterFrame();
       EXPECT_EQ(board->Sid.SamplesReady(), 0u);
+    }
+    // Fifty frames at once are far ahead of the device (which plays in real time): what it could
+    // not have played by now, less the latency bound, is dropped.
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(sound.Underruns(), 0u);
+    if (!muted) {
+      const double kept = double(produced - sound.DroppedSamples());
+      EXPECT_LE(kept, SidAudio::MaxQueued + SidAudio::SlotSamples + seconds * SidAudio::SampleRate);
+      EXPECT_GT(sound.DroppedSamples(), 0u);
     }
     sound.Stop();
     EXPECT_EQ(board->Sid.OutputRate(), 0);
