@@ -9,9 +9,6 @@ namespace {
 constexpr int Control3 = 2 * 7 + 4;
 
 TEST(Oscillator3Test, SawtoothReadsTheTopOfTheAccumulator) {
-  SidRig rig;
-  rig.SetFrequency(2, 0x1234);
-  rig.Poke(Control3, 0x20);
   for (uint64_t n : {1u, 100u, 1000u, 5000u, 20000u}) {
     SidRig fresh;
     fresh.SetFrequency(2, 0x1234);
