@@ -36,6 +36,7 @@ void C64Board::RunFrame() {
       continue;
     Cpu.Step();
   }
+  Sid.CatchUp(Cycle);
 }
 
 void C64Board::UpdateVicBank() {

@@ -10,7 +10,7 @@
 #include "emulator/Keyboard.h"
 #include "emulator/Memory.h"
 #include "emulator/SerialBusTrap.h"
-#include "emulator/SidRegisters.h"
+#include "emulator/Sid6581.h"
 #include "emulator/Vic6569.h"
 
 namespace emulator {
@@ -88,7 +88,7 @@ class C64Board {
   SerialBusLines SerialBus;
   Cia6526 Cia1{&Keyboard};
   Cia6526 Cia2{&SerialBus};
-  SidRegisters Sid;
+  Sid6581 Sid;
   Cpu6510<C64Board> Cpu{*this};
   uint64_t Cycle = 0;  // system cycles since construction
   // Drive 8, served where the KERNAL enters its serial bus routines; null: no drive.

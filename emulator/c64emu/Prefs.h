@@ -15,7 +15,7 @@ struct Prefs {
   bool PrefsAtStartup = false;   // no settings dialog exists here: read, then ignored
   bool LimitSpeed = true;        // real time; false runs as fast as it can
   int SkipFrames = 1;            // every frame is drawn: raised to 1 whatever the file says
-  std::string SIDType = "NONE";  // NONE: silent (no other kind is emulated)
+  std::string SIDType = "NONE";  // the sound chip: 6581, 8580, or NONE (silent)
 };
 
 // Reads the text of a settings file. Each problem becomes one line in `problems`

@@ -156,6 +156,8 @@ bool Session::Start(const SessionOptions& options) {
   }
   Board->Reset();
   if (options.Warp) HotKeyPressed(HotKey::WarpToggle);
+  Sound.Start(*Board, FPrefs, StartedByShow(), std::cerr);
+  Sound.SetMuted(IsWarping() || !FPrefs.LimitSpeed);
   return true;
 }
 
@@ -241,6 +243,7 @@ void Session::HotKeyPressed(HotKey key) {
     }
   }
   SetWarping(WarpOn || WarpHeld);
+  Sound.SetMuted(IsWarping() || !FPrefs.LimitSpeed);
   const char* mark = Paused ? " [PAUSED]" : IsWarping() ? " [WARP]" : "";
   if (Window && mark != Mark) Window->SetTitle(Mark = mark);
 }
@@ -283,6 +286,7 @@ void Session::Run(const std::atomic<bool>& stop) {
         Board->Keyboard.Joystick1 = Window->JoystickPort() == 1 ? lines : 0xFF;
       }
       Board->RunFrame();
+      Sound.AfterFrame();
       FPublisher.Publish(Board->Frame(), FDrive.LedLit());
     }
     const bool fast = IsWarping() || !FPrefs.LimitSpeed;
@@ -302,6 +306,7 @@ void Session::Run(const std::atomic<bool>& stop) {
 }
 
 void Session::End() {
+  Sound.Stop();
   Window.reset();
   FEndpoint.Close();
   FDrive.Flush();

@@ -16,6 +16,7 @@
 #include "emulator/c64emu/Publisher.h"
 #include "emulator/c64emu/SdlWindow.h"
 #include "emulator/c64emu/WindowInput.h"
+#include "emulator/c64emu/SidAudio.h"
 #include "platform/WindowMessages.h"
 
 namespace c64emu {
@@ -63,6 +64,7 @@ class Session {
   WindowInput Input;
   Autostart FAutostart;
   std::unique_ptr<SdlWindow> Window;
+  SidAudio Sound;
 
   // Posted messages wait here until their keys may change (see PostedKeyQueue).
   std::unique_ptr<PostedKeyQueue> Queue = std::make_unique<PostedKeyQueue>();

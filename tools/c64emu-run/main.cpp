@@ -5,6 +5,7 @@
 //              [--events FILE [--events-offset SECONDS]] [--checkpoint FRAME:PREFIX]...
 //              [--png FILE] [--screen FILE]
 //              [--disk FILE.D64 [--drive-rom FILE] [--fast-load]] [--led FILE]
+//              [--wav FILE [--sid 6581|8580]]
 //   c64emu-run raw FILE --load ADDRESS --start ADDRESS [--max-cycles N]
 //
 // Addresses and numbers are decimal, or hexadecimal with a $ or 0x prefix. In --type,
@@ -19,7 +20,8 @@
 // start of the show's clock and the emulator's start), and from there through the PC key
 // table into the matrix. --checkpoint writes PREFIX.png (the frame), PREFIX.txt (the text
 // screen) and PREFIX.ram (the 64 KiB of RAM) after the given frame; --png and --screen
-// write the last frame.
+// write the last frame. --wav writes what the sound chip plays (48 kHz, mono, 16-bit), by
+// default as a 6581.
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -43,6 +45,7 @@
 #include "emulator/c64emu/PostedKeyQueue.h"
 #include "platform/ReadFile.h"
 #include "platform/Resources.h"
+#include "platform/WavWriter.h"
 
 namespace {
 
@@ -52,6 +55,7 @@ int Usage() {
                "                  [--events FILE [--events-offset SECONDS]] [--checkpoint FRAME:PREFIX]...\n"
                "                  [--png FILE] [--screen FILE]\n"
                "                  [--disk FILE.D64 [--drive-rom FILE] [--fast-load]] [--led FILE]\n"
+               "                  [--wav FILE [--sid 6581|8580]]\n"
                "       c64emu-run raw FILE --load ADDRESS --start ADDRESS [--max-cycles N]\n";
   return 2;
 }
@@ -196,7 +200,8 @@ int RunRaw(const std::vector<std::string>& args) {
 }
 
 int RunMachine(const std::vector<std::string>& args) {
-  std::string basicPath, kernalPath, charPath, pngPath, screenPath, diskPath, driveRomPath, ledPath;
+  std::string basicPath, kernalPath, charPath, pngPath, screenPath, diskPath, driveRomPath, ledPath, wavPath;
+  emulator::SidModel sidModel = emulator::SidModel::Mos6581;
   bool fastLoad = false;
   uint64_t frames = 1;
   emulator::InputSchedule input;
@@ -228,6 +233,11 @@ int RunMachine(const std::vector<std::string>& args) {
       driveRomPath = value;
     } else if (a == "--led") {
       ledPath = value;
+    } else if (a == "--wav") {
+      wavPath = value;
+    } else if (a == "--sid") {
+      if (value != "6581" && value != "8580") return std::cerr << "--sid takes 6581 or 8580\n", 2;
+      sidModel = value == "8580" ? emulator::SidModel::Mos8580 : emulator::SidModel::Mos6581;
     } else if (a == "--events") {
       eventsPath = value;
     } else if (a == "--events-offset") {
@@ -294,11 +304,21 @@ int RunMachine(const std::vector<std::string>& args) {
   if (!board->SetRoms({basic, kernal, character}, &error))
     return std::cerr << "c64emu-run: " << error << "\n", 2;
   if (!diskPath.empty()) board->BusTrap = &trap;
+  board->Sid.SetModel(sidModel);
   board->Reset();
+  constexpr int32_t WavRate = 48000;
+  platform::WavWriter wav;
+  std::vector<int16_t> sound(4096);
+  if (!wavPath.empty()) {
+    if (!wav.Open(wavPath, WavRate, 1))
+      return std::cerr << "c64emu-run: cannot write '" << wavPath << "'\n", 1;
+    board->Sid.SetOutputRate(WavRate, board->Cycle);
+  }
   for (uint64_t frame = 0; frame < frames; ++frame) {
     input.Apply(frame, *board);
     if (!replay.Empty()) replay.BeforeFrame(frame, *board);
     board->RunFrame();
+    while (size_t n = board->Sid.TakeSamples(sound.data(), sound.size())) wav.Write(sound.data(), n);
     if (led) led << (drive->LedLit() ? "1\n" : "0\n");
     if (auto due = checkpoints.find(frame + 1); due != checkpoints.end()) {
       for (const std::string& prefix : due->second)
@@ -306,6 +326,7 @@ int RunMachine(const std::vector<std::string>& args) {
           return std::cerr << "c64emu-run: cannot write checkpoint '" << prefix << "'\n", 1;
     }
   }
+  if (wav.IsOpen() && !wav.Close()) return std::cerr << "c64emu-run: cannot write '" << wavPath << "'\n", 1;
   if (led.is_open() && !led.flush()) return std::cerr << "c64emu-run: cannot write '" << ledPath << "'\n", 1;
   if (!pngPath.empty() && !emulator::WriteFramePng(board->Frame(), pngPath)) {
     return std::cerr << "c64emu-run: cannot write '" << pngPath << "'\n", 1;
