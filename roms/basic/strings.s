@@ -336,14 +336,13 @@ garbag: lda memsiz
         sta index2
         lda defpnt+1
         sta index2+1
-        ldy #0
-@cp:    cpy resho+4
-        beq @cpd
+        ldy resho+4             ; top byte first: the string may move up over itself
+@cp:    dey
         lda (index2),y
         sta (frespc),y
-        iny
+        tya
         bne @cp
-@cpd:   ldy #1
+        ldy #1
         lda frespc
         sta (dscpnt),y
         iny

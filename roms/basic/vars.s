@@ -114,13 +114,14 @@ findvar:
         lda strend+1
         adc #0
         jsr chkmem
+        stx index2              ; the new STREND (A = its high byte)
+        sta index2+1
         lda strend
         sta index
         lda strend+1
         sta index+1
-        stx index2
-        sta index2+1
         stx strend
+        lda index2+1
         sta strend+1
         lda arytab
         sta lowtr
