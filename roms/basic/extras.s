@@ -84,12 +84,13 @@ restch: jsr CLRCHN
 
 ; INPUT# file, variables
 inputn: jsr getbyt
+        lda channl
+        pha
+        stx channl              ; from a file: no prompts, no messages
         jsr CHKIN
         bcc :+
         jmp ioerr
-:       lda channl
-        pha
-        jsr chkcom
+:       jsr chkcom
         jsr inlinp
         lda #0
         sta inpflg
@@ -99,12 +100,13 @@ inputn: jsr getbyt
 ; GET# file, variables
 getn:   jsr chrget
         jsr getbyt
+        lda channl
+        pha
+        stx channl
         jsr CHKIN
         bcc :+
         jmp ioerr
-:       lda channl
-        pha
-        jsr chkcom
+:       jsr chkcom
         jsr get1
         jmp restch
 

@@ -102,6 +102,8 @@ strf:   jsr chknum
         jmp putnew
 valf:   jsr chkstr
         jsr frefac
+        ldx #0
+        stx valtyp              ; a number, even from the empty string
         tay
         bne :+
         jmp zerofac
@@ -120,8 +122,6 @@ valf:   jsr chkstr
         pha
         lda #0
         sta (index),y
-        lda #0
-        sta valtyp
         jsr finsgn
         pla
         tay

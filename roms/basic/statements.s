@@ -650,9 +650,8 @@ list:   lda #0
 @range: jsr fndlin
 @line:  ldy #1
         lda (lowtr),y
-        bne :+
-        rts
-:       ldy #3
+        beq @end
+        ldy #3
         lda (lowtr),y
         cmp forpnt+1
         bcc @ok
@@ -691,7 +690,7 @@ list:   lda #0
         stx lowtr
         sta lowtr+1
         jmp @line
-@end:   rts
+@end:   jmp ready               ; in a program too: LIST ends it
 
 ; Prints one program byte as LIST shows it: keywords spelt out outside quotes.
 qplop:  jmp (iqplop)

@@ -185,7 +185,7 @@ ExtendLine:
 @same:  tay
         jmp PlaceCursor
 
-; CHROUT to the screen: A = PETSCII. Keeps A, X and Y.
+; CHROUT to the screen: A = PETSCII. Keeps A, X and Y; returns with interrupts enabled.
 ScreenOut:
         sta LastChar
         pha
@@ -201,7 +201,8 @@ ScreenOut:
         tax
         pla
         clc
-        rts
+        cli                     ; as programs expect: they may call with interrupts off
+        rts                     ; and then wait for keys
 
 PutChar:
         cmp #$0D
@@ -273,12 +274,14 @@ NewLineReset:
         sta QuoteMode
         sta Reverse
         sta InsertCount
+; The line after the one holding row $D6, which programs may have changed (POKE 214).
 NewLine:
-        ldx LineTop
-        lda LineMax
-        cmp #79
-        bne NextRowX
-        inx
+        ldx Row
+        cpx #24
+        bcs NextRowX
+        lda LineLinks+1,x
+        bmi NextRowX
+        inx                     ; the next row continues this line
 NextRowX:
         inx
         lda #0

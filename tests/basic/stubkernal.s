@@ -148,7 +148,7 @@ nmi:    rti
         .segment "BASIC1"
         .incbin "basic.bin-hi", $E180-$E000, $E544-$E180
         .segment "BASIC2"
-        .incbin "basic.bin-hi", $F600-$E000, $FCE2-$F600
+        .incbin "basic.bin-hi", $F5A0-$E000, $FCE2-$F5A0
         .segment "BASIC3"
         .incbin "basic.bin-hi", $FD00-$E000, $FEBC-$FD00
 
