@@ -38,6 +38,7 @@ conupk: ldx #argexp-facexp
         rts
 
 ; The packed number at X/Y = FAC (rounded).
+        .segment "C12"  ; packed
 movmf:  stx index
         sty index+1
         jsr round
@@ -61,6 +62,7 @@ movmf:  stx index
         rts
 
 ; ARG = FAC (rounded) and FAC = ARG.
+        .segment "C13"  ; packed
 movfa:  jsr round
         ldx #5
 :       lda facexp,x
@@ -68,6 +70,7 @@ movfa:  jsr round
         dex
         bpl :-
         rts
+        .segment "C13"  ; packed
 movaf:  ldx #5
 :       lda argexp,x
         sta facexp,x
@@ -78,6 +81,7 @@ movaf:  ldx #5
         rts
 
 ; Rounds the FAC mantissa by its rounding byte.
+        .segment "C12"  ; packed
 round:  lda facexp
         beq @clr
         lda facov
@@ -99,6 +103,7 @@ round:  lda facexp
         sta facov
         rts
 
+        .segment "C14"  ; packed
 zerofac:
         lda #0
         sta facexp
@@ -144,6 +149,7 @@ normal: lda facexp
 @done:  rts
 
 ; FAC = ARG - FAC
+        .segment "C12"  ; packed
 fsub:   lda facsgn
         eor #$80
         sta facsgn
@@ -244,6 +250,7 @@ fadd:   jsr round
 
 ; FAC = FAC * 10 on the 40-bit mantissa (rounding byte included), so that a chain of
 ; them loses nothing: m*4 + m, then the exponent grows by one and by the overflow bits.
+        .segment "C14"  ; packed
 mul10:  lda facexp
         beq @rts
         ldx #4
@@ -295,6 +302,7 @@ mul10:  lda facexp
 @ovf:   jmp ovferr
 
 ; FAC = FAC / 10
+        .segment "C13"  ; packed
 div10:  jsr movfa
         lda #<ften
         ldy #>ften
@@ -302,6 +310,7 @@ div10:  jsr movfa
         jmp fdiv
 
 ; FAC = ARG * FAC
+        .segment "C14"  ; packed
 fmul:   jsr round
         lda facexp
         bne *+5
@@ -386,6 +395,7 @@ fmul:   jsr round
 @rts:   rts
 
 ; FAC's exponent = e16 if it fits; zero below, OVERFLOW above.
+        .segment "C15"  ; packed
 setexp: lda e16hi
         bmi @zero
         bne @ovf
@@ -399,6 +409,7 @@ setexp: lda e16hi
 @ovf:   jmp ovferr
 
 ; FAC = ARG / FAC
+        .segment "C14"  ; packed
 fdiv:   jsr round
         lda facexp
         bne :+
@@ -512,6 +523,7 @@ fdiv:   jsr round
 
 ; Compares ARG with FAC: A = 1 if ARG > FAC, 0 if equal, $FF if less (flags from A).
 ; Byte by byte, no subtraction: NEXT and every relation come through here.
+        .segment "C14"  ; packed
 fcmpaf: jsr round
         lda argexp
         bne @arg
@@ -551,6 +563,7 @@ fcmpaf: jsr round
         rts
 
 ; Carry set if FAC >= the packed constant at A/Y (both positive).
+        .segment "C16"  ; packed
 fcmpmag:
         jsr conupk
         ldx #0
@@ -563,6 +576,7 @@ fcmpmag:
 @r:     rts
 
 ; Swaps FAC and ARG (sign and exponent included).
+        .segment "C13"  ; packed
 movfa2: pha
         ldx #5
 :       lda facexp,x
@@ -575,6 +589,7 @@ movfa2: pha
         rts
 
 ; A = sign of FAC: 1, 0 or $FF.
+        .segment "C14"  ; packed
 sign:   lda facexp
         beq @rts
         lda facsgn
@@ -585,6 +600,7 @@ sign:   lda facexp
 @rts:   rts
 
 ; FAC = -FAC
+        .segment "C18"  ; packed
 negfac: lda facexp
         beq :+
         lda facsgn
@@ -593,6 +609,7 @@ negfac: lda facexp
 :       rts
 
 ; FAC = the signed 16-bit number A (high) Y (low).
+        .segment "C14"  ; packed
 givayf: ldx #0
         stx valtyp
         sta facho
@@ -619,12 +636,14 @@ floatc: stx facexp
         sta facov
         jmp normal
 ; FAC = A (0-255)
+        .segment "C18"  ; packed
 sngflt: tay
         lda #0
         jmp givayf
 
 ; FAC = its integer part toward zero as a 32-bit two's complement number in
 ; facho..facho+3 (|FAC| < 2^32).
+        .segment "C14"  ; packed
 qint:   lda facexp
         cmp #161
         bcc :+
@@ -660,6 +679,7 @@ qint:   lda facexp
 @rts:   rts
 
 ; linnum = FAC as an address 0-65535 (ILLEGAL QUANTITY otherwise).
+        .segment "C16"  ; packed
 getadr: lda facexp
         cmp #145
         bcs @err
@@ -679,6 +699,7 @@ getadr: lda facexp
         rts
 
 ; FAC as a signed 16-bit number: A = high, Y = low (ILLEGAL QUANTITY outside).
+        .segment "C15"  ; packed
 ayint:  lda facexp
         cmp #145
         bcs @err
@@ -694,6 +715,7 @@ ayint:  lda facexp
 @err:   jmp iqerr
 
 ; INT(): the largest integer not above FAC.
+        .segment "C16"  ; packed
 int:    lda facexp
         cmp #160
         bcs @rts
@@ -739,10 +761,12 @@ int:    lda facexp
         jsr conupk
         jmp fadd
 @rts:   rts
+        .segment "C17"  ; packed
 intmask:
         .byte $00, $80, $C0, $E0, $F0, $F8, $FC, $FE
 
 ; Parses the number at TXTPTR (digits, point, exponent) into FAC.
+        .segment "C14"  ; packed
 fin:    jsr zerofac
         sta dpcnt
         sta decexp
@@ -841,6 +865,7 @@ fin:    jsr zerofac
 @rts:   rts
 
 ; Formats FAC as text at fbuffr: sign or space, then digits as C64 users know them.
+        .segment "C16"  ; packed
 fout:   ldy #' '
         lda facsgn
         bpl :+
@@ -1009,17 +1034,26 @@ pow10:  be32 100000000
         be32 1
 
 c1e8:   .byte $9B, $3E, $BC, $1F, $F0   ; 99999999.5
+        .segment "C16"  ; packed
 c1e9:   .byte $9E, $6E, $6B, $27, $FE   ; 999999999.5
+        .segment "C16"  ; packed
 fhalf:  .byte $80, $00, $00, $00, $00
+        .segment "C16"  ; packed
 fone:   .byte $81, $00, $00, $00, $00
+        .segment "C16"  ; packed
 fmone:  .byte $81, $80, $00, $00, $00
+        .segment "C17"  ; packed
 ften:   .byte $84, $20, $00, $00, $00
+        .segment "C18"  ; packed
 fpi:    .byte $82, $49, $0F, $DA, $A2
+        .segment "C18"  ; packed
 fzero:  .byte 0, 0, 0, 0, 0
+        .segment "C18"  ; packed
 rndseed:
         .byte $5A, $3C, $96, $E1, $27
 
 ; A number with an optional sign, as typed or in DATA.
+        .segment "C18"  ; packed
 finsgn: jsr chrgot
         cmp #'-'
         bne :+

@@ -2,6 +2,7 @@
 ; TI/TI$, DEF FN and FN. Transcendentals reduce the argument and sum a short series.
 
 ; SGN
+        .segment "C18"  ; packed
 sgnf:   jsr chknum
         jsr sign
         tay
@@ -12,15 +13,18 @@ sgnf:   jsr chknum
 :       jmp givayf
 
 ; ABS
+        .segment "C18"  ; packed
 absf:   jsr chknum
         lda #0
         sta facsgn
         rts
 
 ; USR: the routine at $0311 gets the argument in FAC and leaves its result there.
+        .segment "C18"  ; packed
 usrf:   jmp usrpok
 
 ; FRE: free bytes between arrays and strings (as a signed 16-bit number).
+        .segment "C18"  ; packed
 fref:   lda valtyp
         beq :+
         jsr frefac
@@ -34,12 +38,14 @@ fref:   lda valtyp
         jmp givayf
 
 ; POS: the cursor column.
+        .segment "C18"  ; packed
 posf:   sec
         jsr PLOT
         tya
         jmp sngflt
 
 ; PEEK
+        .segment "C18"  ; packed
 peekf:  jsr chknum
         jsr getadr
         ldy #0
@@ -47,6 +53,7 @@ peekf:  jsr chknum
         jmp sngflt
 
 ; TI: the jiffy clock.
+        .segment "C18"  ; packed
 getti:  jsr RDTIM
         sty facho
         stx facho+1
@@ -60,9 +67,11 @@ getti:  jsr RDTIM
         jmp normal
 
 ; LEN, ASC, VAL, STR$, CHR$
+        .segment "C18"  ; packed
 lenf:   jsr chkstr
         jsr frefac
         jmp sngflt
+        .segment "C18"  ; packed
 ascf:   jsr chkstr
         jsr frefac
         tax
@@ -71,6 +80,7 @@ ascf:   jsr chkstr
 :       ldy #0
         lda (index),y
         jmp sngflt
+        .segment "C18"  ; packed
 chrf:   jsr chknum
         jsr conint
         txa
@@ -82,6 +92,7 @@ chrf:   jsr chknum
         sta (index2),y
         lda #1
         jmp putnew
+        .segment "C18"  ; packed
 strf:   jsr chknum
         jsr fout
         ldy #0
@@ -100,6 +111,7 @@ strf:   jsr chknum
         bne :-
 @done:  lda strlen
         jmp putnew
+        .segment "C18"  ; packed
 valf:   jsr chkstr
         jsr frefac
         ldx #0
@@ -134,6 +146,7 @@ valf:   jsr chkstr
         rts
 
 ; LEFT$(s, n), RIGHT$(s, n), MID$(s, p [, n]): charac = n or p, endchr = third.
+        .segment "C18"  ; packed
 leftf:  lda #0
         beq substr
 rightf: ldy #0

@@ -5,6 +5,7 @@
 ; pointer, line, limit (5). GOSUB frame (5 bytes): $8D, text pointer, line.
 
 ; LET (and assignments without LET).
+        .segment "C3"  ; packed
 let:    jsr ptrget
         sta forpnt
         sty forpnt+1
@@ -105,6 +106,7 @@ letstr:
         rts
 
 ; PRINT
+        .segment "C4"  ; packed
 print:
 print1: beq @cr
 @item:  cmp #TK_TAB
@@ -173,6 +175,7 @@ print1: beq @cr
         jmp @cont
 
 ; A space after a number (cursor right on the screen).
+        .segment "C5"  ; packed
 outspc: lda channl
         bne :+
         lda #$1D
@@ -181,6 +184,7 @@ outspc: lda channl
         jmp CHROUT
 
 ; Prints A characters at index.
+        .segment "C4"  ; packed
 outstr: tax
         ldy #0
 @l:     txa
@@ -193,6 +197,7 @@ outstr: tax
 @rts:   rts
 
 ; GOTO
+        .segment "C4"  ; packed
 goto:   jsr linget
         lda curlin+1
         cmp #$FF
@@ -230,6 +235,7 @@ goto:   jsr linget
         rts
 
 ; Reads a line number at TXTPTR into linnum (0-63999).
+        .segment "C5"  ; packed
 linget: lda #0
         sta linnum
         sta linnum+1
@@ -269,6 +275,7 @@ linget: lda #0
 @rts:   rts
 
 ; GOSUB
+        .segment "C5"  ; packed
 gosub:  pla
         pla
         tsx
@@ -290,6 +297,7 @@ gosub:  pla
         jmp newstt
 
 ; RETURN
+        .segment "C5"  ; packed
 return: pla
         pla
         tsx
@@ -319,6 +327,7 @@ return: pla
         jmp newstt
 
 ; IF
+        .segment "C6"  ; packed
 if:     jsr frmevl
         jsr chrgot
         cmp #TK_GOTO
@@ -344,6 +353,7 @@ if:     jsr frmevl
         jmp goto
 
 ; REM: skip the rest of the line.
+        .segment "C5"  ; packed
 rem:    ldy #0
 :       lda (txtptr),y
         beq :+
@@ -358,10 +368,12 @@ adtxt:  clc
 :       rts
 
 ; DATA: skip to the end of the statement.
+        .segment "C5"  ; packed
 data:   jsr datan
         tya
         jmp adtxt
 ; Y = offset of the end of the statement (0 or a colon outside quotes).
+        .segment "C6"  ; packed
 datan:  ldy #0
         sty tmp0
 @l:     lda (txtptr),y
@@ -381,6 +393,7 @@ datan:  ldy #0
 @rts:   rts
 
 ; FOR
+        .segment "C5"  ; packed
 for:    pla
         pla
         lda #$80
@@ -431,6 +444,7 @@ for:    pla
         jmp newstt
 
 ; Pushes FAC packed, exponent at the lowest address. Keeps the return address on top.
+        .segment "C6"  ; packed
 pushfac:
         jsr round
         pla
@@ -456,6 +470,7 @@ pushfac:
         rts
 
 ; NEXT
+        .segment "C5"  ; packed
 next:   pla
         pla
 @again: lda #0
@@ -527,6 +542,7 @@ next:   pla
 
 ; Looks for the FOR frame of variable forpnt (any, if its high byte is 0) on the stack
 ; from $0101+X: Z set and X at the frame if found.
+        .segment "C6"  ; packed
 fndfor: lda $0101,x
         cmp #TK_FOR
         bne @rts
@@ -546,6 +562,7 @@ fndfor: lda $0101,x
 @rts:   rts
 
 ; ON expr GOTO/GOSUB line, line, ...
+        .segment "C6"  ; packed
 on:     jsr getbyt
         stx tmp1
         jsr chrgot
@@ -573,6 +590,7 @@ on:     jsr getbyt
         jmp data
 
 ; POKE address, value
+        .segment "C8"  ; packed
 poke:   jsr frmnum
         jsr getadr
         lda linnum
@@ -591,6 +609,7 @@ poke:   jsr frmnum
         rts
 
 ; SYS address: registers from and back to $030C-$030F.
+        .segment "C9"  ; packed
 sys:    jsr frmnum
         jsr getadr
         lda #>(@ret-1)
@@ -613,6 +632,7 @@ sys:    jsr frmnum
         rts
 
 ; LIST [from][-[to]]
+        .segment "C6"  ; packed
 list:   lda #0
         sta linnum
         sta linnum+1
@@ -693,7 +713,9 @@ list:   lda #0
 @end:   jmp ready               ; in a program too: LIST ends it
 
 ; Prints one program byte as LIST shows it: keywords spelt out outside quotes.
+        .segment "C6"  ; packed
 qplop:  jmp (iqplop)
+        .segment "C8"  ; packed
 qplop1: cmp #'"'
         bne :+
         pha
@@ -711,10 +733,12 @@ qplop1: cmp #'"'
 @raw:   jmp CHROUT
 
 ; NEW
+        .segment "C8"  ; packed
 new:    jsr scrtch
         jmp ready
 
 ; CLR
+        .segment "C8"  ; packed
 clr:    jsr clearc
         pla
         pla
@@ -726,6 +750,7 @@ resetstk:
         jmp newstt
 
 ; RUN [line]
+        .segment "C10"  ; packed
 run:    php
         jsr clearc
         plp
@@ -746,6 +771,7 @@ run:    php
         jmp resetstk
 
 ; CONT
+        .segment "C8"  ; packed
 cont:   lda oldtxt+1
         bne :+
         ldx #ERR_CANTCONT
@@ -760,11 +786,14 @@ cont:   lda oldtxt+1
         rts
 
 ; END and STOP
+        .segment "C9"  ; packed
 cend:   jsr savecont
         jmp ready
+        .segment "C7"  ; packed
 cstop:  jmp breakc
 
 ; RESTORE
+        .segment "C7"  ; packed
 restore:
 restor1:
         lda txttab

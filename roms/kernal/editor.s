@@ -4,7 +4,20 @@
 .include "kernal.inc"
 .export ClearScreen, ScreenOut, ReadLine, ReadScreen, PlaceCursor, CursorOff, CursorOn
 .export PhysColumn, RowAddress
-.import TakeKey, StuffLoadRun
+.import TakeKey, StuffLoadRun, Cint
+
+.segment "CURSOR"
+; $E510: the cursor placed at row $D6, column $D3; returns X = row, Y = column.
+PlaceAtRowColumn:
+        jsr SetLinePointers
+        ldx Row
+        ldy Column
+        rts
+.assert PlaceAtRowColumn = $E510, lderror, "the cursor entry must stay at $E510"
+; $E518: the screen editor and the VIC set up, screen cleared (as CINT).
+InitEditor:
+        jmp Cint
+.assert InitEditor = $E518, lderror, "the editor set-up must stay at $E518"
 
 .segment "CLRSCR"
 ; $E544: clear the screen, every row its own line, cursor home.
@@ -15,10 +28,44 @@ ClearScreen:
         sta LineLinks,x
         dex
         bpl @row
+        bmi Home
+        .res $E566 - $E544 - (* - ClearScreen), $FF
+; $E566: cursor home.
 Home:   ldx #0
-        ldy #0
-        jmp PlaceCursor
+        stx Column
+        stx Row
+; $E56C: the cursor's line pointers and logical line from $D6 (row) and $D3 (column).
+SetLinePointers:
+        ldx Row
+        ldy Column
+        cpy #40
+        bcc :+
+        tya
+        sbc #40
+        tay
+        inx
+:       jmp PlaceCursor
 .assert ClearScreen = $E544, lderror, "clear screen must stay at $E544"
+.assert Home = $E566, lderror, "cursor home must stay at $E566"
+.assert SetLinePointers = $E56C, lderror, "the line pointer entry must stay at $E56C"
+
+.segment "SCROUT"
+; $E716: A printed on the screen (the screen part of CHROUT).
+ScreenOutEntry:
+        jmp ScreenOut
+.assert ScreenOutEntry = $E716, lderror, "screen output must stay at $E716"
+
+.segment "SCROLL"
+; $E8EA: the screen scrolled up one row.
+ScrollEntry:
+        jmp ScrollUp
+.assert ScrollEntry = $E8EA, lderror, "scrolling must stay at $E8EA"
+
+.segment "CLRLINE"
+; $E9FF: row X blanked in the current colour.
+ClearRowEntry:
+        jmp ClearRow
+.assert ClearRowEntry = $E9FF, lderror, "clearing a row must stay at $E9FF"
 
 .segment "EDITOR"
 ; X = row: LinePtr/ColourPtr to the start of that row.
@@ -266,9 +313,11 @@ Advance:
 @x:     rts
 @beyond:
         cmp #79
-        beq NextRow
-        jmp ExtendLine
+        bne :+
+        jmp NextRow
+:       jmp ExtendLine
 
+.segment "EDITOR2"
 NewLineReset:
         lda #0
         sta QuoteMode

@@ -146,7 +146,7 @@ nmi:    rti
         jmp plot                ; $FFF0
         jmp ok                  ; IOBASE
         .segment "BASIC1"
-        .incbin "basic.bin-hi", $E180-$E000, $E544-$E180
+        .incbin "basic.bin-hi", $E180-$E000, $E510-$E180
         .segment "BASIC2"
         .incbin "basic.bin-hi", $F5A0-$E000, $FCE2-$F5A0
         .segment "BASIC3"

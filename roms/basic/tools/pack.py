@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""Packs the BASIC ROM's code around its fixed entries ($A474, ...).
+
+The code between two routines that nothing falls into is a chunk; each chunk goes into one of
+the segments ROM, C1, C2, ... that basic.cfg places between the fixed entries. The sizes come
+from the last linked build (labels and map), so: build, run this, build again.
+    roms/basic/tools/pack.py build/roms/basic.bin
+"""
+import re
+import sys
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent.parent
+FILES = "tokenizer errors loop statements expr vars strings float functions".split()
+MARK = "; packed"
+
+
+def fixed_entries():
+    """(address, size) of every fixed entry segment in basic.cfg, in address order."""
+    entries = []
+    for line in (HERE / "basic.cfg").read_text().splitlines():
+        m = re.match(r"\s*F([0-9A-F]{4}):.*start = \$([0-9A-F]{4});\s*#\s*(\d+) bytes", line)
+        if m:
+            entries.append((int(m.group(2), 16), int(m.group(3))))
+    return sorted(entries)
+
+
+def main():
+    image = sys.argv[1]
+    labels = {}
+    for line in open(image + ".lbl"):
+        parts = line.split()
+        labels[parts[2][1:]] = int(parts[1], 16)
+    ends = {}
+    for line in open(image + ".map"):
+        m = re.match(r"^(ROM|C\d+)\s+([0-9A-F]{6})\s+([0-9A-F]{6})", line)
+        if m:
+            ends[m.group(1)] = int(m.group(3), 16) + 1
+    # chunks in source order: (file, line index, label, segment it is in now)
+    chunks = [("basic.s", None, None, "ROM")]
+    sources = {}
+    segment = "ROM"
+    previous = "        rts"
+    # a branch and its target stay in one chunk: no chunk starts between them
+    position = {}
+    branches = []
+    at = 0
+    for name in FILES:
+        for line in (HERE / f"{name}.s").read_text().splitlines():
+            at += 1
+            m = re.match(r"^([A-Za-z_]\w*):", line)
+            if m:
+                position[m.group(1)] = at
+            b = re.match(r"^(?:[A-Za-z_@]\w*:)?\s*b(cc|cs|eq|ne|mi|pl|vc|vs)\s+([A-Za-z_]\w*)\s*(;.*)?$", line)
+            if b:
+                branches.append((at, b.group(2)))
+    spans = [(min(a, position[t]), max(a, position[t])) for a, t in branches if t in position]
+    at = 0
+    for name in FILES:
+        lines = [l for l in (HERE / f"{name}.s").read_text().splitlines() if not l.endswith(MARK)]
+        sources[name] = lines
+        for i, line in enumerate(lines):
+            at += 1
+            if any(low < at <= high for low, high in spans):
+                code = line.split(";")[0].rstrip()
+                rest = re.sub(r"^[A-Za-z_@]\w*:\s*|^:\s*", "", code)
+                if rest.strip():
+                    previous = " " + rest.strip()
+                continue
+            old = re.match(r'\s*\.segment "(\w+)"', line)
+            code = line.split(";")[0].rstrip()
+            if not code.strip():
+                continue
+            m = re.match(r"^([A-Za-z_]\w*):", code)
+            if m and m.group(1) in labels:
+                ends_flow = re.match(r"\s*(jmp|rts|rti)\b", previous) or (
+                    re.match(r"\s*\.(byte|word)\b", previous) and not re.match(r"\s*\.byte\s+\$2[Cc]\s*$", previous))
+                if ends_flow:
+                    chunks.append((name, i, m.group(1), segment))
+            rest = re.sub(r"^[A-Za-z_@]\w*:\s*|^:\s*", "", code)
+            if rest.strip():
+                previous = " " + rest.strip()
+    # the old directives tell which segment each chunk was in
+    current = {}
+    seg = "ROM"
+    for name in FILES:
+        for line in (HERE / f"{name}.s").read_text().splitlines():
+            m = re.match(r'\s*\.segment "(\w+)"\s*' + re.escape(MARK), line)
+            if m:
+                seg = m.group(1)
+                continue
+            lm = re.match(r"^([A-Za-z_]\w*):", line)
+            if lm:
+                current[lm.group(1)] = seg
+    starts = []
+    for c in chunks:
+        label = c[2]
+        address = labels["coldst"] - 4 if label is None else labels[label]
+        if label is None:
+            address = 0xA000
+        starts.append((current.get(label, "ROM"), address))
+    # two names for one place make one chunk
+    keep = [k for k in range(len(chunks)) if k == 0 or starts[k] != starts[k - 1]]
+    chunks = [chunks[k] for k in keep]
+    starts = [starts[k] for k in keep]
+    sizes = []
+    for k, (seg, address) in enumerate(starts):
+        later = [a for s, a in starts if s == seg and a > address]
+        end = min(later) if later else ends[seg]
+        sizes.append(end - address)
+    # gaps between the fixed entries
+    gaps = []
+    at = 0xA000
+    for address, size in fixed_entries():
+        gaps.append(address - at)
+        at = address + size
+    gaps.append(0xC000 - at)
+    left = set(range(len(chunks)))
+    assignment = {}
+    for g, capacity in enumerate(gaps):
+        fixed = [0] if g == 0 else []
+        room = capacity - sum(sizes[k] for k in fixed)
+        pool = sorted(k for k in left if k not in fixed)
+        if g == len(gaps) - 1:
+            chosen = pool
+        else:
+            best = {0: []}
+            for k in pool:
+                for total, picks in list(best.items()):
+                    t = total + sizes[k]
+                    if t <= room and t not in best:
+                        best[t] = picks + [k]
+            chosen = best[max(best)]
+        for k in fixed + chosen:
+            assignment[k] = g
+            left.discard(k)
+        used = sum(sizes[k] for k in fixed + chosen)
+        print(f"gap {g}: {used} of {capacity} bytes", file=sys.stderr)
+        if used > capacity:
+            sys.exit("does not fit")
+    names = ["ROM"] + [f"C{g}" for g in range(1, len(gaps))]
+    inserts = {}
+    for k, (name, index, label, _) in enumerate(chunks):
+        if index is not None:
+            inserts.setdefault(name, {})[index] = names[assignment[k]]
+    for name in FILES:
+        out = []
+        for i, line in enumerate(sources[name]):
+            if i in inserts.get(name, {}):
+                out.append(f'        .segment "{inserts[name][i]}"  {MARK}')
+            out.append(line)
+        (HERE / f"{name}.s").write_text("\n".join(out) + "\n")
+
+
+main()
