@@ -56,13 +56,14 @@ ScreenOutEntry:
 .assert ScreenOutEntry = $E716, lderror, "screen output must stay at $E716"
 
 .segment "SCROLL"
-; $E8EA: the screen scrolled up one row.
+; $E8EA: the screen scrolled up one row (the line pointers then need $E56C).
 ScrollEntry:
         jmp ScrollUp
 .assert ScrollEntry = $E8EA, lderror, "scrolling must stay at $E8EA"
 
 .segment "CLRLINE"
-; $E9FF: row X blanked in the current colour.
+; $E9FF: row X blanked in the current colour (the line pointers are left on it: $E56C
+; puts them back on the cursor).
 ClearRowEntry:
         jmp ClearRow
 .assert ClearRowEntry = $E9FF, lderror, "clearing a row must stay at $E9FF"
