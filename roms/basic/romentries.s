@@ -1,6 +1,6 @@
 ; Entries that machine code calls at fixed addresses in the BASIC ROM, each a jump into
-; the routine with the same register contract (basic.cfg places them; tools/pack.py
-; fits the code around them).
+; the routine with the same register contract. Each segment's start address in basic.cfg
+; fixes its place (ld65 fails when code runs into one); tools/pack.py fits the code around them.
 
         .segment "FA474"
         jmp ready               ; $A474: READY. and the main loop
@@ -41,5 +41,3 @@
         jmp linprt              ; $BDCD: print the number A (high) / X (low)
         .segment "FBDDD"
         jmp foutent             ; $BDDD: FAC as text at $0100, A (low) / Y (high) point at it
-
-.assert * = $BDE0, lderror, "the entries must stay where programs call them"

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Packs the BASIC ROM's code around its fixed entries ($A474, ...).
 
-The code between two routines that nothing falls into is a chunk; each chunk goes into one of
-the segments ROM, C1, C2, ... that basic.cfg places between the fixed entries. The sizes come
-from the last linked build (labels and map), so: build, run this, build again.
+The code between two routines that nothing falls or branches into is a chunk; each chunk goes
+into one of the segments ROM, C1, C2, ... that basic.cfg places between the fixed entries. The
+sizes come from assembling basic.s again and linking it loosely (without the fixed places), so
+this works when the last build failed because a gap overflowed:
     roms/basic/tools/pack.py build/roms/basic.bin
+then build again.
 """
 import re
 import sys
@@ -25,8 +27,30 @@ def fixed_entries():
     return sorted(entries)
 
 
+def loose_link(image):
+    """Links the assembled object with the entries' fixed places dropped and room to spare,
+    so that the sizes are known even when the code no longer fits its gaps."""
+    import subprocess
+    import tempfile
+    config = (HERE / "basic.cfg").read_text()
+    config = re.sub(r"ROM:\s*start = \$A000, size = \$2000", "ROM:  start = $2000, size = $A000", config)
+    config = re.sub(r"(F[0-9A-F]{4}: load = ROM, type = ro), start = \$[0-9A-F]{4};", r"\1;", config)
+    folder = tempfile.mkdtemp()
+    (Path(folder) / "loose.cfg").write_text(config)
+    # the sources without the chunks' segment lines: all the code in one piece
+    for source in list(HERE.glob("*.s")) + list(HERE.glob("*.inc")):
+        lines = [l for l in source.read_text().splitlines() if not l.endswith(MARK)]
+        (Path(folder) / source.name).write_text("\n".join(lines) + "\n")
+    obj = str(Path(folder) / "basic.o")
+    subprocess.run(["ca65", "--cpu", "6502", "-g", "-o", obj, str(Path(folder) / "basic.s")], check=True)
+    out = str(Path(folder) / "loose")
+    subprocess.run(["ld65", "-C", str(Path(folder) / "loose.cfg"), "-m", out + ".map", "-Ln", out + ".lbl",
+                    "-o", out, obj], check=True)
+    return out
+
+
 def main():
-    image = sys.argv[1]
+    image = loose_link(sys.argv[1])
     labels = {}
     for line in open(image + ".lbl"):
         parts = line.split()
@@ -47,6 +71,8 @@ def main():
     at = 0
     for name in FILES:
         for line in (HERE / f"{name}.s").read_text().splitlines():
+            if line.endswith(MARK):
+                continue
             at += 1
             m = re.match(r"^([A-Za-z_]\w*):", line)
             if m:
@@ -80,25 +106,9 @@ def main():
             rest = re.sub(r"^[A-Za-z_@]\w*:\s*|^:\s*", "", code)
             if rest.strip():
                 previous = " " + rest.strip()
-    # the old directives tell which segment each chunk was in
-    current = {}
-    seg = "ROM"
-    for name in FILES:
-        for line in (HERE / f"{name}.s").read_text().splitlines():
-            m = re.match(r'\s*\.segment "(\w+)"\s*' + re.escape(MARK), line)
-            if m:
-                seg = m.group(1)
-                continue
-            lm = re.match(r"^([A-Za-z_]\w*):", line)
-            if lm:
-                current[lm.group(1)] = seg
     starts = []
     for c in chunks:
-        label = c[2]
-        address = labels["coldst"] - 4 if label is None else labels[label]
-        if label is None:
-            address = 0xA000
-        starts.append((current.get(label, "ROM"), address))
+        starts.append(("ROM", 0x2000 if c[2] is None else labels[c[2]]))
     # two names for one place make one chunk
     keep = [k for k in range(len(chunks)) if k == 0 or starts[k] != starts[k - 1]]
     chunks = [chunks[k] for k in keep]
