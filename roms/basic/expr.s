@@ -3,7 +3,7 @@
 ; On entry TXTPTR is at the first character; on return CHRGOT gives the one after.
 
 ; Evaluates a numeric expression.
-        .segment "C8"  ; packed
+        .segment "C12"  ; packed
 frmnum: jsr frmevl
 chknum: lda valtyp
         bne tmerr1
@@ -145,13 +145,13 @@ expr:   tsx
         jsr jmper
         jmp @loop
 
-        .segment "C9"  ; packed
+        .segment "C12"  ; packed
 prectab:
         .byte 5, 5, 6, 6, 8, 2, 1, 4, 4, 4
-        .segment "C9"  ; packed
+        .segment "C10"  ; packed
 relbits:
         .byte 1, 2, 4
-        .segment "C11"  ; packed
+        .segment "C10"  ; packed
 optab:  .word fadd, fsub, fmul, fdiv, fpwr, andop, orop
 
 ; AND / OR on 16-bit integers.
@@ -370,7 +370,7 @@ funtab: .word sgnf, int, absf, usrf, fref, posf, sqrf, rndf, logf, expf, cosf, s
         .word tanf, atnf, peekf, lenf, strf, valf, ascf, chrf, leftf, rightf, midf
 
 ; X = expression as a byte 0-255.
-        .segment "C12"  ; packed
+        .segment "C10"  ; packed
 getbyt: jsr frmnum
 conint: jsr getadr
         ldx linnum

@@ -62,7 +62,7 @@ movmf:  stx index
         rts
 
 ; ARG = FAC (rounded) and FAC = ARG.
-        .segment "C13"  ; packed
+        .segment "C12"  ; packed
 movfa:  jsr round
         ldx #5
 :       lda facexp,x
@@ -70,7 +70,7 @@ movfa:  jsr round
         dex
         bpl :-
         rts
-        .segment "C13"  ; packed
+        .segment "C14"  ; packed
 movaf:  ldx #5
 :       lda argexp,x
         sta facexp,x
@@ -81,7 +81,7 @@ movaf:  ldx #5
         rts
 
 ; Rounds the FAC mantissa by its rounding byte.
-        .segment "C12"  ; packed
+        .segment "C13"  ; packed
 round:  lda facexp
         beq @clr
         lda facov
@@ -395,7 +395,7 @@ fmul:   jsr round
 @rts:   rts
 
 ; FAC's exponent = e16 if it fits; zero below, OVERFLOW above.
-        .segment "C15"  ; packed
+        .segment "C14"  ; packed
 setexp: lda e16hi
         bmi @zero
         bne @ovf
@@ -563,7 +563,7 @@ fcmpaf: jsr round
         rts
 
 ; Carry set if FAC >= the packed constant at A/Y (both positive).
-        .segment "C16"  ; packed
+        .segment "C13"  ; packed
 fcmpmag:
         jsr conupk
         ldx #0
@@ -600,7 +600,7 @@ sign:   lda facexp
 @rts:   rts
 
 ; FAC = -FAC
-        .segment "C18"  ; packed
+        .segment "C14"  ; packed
 negfac: lda facexp
         beq :+
         lda facsgn
@@ -636,7 +636,7 @@ floatc: stx facexp
         sta facov
         jmp normal
 ; FAC = A (0-255)
-        .segment "C18"  ; packed
+        .segment "C14"  ; packed
 sngflt: tay
         lda #0
         jmp givayf
@@ -661,12 +661,27 @@ qint:   lda facexp
         sbc facexp
         tay
         beq @sgn
-:       lsr facho
+@byte:  cpy #8                  ; whole bytes first
+        bcc @bits
+        lda facho+2
+        sta facho+3
+        lda facho+1
+        sta facho+2
+        lda facho
+        sta facho+1
+        lda #0
+        sta facho
+        tya
+        sbc #8
+        tay
+        bne @byte
+        beq @sgn
+@bits:  lsr facho
         ror facho+1
         ror facho+2
         ror facho+3
         dey
-        bne :-
+        bne @bits
 @sgn:   bit facsgn
         bpl @rts
         sec
@@ -679,7 +694,7 @@ qint:   lda facexp
 @rts:   rts
 
 ; linnum = FAC as an address 0-65535 (ILLEGAL QUANTITY otherwise).
-        .segment "C16"  ; packed
+        .segment "C14"  ; packed
 getadr: lda facexp
         cmp #145
         bcs @err
@@ -715,7 +730,7 @@ ayint:  lda facexp
 @err:   jmp iqerr
 
 ; INT(): the largest integer not above FAC.
-        .segment "C16"  ; packed
+        .segment "C14"  ; packed
 int:    lda facexp
         cmp #160
         bcs @rts
@@ -761,12 +776,12 @@ int:    lda facexp
         jsr conupk
         jmp fadd
 @rts:   rts
-        .segment "C17"  ; packed
+        .segment "C15"  ; packed
 intmask:
         .byte $00, $80, $C0, $E0, $F0, $F8, $FC, $FE
 
 ; Parses the number at TXTPTR (digits, point, exponent) into FAC.
-        .segment "C14"  ; packed
+        .segment "C18"  ; packed
 fin:    jsr zerofac
         sta dpcnt
         sta decexp
@@ -1034,7 +1049,7 @@ pow10:  be32 100000000
         be32 1
 
 c1e8:   .byte $9B, $3E, $BC, $1F, $F0   ; 99999999.5
-        .segment "C16"  ; packed
+        .segment "C15"  ; packed
 c1e9:   .byte $9E, $6E, $6B, $27, $FE   ; 999999999.5
         .segment "C16"  ; packed
 fhalf:  .byte $80, $00, $00, $00, $00
@@ -1042,18 +1057,18 @@ fhalf:  .byte $80, $00, $00, $00, $00
 fone:   .byte $81, $00, $00, $00, $00
         .segment "C16"  ; packed
 fmone:  .byte $81, $80, $00, $00, $00
-        .segment "C17"  ; packed
+        .segment "C16"  ; packed
 ften:   .byte $84, $20, $00, $00, $00
-        .segment "C18"  ; packed
+        .segment "C16"  ; packed
 fpi:    .byte $82, $49, $0F, $DA, $A2
-        .segment "C18"  ; packed
+        .segment "C16"  ; packed
 fzero:  .byte 0, 0, 0, 0, 0
         .segment "C18"  ; packed
 rndseed:
         .byte $5A, $3C, $96, $E1, $27
 
 ; A number with an optional sign, as typed or in DATA.
-        .segment "C18"  ; packed
+        .segment "C16"  ; packed
 finsgn: jsr chrgot
         cmp #'-'
         bne :+

@@ -2,7 +2,7 @@
 ; TI/TI$, DEF FN and FN. Transcendentals reduce the argument and sum a short series.
 
 ; SGN
-        .segment "C18"  ; packed
+        .segment "C16"  ; packed
 sgnf:   jsr chknum
         jsr sign
         tay
@@ -13,18 +13,18 @@ sgnf:   jsr chknum
 :       jmp givayf
 
 ; ABS
-        .segment "C18"  ; packed
+        .segment "C15"  ; packed
 absf:   jsr chknum
         lda #0
         sta facsgn
         rts
 
 ; USR: the routine at $0311 gets the argument in FAC and leaves its result there.
-        .segment "C18"  ; packed
+        .segment "C16"  ; packed
 usrf:   jmp usrpok
 
 ; FRE: free bytes between arrays and strings (as a signed 16-bit number).
-        .segment "C18"  ; packed
+        .segment "C16"  ; packed
 fref:   lda valtyp
         beq :+
         jsr frefac
@@ -38,14 +38,14 @@ fref:   lda valtyp
         jmp givayf
 
 ; POS: the cursor column.
-        .segment "C18"  ; packed
+        .segment "C16"  ; packed
 posf:   sec
         jsr PLOT
         tya
         jmp sngflt
 
 ; PEEK
-        .segment "C18"  ; packed
+        .segment "C17"  ; packed
 peekf:  jsr chknum
         jsr getadr
         ldy #0
@@ -53,7 +53,7 @@ peekf:  jsr chknum
         jmp sngflt
 
 ; TI: the jiffy clock.
-        .segment "C18"  ; packed
+        .segment "C16"  ; packed
 getti:  jsr RDTIM
         sty facho
         stx facho+1
@@ -67,7 +67,7 @@ getti:  jsr RDTIM
         jmp normal
 
 ; LEN, ASC, VAL, STR$, CHR$
-        .segment "C18"  ; packed
+        .segment "C16"  ; packed
 lenf:   jsr chkstr
         jsr frefac
         jmp sngflt

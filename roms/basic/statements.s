@@ -175,7 +175,7 @@ print1: beq @cr
         jmp @cont
 
 ; A space after a number (cursor right on the screen).
-        .segment "C5"  ; packed
+        .segment "C8"  ; packed
 outspc: lda channl
         bne :+
         lda #$1D
@@ -327,7 +327,7 @@ return: pla
         jmp newstt
 
 ; IF
-        .segment "C6"  ; packed
+        .segment "C8"  ; packed
 if:     jsr frmevl
         jsr chrgot
         cmp #TK_GOTO
@@ -353,7 +353,7 @@ if:     jsr frmevl
         jmp goto
 
 ; REM: skip the rest of the line.
-        .segment "C5"  ; packed
+        .segment "C6"  ; packed
 rem:    ldy #0
 :       lda (txtptr),y
         beq :+
@@ -373,7 +373,7 @@ data:   jsr datan
         tya
         jmp adtxt
 ; Y = offset of the end of the statement (0 or a colon outside quotes).
-        .segment "C6"  ; packed
+        .segment "C5"  ; packed
 datan:  ldy #0
         sty tmp0
 @l:     lda (txtptr),y
@@ -505,18 +505,18 @@ next:   pla
         ldx forpnt
         ldy forpnt+1
         jsr movmf
-        jsr movfa
         lda tmpx
         clc
         adc #14
         ldy #1
         bcc :+
         iny
-:       jsr movfm
-        jsr fcmpaf              ; sign of (variable - limit)
+:       jsr conupk
+        jsr fcmpaf              ; sign of (limit - variable)
         ldx tmpx
         tay
         beq @loop
+        eor #$FE                ; now of (variable - limit)
         cmp $0109,x
         beq @done
 @loop:  lda $010A,x
@@ -590,7 +590,7 @@ on:     jsr getbyt
         jmp data
 
 ; POKE address, value
-        .segment "C8"  ; packed
+        .segment "C6"  ; packed
 poke:   jsr frmnum
         jsr getadr
         lda linnum
@@ -609,7 +609,7 @@ poke:   jsr frmnum
         rts
 
 ; SYS address: registers from and back to $030C-$030F.
-        .segment "C9"  ; packed
+        .segment "C6"  ; packed
 sys:    jsr frmnum
         jsr getadr
         lda #>(@ret-1)
@@ -713,7 +713,7 @@ list:   lda #0
 @end:   jmp ready               ; in a program too: LIST ends it
 
 ; Prints one program byte as LIST shows it: keywords spelt out outside quotes.
-        .segment "C6"  ; packed
+        .segment "C7"  ; packed
 qplop:  jmp (iqplop)
         .segment "C8"  ; packed
 qplop1: cmp #'"'
@@ -750,7 +750,7 @@ resetstk:
         jmp newstt
 
 ; RUN [line]
-        .segment "C10"  ; packed
+        .segment "C9"  ; packed
 run:    php
         jsr clearc
         plp
@@ -771,7 +771,7 @@ run:    php
         jmp resetstk
 
 ; CONT
-        .segment "C8"  ; packed
+        .segment "C9"  ; packed
 cont:   lda oldtxt+1
         bne :+
         ldx #ERR_CANTCONT
@@ -789,7 +789,7 @@ cont:   lda oldtxt+1
         .segment "C9"  ; packed
 cend:   jsr savecont
         jmp ready
-        .segment "C7"  ; packed
+        .segment "C10"  ; packed
 cstop:  jmp breakc
 
 ; RESTORE

@@ -5,7 +5,7 @@
 
 
 ; Allocates A bytes of string space: frespc = fretop = address. Keeps A.
-        .segment "C10"  ; packed
+        .segment "C12"  ; packed
 getspa: sta strlen
         lsr garbfl              ; (bit 7 of garbfl = collected once already)
 @try:   lda fretop
@@ -59,7 +59,7 @@ putnew: ldx temppt
         rts
 
 ; Allocates a new string of length A: index2 = its address (for putnew).
-        .segment "C12"  ; packed
+        .segment "C11"  ; packed
 strspa: jsr getspa
         lda frespc
         sta index2
@@ -111,7 +111,7 @@ fretmp: sta dscpnt
         rts
 
 ; Releases the FAC descriptor if it is the newest temporary (text stays put).
-        .segment "C13"  ; packed
+        .segment "C16"  ; packed
 popdsc: lda dscptr+1
         bne @rts
         lda dscptr
@@ -158,7 +158,7 @@ strlit: lda txtptr
         jmp putnew
 
 ; Copies A bytes from index to (frespc).
-        .segment "C13"  ; packed
+        .segment "C12"  ; packed
 movstr: tay
         beq @rts
 @l:     dey

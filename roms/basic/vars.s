@@ -164,7 +164,7 @@ findvar:
 
 ; OUT OF MEMORY unless A (high) X (low) stays below the string space (after a
 ; garbage collection if needed).
-        .segment "C10"  ; packed
+        .segment "C12"  ; packed
 chkmem: cmp fretop+1
         bcc @ok
         bne @gc
@@ -356,12 +356,20 @@ isary:  lda dimflg
         rts
 
 ; linnum = linnum * (tmp1:tmp0), 16 bits; OUT OF MEMORY on overflow. Keeps X.
-        .segment "C12"  ; packed
+        .segment "C10"  ; packed
 umul16: stx tmpx
         lda #0
         sta resho
         sta resho+1
         ldx #16
+        lda linnum+1            ; a factor below 256 needs only 8 steps
+        bne @l
+        lda linnum
+        beq @end                ; (0: the product is 0)
+        sta linnum+1
+        lda #0
+        sta linnum
+        ldx #8
 @l:     asl resho
         rol resho+1
         bcs @ovf
@@ -378,7 +386,7 @@ umul16: stx tmpx
         bcs @ovf
 @no:    dex
         bne @l
-        lda resho
+@end:   lda resho
         sta linnum
         lda resho+1
         sta linnum+1
