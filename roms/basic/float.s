@@ -786,6 +786,49 @@ fin:    jsr zerofac
         sta dpcnt
         sta decexp
         sta finflg
+        sta facho               ; the leading digits as a 32-bit integer first: exact
+        sta facho+1             ; and far quicker than a float step per digit
+        sta facho+2
+        sta facho+3
+        jsr chrgot
+@int:   bcs @intend
+        ldx facho
+        cpx #$19                ; ten times more could overflow: on as a float
+        bcs @intend
+        and #$0F
+        pha
+        ldx #3
+:       lda facho,x
+        sta resho,x
+        dex
+        bpl :-
+        jsr @shl
+        jsr @shl
+        ldx #3                  ; (carry clear: nothing shifted out)
+:       lda facho,x
+        adc resho,x
+        sta facho,x
+        dex
+        bpl :-
+        jsr @shl                ; * 10
+        pla
+        ldx #3
+:       adc facho,x             ; + the digit (carry clear)
+        sta facho,x
+        lda #0
+        dex
+        bpl :-
+        jsr chrget
+        jmp @int
+@shl:   asl facho+3
+        rol facho+2
+        rol facho+1
+        rol facho
+        rts
+@intend:
+        lda #160
+        sta facexp
+        jsr normal
         jsr chrgot
 @loop:  bcc @digit
         cmp #'.'
