@@ -104,7 +104,7 @@ errfin: ldy curlin+1
         beq :+
         jsr inprt
 :       jmp ready
-        .segment "ROM"  ; packed
+        .segment "C1"  ; packed
 errmsg: .byte "  ERROR", 0
 
 ; Prints the text of error X (1-30).
@@ -121,7 +121,7 @@ inprt:  lda #<inmsg
         ldx curlin
         lda curlin+1
         jmp linprt
-        .segment "C2"  ; packed
+        .segment "ROM"  ; packed
 inmsg:  .byte " IN ", 0
 
 ; STOP key or STOP statement: "BREAK" (and the line), keeping what CONT needs.
@@ -138,7 +138,7 @@ endprg: lda #0
         sta oldtxt+1
         jmp ready
 
-        .segment "C1"  ; packed
+        .segment "ROM"  ; packed
 savecont:
         lda curlin+1
         cmp #$FF
@@ -165,7 +165,7 @@ strout: sta index
 @rts:   rts
 
 ; A carriage return if the cursor is not at the start of a line.
-        .segment "C1"  ; packed
+        .segment "C3"  ; packed
 crdoifcol:
         lda channl
         bne crdo

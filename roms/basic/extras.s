@@ -529,3 +529,25 @@ wait:   jsr frmnum
         beq :-
         rts
 
+
+; SYS address: registers from and back to $030C-$030F.
+sys:    jsr frmnum
+        jsr getadr
+        lda #>(@ret-1)
+        pha
+        lda #<(@ret-1)
+        pha
+        lda spreg
+        pha
+        lda sareg
+        ldx sxreg
+        ldy syreg
+        plp
+        jmp (linnum)
+@ret:   php
+        sta sareg
+        stx sxreg
+        sty syreg
+        pla
+        sta spreg
+        rts

@@ -62,7 +62,7 @@ movmf:  stx index
         rts
 
 ; ARG = FAC (rounded) and FAC = ARG.
-        .segment "C12"  ; packed
+        .segment "C14"  ; packed
 movfa:  jsr round
         ldx #5
 :       lda facexp,x
@@ -70,7 +70,7 @@ movfa:  jsr round
         dex
         bpl :-
         rts
-        .segment "C14"  ; packed
+        .segment "C11"  ; packed
 movaf:  ldx #5
 :       lda argexp,x
         sta facexp,x
@@ -81,7 +81,7 @@ movaf:  ldx #5
         rts
 
 ; Rounds the FAC mantissa by its rounding byte.
-        .segment "C13"  ; packed
+        .segment "C14"  ; packed
 round:  lda facexp
         beq @clr
         lda facov
@@ -103,7 +103,7 @@ round:  lda facexp
         sta facov
         rts
 
-        .segment "C14"  ; packed
+        .segment "C13"  ; packed
 zerofac:
         lda #0
         sta facexp
@@ -302,7 +302,7 @@ mul10:  lda facexp
 @ovf:   jmp ovferr
 
 ; FAC = FAC / 10
-        .segment "C13"  ; packed
+        .segment "C14"  ; packed
 div10:  jsr movfa
         lda #<ften
         ldy #>ften
@@ -395,7 +395,7 @@ fmul:   jsr round
 @rts:   rts
 
 ; FAC's exponent = e16 if it fits; zero below, OVERFLOW above.
-        .segment "C14"  ; packed
+        .segment "C15"  ; packed
 setexp: lda e16hi
         bmi @zero
         bne @ovf
@@ -563,7 +563,7 @@ fcmpaf: jsr round
         rts
 
 ; Carry set if FAC >= the packed constant at A/Y (both positive).
-        .segment "C13"  ; packed
+        .segment "C14"  ; packed
 fcmpmag:
         jsr conupk
         ldx #0
@@ -576,7 +576,7 @@ fcmpmag:
 @r:     rts
 
 ; Swaps FAC and ARG (sign and exponent included).
-        .segment "C13"  ; packed
+        .segment "C14"  ; packed
 movfa2: pha
         ldx #5
 :       lda facexp,x
@@ -636,7 +636,7 @@ floatc: stx facexp
         sta facov
         jmp normal
 ; FAC = A (0-255)
-        .segment "C14"  ; packed
+        .segment "C16"  ; packed
 sngflt: tay
         lda #0
         jmp givayf
@@ -776,7 +776,7 @@ int:    lda facexp
         jsr conupk
         jmp fadd
 @rts:   rts
-        .segment "C15"  ; packed
+        .segment "C16"  ; packed
 intmask:
         .byte $00, $80, $C0, $E0, $F0, $F8, $FC, $FE
 
@@ -1092,7 +1092,7 @@ pow10:  be32 100000000
         be32 1
 
 c1e8:   .byte $9B, $3E, $BC, $1F, $F0   ; 99999999.5
-        .segment "C15"  ; packed
+        .segment "C16"  ; packed
 c1e9:   .byte $9E, $6E, $6B, $27, $FE   ; 999999999.5
         .segment "C16"  ; packed
 fhalf:  .byte $80, $00, $00, $00, $00

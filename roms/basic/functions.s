@@ -13,7 +13,7 @@ sgnf:   jsr chknum
 :       jmp givayf
 
 ; ABS
-        .segment "C15"  ; packed
+        .segment "C16"  ; packed
 absf:   jsr chknum
         lda #0
         sta facsgn
@@ -67,7 +67,7 @@ getti:  jsr RDTIM
         jmp normal
 
 ; LEN, ASC, VAL, STR$, CHR$
-        .segment "C16"  ; packed
+        .segment "C18"  ; packed
 lenf:   jsr chkstr
         jsr frefac
         jmp sngflt

@@ -39,20 +39,18 @@ coldst: cld
 
 warmst = ready                  ; READY. resets the channels and the stack
 
-banner: .byte 13, "     *** SHOW 64 BASIC V2 ***", 13, 13, " ", 0
-        .segment "C1"  ; packed
 bytesfree:
         .byte " BASIC BYTES FREE", 13, 0
 
 ; RAM vectors of BASIC, installed at cold start.
-        .segment "C1"  ; packed
+        .segment "C2"  ; packed
 initv:  ldx #11
 :       lda vectab,x
         sta ierror,x
         dex
         bpl :-
         rts
-        .segment "C3"  ; packed
+        .segment "C2"  ; packed
 vectab: .word error1, main1, crunch1, qplop1, gone1, eval1
 
 ; The character fetcher, copied to $73: CHRGET advances TXTPTR and skips spaces,
@@ -100,7 +98,7 @@ initcz1:
         rts
 
 ; Prints "READY." (on a fresh line) and enters the main loop.
-        .segment "C4"  ; packed
+        .segment "C1"  ; packed
 ready:  ldx #$FA
         txs
         lda #0
@@ -229,7 +227,7 @@ numline:
 
 ; Copies bytes from index upward to index2 until index reaches vartab (index2 >= index
 ; is not needed: used only to move down). Leaves index2 past the last byte written.
-        .segment "C2"  ; packed
+        .segment "C1"  ; packed
 movedn: ldy #0
 @l:     lda index
         cmp vartab
@@ -337,7 +335,7 @@ linkprg:
 @done:  rts
 
 ; NEW: an empty program and no variables.
-        .segment "C4"  ; packed
+        .segment "C3"  ; packed
 scrtch: lda #0
         tay
         sta (txttab),y
@@ -369,7 +367,7 @@ clearc: lda memsiz
         rts
 
 ; The statement loop. TXTPTR points at the last character of the previous statement.
-        .segment "C3"  ; packed
+        .segment "C4"  ; packed
 newstt: jsr STOP
         bne newst1
         jmp breakc
@@ -398,7 +396,7 @@ newst1: ldy #0
         bcc @exec
         inc txtptr+1
 @exec:  jmp (igone)
-        .segment "C4"  ; packed
+        .segment "C2"  ; packed
 gone1:  jsr chrget
         jsr dostmt
         jmp newstt

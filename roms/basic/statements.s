@@ -175,7 +175,7 @@ print1: beq @cr
         jmp @cont
 
 ; A space after a number (cursor right on the screen).
-        .segment "C8"  ; packed
+        .segment "C6"  ; packed
 outspc: lda channl
         bne :+
         lda #$1D
@@ -275,7 +275,7 @@ linget: lda #0
 @rts:   rts
 
 ; GOSUB
-        .segment "C5"  ; packed
+        .segment "C4"  ; packed
 gosub:  pla
         pla
         tsx
@@ -297,7 +297,7 @@ gosub:  pla
         jmp newstt
 
 ; RETURN
-        .segment "C5"  ; packed
+        .segment "C8"  ; packed
 return: pla
         pla
         tsx
@@ -327,7 +327,7 @@ return: pla
         jmp newstt
 
 ; IF
-        .segment "C8"  ; packed
+        .segment "C6"  ; packed
 if:     jsr frmevl
         jsr chrgot
         cmp #TK_GOTO
@@ -368,7 +368,7 @@ adtxt:  clc
 :       rts
 
 ; DATA: skip to the end of the statement.
-        .segment "C5"  ; packed
+        .segment "C6"  ; packed
 data:   jsr datan
         tya
         jmp adtxt
@@ -494,7 +494,54 @@ next:   pla
         lda forpnt
         ldy forpnt+1
         jsr movfm
-        lda tmpx
+        ldx tmpx                ; STEP 1 (the usual case) on a value from 1 up to 2^32:
+        lda $0104,x             ; one bit added to the mantissa in place
+        cmp #$81
+        bne @add
+        lda $0105,x
+        ora $0106,x
+        ora $0107,x
+        ora $0108,x
+        bne @add
+        lda facsgn
+        bmi @add
+        lda #160
+        sec
+        sbc facexp
+        bcc @add
+        cmp #32
+        bcs @add
+        tay                     ; the unit is bit 160 - exponent of the 32-bit mantissa
+        and #7
+        tax
+        lda #1
+:       dex
+        bmi :+
+        asl
+        bne :-
+:       sta tmp0
+        tya
+        lsr
+        lsr
+        lsr
+        eor #3
+        tax
+        lda tmp0
+        clc
+:       adc facho,x
+        sta facho,x
+        bcc @store
+        lda #0
+        dex
+        bpl :-
+        ror facho               ; carried out of the top: one more bit of exponent
+        ror facho+1
+        ror facho+2
+        ror facho+3
+        ror facov
+        inc facexp
+        bne @store              ; (always)
+@add:   lda tmpx
         clc
         adc #4
         ldy #1
@@ -502,7 +549,7 @@ next:   pla
         iny
 :       jsr conupk
         jsr fadd
-        ldx forpnt
+@store: ldx forpnt
         ldy forpnt+1
         jsr movmf
         lda tmpx
@@ -542,7 +589,7 @@ next:   pla
 
 ; Looks for the FOR frame of variable forpnt (any, if its high byte is 0) on the stack
 ; from $0101+X: Z set and X at the frame if found.
-        .segment "C6"  ; packed
+        .segment "C9"  ; packed
 fndfor: lda $0101,x
         cmp #TK_FOR
         bne @rts
@@ -608,28 +655,6 @@ poke:   jsr frmnum
         sta (linnum),y
         rts
 
-; SYS address: registers from and back to $030C-$030F.
-        .segment "C6"  ; packed
-sys:    jsr frmnum
-        jsr getadr
-        lda #>(@ret-1)
-        pha
-        lda #<(@ret-1)
-        pha
-        lda spreg
-        pha
-        lda sareg
-        ldx sxreg
-        ldy syreg
-        plp
-        jmp (linnum)
-@ret:   php
-        sta sareg
-        stx sxreg
-        sty syreg
-        pla
-        sta spreg
-        rts
 
 ; LIST [from][-[to]]
         .segment "C6"  ; packed
@@ -771,7 +796,7 @@ run:    php
         jmp resetstk
 
 ; CONT
-        .segment "C9"  ; packed
+        .segment "C8"  ; packed
 cont:   lda oldtxt+1
         bne :+
         ldx #ERR_CANTCONT
@@ -789,7 +814,7 @@ cont:   lda oldtxt+1
         .segment "C9"  ; packed
 cend:   jsr savecont
         jmp ready
-        .segment "C10"  ; packed
+        .segment "C9"  ; packed
 cstop:  jmp breakc
 
 ; RESTORE

@@ -5,7 +5,7 @@
 
 
 ; Allocates A bytes of string space: frespc = fretop = address. Keeps A.
-        .segment "C12"  ; packed
+        .segment "C10"  ; packed
 getspa: sta strlen
         lsr garbfl              ; (bit 7 of garbfl = collected once already)
 @try:   lda fretop
@@ -36,7 +36,7 @@ getspa: sta strlen
 
 ; Pushes a temporary descriptor for length A at index2 (address) and makes it the FAC
 ; result.
-        .segment "C12"  ; packed
+        .segment "C10"  ; packed
 putnew: ldx temppt
         cpx #tempst+9
         bcc :+
@@ -59,7 +59,7 @@ putnew: ldx temppt
         rts
 
 ; Allocates a new string of length A: index2 = its address (for putnew).
-        .segment "C11"  ; packed
+        .segment "C10"  ; packed
 strspa: jsr getspa
         lda frespc
         sta index2
@@ -111,7 +111,7 @@ fretmp: sta dscpnt
         rts
 
 ; Releases the FAC descriptor if it is the newest temporary (text stays put).
-        .segment "C16"  ; packed
+        .segment "C14"  ; packed
 popdsc: lda dscptr+1
         bne @rts
         lda dscptr

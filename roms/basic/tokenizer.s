@@ -146,7 +146,7 @@ kwtab:  kw "END"
 ; Tokenises the line in buf from the text pointer's position to its end, in place.
 ; Outside quotes a keyword (or its abbreviation: leading letters, the last one shifted)
 ; becomes its token; after DATA up to a colon and after REM to the end, text stays.
-        .segment "ROM"  ; packed
+        .segment "C2"  ; packed
 crunch: jmp (icrnch)
         .segment "ROM"  ; packed
 crunch1:

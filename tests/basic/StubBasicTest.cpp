@@ -43,6 +43,15 @@ const Case PrintCases[] = {
     {"PRINT 419430399;4294967295", " 419430399  4.2949673E+09 \n"},
     {"PRINT 429496729.5;0001;12.5E2;007.25", " 429496730  1  1250  7.25 \n"},
     {"PRINT 99999999999;1000000000000", " 1E+11  1E+12 \n"},
+    // NEXT adds STEP 1 in place on values from 1 up: across bytes, fractions, 2^32, below 1
+    {"FOR I=1 TO 300:S=S+I:NEXT:PRINT S;I", " 45150  301 \n"},
+    {"FOR I=254 TO 257:PRINT I;:NEXT", " 254  255  256  257 \n"},
+    {"FOR I=1.5 TO 5 STEP 1:PRINT I;:NEXT", " 1.5  2.5  3.5  4.5 \n"},
+    {"FOR I=-2 TO 2:PRINT I;:NEXT", "-2 -1  0  1  2 \n"},
+    {"FOR I=.25 TO 3:PRINT I;:NEXT", " .25  1.25  2.25 \n"},
+    {"FOR I=16777215.5 TO 16777218:N=N+1:NEXT:PRINT N;I-16777215", " 3  3.5 \n"},
+    // (past 2^32 a step of 1 rounds to 2: 4294967297 is 4294967298)
+    {"FOR I=4294967294 TO 4294967297:N=N+1:NEXT:PRINT N;I-4294967294", " 4  6 \n"},
     {"PRINT 2*-3", "-6 \n"},
     {"PRINT -2*3+1", "-5 \n"},
     {"PRINT 1E38*10", "?OVERFLOW  ERROR\n"},
