@@ -114,6 +114,7 @@ struct RuggFeldman {
   const char* Name;
   const char* Program;
   double RealSeconds;
+  int Base = -1;  // the benchmark this one adds its feature to (category = the difference)
 };
 
 // Lines shared by BM3-BM7; each adds to the one before.
@@ -124,15 +125,15 @@ const RuggFeldman Benchmarks[] = {
     {"BM2_GotoAndIf", BM_HEAD BM_TAIL, 9.3},
     {"BM3_Arithmetic", BM_HEAD "340 A=K/K*K+K-K\r" BM_TAIL, 17.6},
     {"BM4_ArithmeticWithConstants", BM_HEAD "340 A=K/2*3+4-5\r" BM_TAIL, 19.5},
-    {"BM5_GosubReturn", BM_HEAD "340 A=K/2*3+4-5\r350 GOSUB 700\r" BM_TAIL "700 RETURN\r", 21.0},
+    {"BM5_GosubReturn", BM_HEAD "340 A=K/2*3+4-5\r350 GOSUB 700\r" BM_TAIL "700 RETURN\r", 21.0, 3},
     {"BM6_InnerForLoop",
      "250 DIM M(5)\r" BM_HEAD "340 A=K/2*3+4-5\r350 GOSUB 700\r360 FOR L=1 TO 5\r380 NEXT L\r" BM_TAIL
      "700 RETURN\r",
-     29.5},
+     29.5, 4},
     {"BM7_NumericArray",
      "250 DIM M(5)\r" BM_HEAD
      "340 A=K/2*3+4-5\r350 GOSUB 700\r360 FOR L=1 TO 5\r370 M(L)=A\r380 NEXT L\r" BM_TAIL "700 RETURN\r",
-     47.5},
+     47.5, 5},
     {"BM8_Transcendental",
      "200 K=0\r300 K=K+1\r330 A=K^2\r340 B=LOG(K)\r350 C=SIN(K)\r400 IF K<100 THEN 300\r", 11.3},
 };
@@ -158,7 +159,8 @@ void RunRuggFeldman(benchmark::State& state, const RuggFeldman& bm) {
   for (auto _ : state) {
     std::string error;
     int jiffies = JiffiesToRun(bm.Program, &error);
-    if (jiffies < 0) {
+    int baseJiffies = bm.Base < 0 ? 0 : JiffiesToRun(Benchmarks[bm.Base].Program, &error);
+    if (jiffies < 0 || baseJiffies < 0) {
       state.SkipWithError(error.c_str());
       return;
     }
@@ -166,8 +168,40 @@ void RunRuggFeldman(benchmark::State& state, const RuggFeldman& bm) {
     state.counters["seconds"] = seconds;
     state.counters["real_c64_seconds"] = bm.RealSeconds;
     state.counters["percent_of_real_time"] = 100.0 * seconds / bm.RealSeconds;
+    if (bm.Base >= 0) {
+      // what this benchmark adds (GOSUB/RETURN, an inner FOR loop, array stores) on its own
+      double added = seconds - baseJiffies / 60.0,
+             realAdded = bm.RealSeconds - Benchmarks[bm.Base].RealSeconds;
+      state.counters["added_seconds"] = added;
+      state.counters["real_added_seconds"] = realAdded;
+      state.counters["added_percent_of_real"] = 100.0 * added / realAdded;
+    }
   }
 }
+
+// Categories that the benchmarks above do not cover: 1000 calls each, our time alone (no
+// published real-machine figure to set beside it).
+void RunTimedOnly(benchmark::State& state, const std::string& program) {
+  for (auto _ : state) {
+    std::string error;
+    int jiffies = JiffiesToRun(program, &error);
+    if (jiffies < 0) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    state.counters["seconds"] = jiffies / 60.0;
+  }
+}
+
+void BM_DefFnCalls(benchmark::State& state) {
+  RunTimedOnly(state, "10 DEF FN F(X)=X*2+1\r20 FOR K=1 TO 1000:A=FN F(K):NEXT\r");
+}
+BENCHMARK(BM_DefFnCalls)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_StringFunctions(benchmark::State& state) {
+  RunTimedOnly(state, "10 A$=\"HELLO WORLD\"\r20 FOR K=1 TO 1000:B$=LEFT$(A$,5)+RIGHT$(A$,5):NEXT\r");
+}
+BENCHMARK(BM_StringFunctions)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 const bool Registered = [] {
   for (const auto& bm : Benchmarks)
