@@ -39,3 +39,6 @@ fmhalf: .byte $80, $80, $00, $00, $00
 
         .segment "HI3"
         .include "io.s"
+
+        .segment "HI4"
+        .include "statements2.s"

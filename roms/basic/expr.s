@@ -3,7 +3,7 @@
 ; On entry TXTPTR is at the first character; on return CHRGOT gives the one after.
 
 ; Evaluates a numeric expression.
-        .segment "C9"  ; packed
+        .segment "C8"  ; packed
 frmnum: jsr frmevl
 chknum: lda valtyp
         bne tmerr1
@@ -145,17 +145,17 @@ expr:   tsx
         jsr jmper
         jmp @loop
 
-        .segment "C13"  ; packed
+        .segment "C9"  ; packed
 prectab:
         .byte 5, 5, 6, 6, 8, 2, 1, 4, 4, 4
-        .segment "C10"  ; packed
+        .segment "C12"  ; packed
 relbits:
         .byte 1, 2, 4
         .segment "C9"  ; packed
 optab:  .word fadd, fsub, fmul, fdiv, fpwr, andop, orop
 
 ; AND / OR on 16-bit integers.
-        .segment "C9"  ; packed
+        .segment "C8"  ; packed
 andop:  ldx #0
         .byte $2C
 orop:   ldx #1
@@ -183,7 +183,7 @@ orop:   ldx #1
         jmp givayf
 
 ; Compares the ARG string with the FAC string: A = 1, 0 or $FF as for numbers.
-        .segment "C9"  ; packed
+        .segment "C10"  ; packed
 strcmp: jsr frefac
         sta tempf1+2
         lda index
@@ -365,12 +365,12 @@ isfun:  sec
         sta jmper+2
         jmp jmper
 
-        .segment "C9"  ; packed
+        .segment "C10"  ; packed
 funtab: .word sgnf, int, absf, usrf, fref, posf, sqrf, rndf, logf, expf, cosf, sinf
         .word tanf, atnf, peekf, lenf, strf, valf, ascf, chrf, leftf, rightf, midf
 
 ; X = expression as a byte 0-255.
-        .segment "C9"  ; packed
+        .segment "C10"  ; packed
 getbyt: jsr frmnum
 conint: jsr getadr
         ldx linnum

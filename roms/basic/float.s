@@ -38,7 +38,7 @@ conupk: ldx #argexp-facexp
         rts
 
 ; The packed number at X/Y = FAC (rounded).
-        .segment "C12"  ; packed
+        .segment "C13"  ; packed
 movmf:  stx index
         sty index+1
         jsr round
@@ -62,7 +62,7 @@ movmf:  stx index
         rts
 
 ; ARG = FAC (rounded) and FAC = ARG.
-        .segment "C14"  ; packed
+        .segment "C12"  ; packed
 movfa:  jsr round
         ldx #5
 :       lda facexp,x
@@ -81,7 +81,7 @@ movaf:  ldx #5
         rts
 
 ; Rounds the FAC mantissa by its rounding byte.
-        .segment "C14"  ; packed
+        .segment "C12"  ; packed
 round:  lda facexp
         beq @clr
         lda facov
@@ -103,7 +103,7 @@ round:  lda facexp
         sta facov
         rts
 
-        .segment "C13"  ; packed
+        .segment "C12"  ; packed
 zerofac:
         lda #0
         sta facexp
@@ -250,7 +250,7 @@ fadd:   jsr round
 
 ; FAC = FAC * 10 on the 40-bit mantissa (rounding byte included), so that a chain of
 ; them loses nothing: m*4 + m, then the exponent grows by one and by the overflow bits.
-        .segment "C14"  ; packed
+        .segment "C16"  ; packed
 mul10:  lda facexp
         beq @rts
         ldx #4
@@ -302,7 +302,7 @@ mul10:  lda facexp
 @ovf:   jmp ovferr
 
 ; FAC = FAC / 10
-        .segment "C14"  ; packed
+        .segment "C13"  ; packed
 div10:  jsr movfa
         lda #<ften
         ldy #>ften
@@ -395,7 +395,7 @@ fmul:   jsr round
 @rts:   rts
 
 ; FAC's exponent = e16 if it fits; zero below, OVERFLOW above.
-        .segment "C15"  ; packed
+        .segment "C13"  ; packed
 setexp: lda e16hi
         bmi @zero
         bne @ovf
@@ -589,7 +589,7 @@ movfa2: pha
         rts
 
 ; A = sign of FAC: 1, 0 or $FF.
-        .segment "C14"  ; packed
+        .segment "C13"  ; packed
 sign:   lda facexp
         beq @rts
         lda facsgn
@@ -600,7 +600,7 @@ sign:   lda facexp
 @rts:   rts
 
 ; FAC = -FAC
-        .segment "C14"  ; packed
+        .segment "C15"  ; packed
 negfac: lda facexp
         beq :+
         lda facsgn
@@ -636,7 +636,7 @@ floatc: stx facexp
         sta facov
         jmp normal
 ; FAC = A (0-255)
-        .segment "C16"  ; packed
+        .segment "C18"  ; packed
 sngflt: tay
         lda #0
         jmp givayf
@@ -730,7 +730,7 @@ ayint:  lda facexp
 @err:   jmp iqerr
 
 ; INT(): the largest integer not above FAC.
-        .segment "C14"  ; packed
+        .segment "C18"  ; packed
 int:    lda facexp
         cmp #160
         bcs @rts
@@ -776,12 +776,12 @@ int:    lda facexp
         jsr conupk
         jmp fadd
 @rts:   rts
-        .segment "C16"  ; packed
+        .segment "C17"  ; packed
 intmask:
         .byte $00, $80, $C0, $E0, $F0, $F8, $FC, $FE
 
 ; Parses the number at TXTPTR (digits, point, exponent) into FAC.
-        .segment "C18"  ; packed
+        .segment "C14"  ; packed
 fin:    jsr zerofac
         sta dpcnt
         sta decexp
@@ -1092,9 +1092,9 @@ pow10:  be32 100000000
         be32 1
 
 c1e8:   .byte $9B, $3E, $BC, $1F, $F0   ; 99999999.5
-        .segment "C16"  ; packed
+        .segment "C15"  ; packed
 c1e9:   .byte $9E, $6E, $6B, $27, $FE   ; 999999999.5
-        .segment "C16"  ; packed
+        .segment "C15"  ; packed
 fhalf:  .byte $80, $00, $00, $00, $00
         .segment "C16"  ; packed
 fone:   .byte $81, $00, $00, $00, $00
@@ -1106,7 +1106,7 @@ ften:   .byte $84, $20, $00, $00, $00
 fpi:    .byte $82, $49, $0F, $DA, $A2
         .segment "C16"  ; packed
 fzero:  .byte 0, 0, 0, 0, 0
-        .segment "C18"  ; packed
+        .segment "C17"  ; packed
 rndseed:
         .byte $5A, $3C, $96, $E1, $27
 

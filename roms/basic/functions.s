@@ -13,18 +13,18 @@ sgnf:   jsr chknum
 :       jmp givayf
 
 ; ABS
-        .segment "C16"  ; packed
+        .segment "C18"  ; packed
 absf:   jsr chknum
         lda #0
         sta facsgn
         rts
 
 ; USR: the routine at $0311 gets the argument in FAC and leaves its result there.
-        .segment "C16"  ; packed
+        .segment "C18"  ; packed
 usrf:   jmp usrpok
 
 ; FRE: free bytes between arrays and strings (as a signed 16-bit number).
-        .segment "C16"  ; packed
+        .segment "C18"  ; packed
 fref:   lda valtyp
         beq :+
         jsr frefac
@@ -38,14 +38,14 @@ fref:   lda valtyp
         jmp givayf
 
 ; POS: the cursor column.
-        .segment "C16"  ; packed
+        .segment "C18"  ; packed
 posf:   sec
         jsr PLOT
         tya
         jmp sngflt
 
 ; PEEK
-        .segment "C17"  ; packed
+        .segment "C18"  ; packed
 peekf:  jsr chknum
         jsr getadr
         ldy #0
@@ -53,7 +53,7 @@ peekf:  jsr chknum
         jmp sngflt
 
 ; TI: the jiffy clock.
-        .segment "C16"  ; packed
+        .segment "C18"  ; packed
 getti:  jsr RDTIM
         sty facho
         stx facho+1

@@ -175,7 +175,7 @@ print1: beq @cr
         jmp @cont
 
 ; A space after a number (cursor right on the screen).
-        .segment "C6"  ; packed
+        .segment "C12"  ; packed
 outspc: lda channl
         bne :+
         lda #$1D
@@ -297,7 +297,7 @@ gosub:  pla
         jmp newstt
 
 ; RETURN
-        .segment "C8"  ; packed
+        .segment "C6"  ; packed
 return: pla
         pla
         tsx
@@ -353,7 +353,7 @@ if:     jsr frmevl
         jmp goto
 
 ; REM: skip the rest of the line.
-        .segment "C6"  ; packed
+        .segment "C8"  ; packed
 rem:    ldy #0
 :       lda (txtptr),y
         beq :+
@@ -589,7 +589,7 @@ next:   pla
 
 ; Looks for the FOR frame of variable forpnt (any, if its high byte is 0) on the stack
 ; from $0101+X: Z set and X at the frame if found.
-        .segment "C9"  ; packed
+        .segment "C6"  ; packed
 fndfor: lda $0101,x
         cmp #TK_FOR
         bne @rts
@@ -607,53 +607,6 @@ fndfor: lda $0101,x
         tax
         bcc fndfor
 @rts:   rts
-
-; ON expr GOTO/GOSUB line, line, ...
-        .segment "C6"  ; packed
-on:     jsr getbyt
-        stx tmp1
-        jsr chrgot
-        cmp #TK_GOTO
-        beq :+
-        cmp #TK_GOSUB
-        beq :+
-        jmp synerr
-:       pha
-@l:     lda tmp1
-        beq @none
-        dec tmp1
-        bne @skip
-        jsr chrget
-        pla
-        cmp #TK_GOSUB
-        bne :+
-        jmp gosub
-:       jmp goto
-@skip:  jsr chrget
-        jsr linget
-        cmp #','
-        beq @l
-@none:  pla
-        jmp data
-
-; POKE address, value
-        .segment "C6"  ; packed
-poke:   jsr frmnum
-        jsr getadr
-        lda linnum
-        pha
-        lda linnum+1
-        pha
-        jsr chkcom
-        jsr getbyt
-        pla
-        sta linnum+1
-        pla
-        sta linnum
-        txa
-        ldy #0
-        sta (linnum),y
-        rts
 
 
 ; LIST [from][-[to]]
@@ -738,9 +691,9 @@ list:   lda #0
 @end:   jmp ready               ; in a program too: LIST ends it
 
 ; Prints one program byte as LIST shows it: keywords spelt out outside quotes.
-        .segment "C7"  ; packed
+        .segment "C6"  ; packed
 qplop:  jmp (iqplop)
-        .segment "C8"  ; packed
+        .segment "C6"  ; packed
 qplop1: cmp #'"'
         bne :+
         pha
@@ -758,7 +711,7 @@ qplop1: cmp #'"'
 @raw:   jmp CHROUT
 
 ; NEW
-        .segment "C8"  ; packed
+        .segment "C6"  ; packed
 new:    jsr scrtch
         jmp ready
 
@@ -773,27 +726,6 @@ resetstk:
         lda #0
         sta $01FB
         jmp newstt
-
-; RUN [line]
-        .segment "C9"  ; packed
-run:    php
-        jsr clearc
-        plp
-        bne @line
-        lda txttab
-        sec
-        sbc #1
-        sta txtptr
-        lda txttab+1
-        sbc #0
-        sta txtptr+1
-        pla
-        pla
-        jmp resetstk
-@line:  jsr goto
-        pla
-        pla
-        jmp resetstk
 
 ; CONT
         .segment "C8"  ; packed
@@ -814,7 +746,7 @@ cont:   lda oldtxt+1
         .segment "C9"  ; packed
 cend:   jsr savecont
         jmp ready
-        .segment "C9"  ; packed
+        .segment "C7"  ; packed
 cstop:  jmp breakc
 
 ; RESTORE

@@ -36,7 +36,7 @@ getspa: sta strlen
 
 ; Pushes a temporary descriptor for length A at index2 (address) and makes it the FAC
 ; result.
-        .segment "C10"  ; packed
+        .segment "C12"  ; packed
 putnew: ldx temppt
         cpx #tempst+9
         bcc :+
@@ -111,7 +111,7 @@ fretmp: sta dscpnt
         rts
 
 ; Releases the FAC descriptor if it is the newest temporary (text stays put).
-        .segment "C14"  ; packed
+        .segment "C12"  ; packed
 popdsc: lda dscptr+1
         bne @rts
         lda dscptr

@@ -164,7 +164,7 @@ findvar:
 
 ; OUT OF MEMORY unless A (high) X (low) stays below the string space (after a
 ; garbage collection if needed).
-        .segment "C9"  ; packed
+        .segment "C10"  ; packed
 chkmem: cmp fretop+1
         bcc @ok
         bne @gc
@@ -186,7 +186,7 @@ chkmem: cmp fretop+1
 @ok:    rts
 
 ; An array element: the subscripts follow at TXTPTR ('(').
-        .segment "C10"  ; packed
+        .segment "C9"  ; packed
 isary:  lda dimflg
         pha
         lda valtyp
@@ -396,7 +396,7 @@ umul16: stx tmpx
 
 ; Creates array varnam at STREND (index2 = STREND): sizes are the subscripts + 1 for
 ; DIM, 11 otherwise.
-        .segment "C12"  ; packed
+        .segment "C10"  ; packed
 mkary:  ; size in elements = product of the dimension sizes
         lda #1
         sta linnum
@@ -500,7 +500,7 @@ mkary:  ; size in elements = product of the dimension sizes
 
 
 ; DIM: creates each array named.
-        .segment "C10"  ; packed
+        .segment "C12"  ; packed
 dim:    ldx #1
         jsr ptrgt1
         jsr chrgot

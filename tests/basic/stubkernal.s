@@ -151,6 +151,8 @@ nmi:    rti
         .incbin "basic.bin-hi", $F5A0-$E000, $FCE2-$F5A0
         .segment "BASIC3"
         .incbin "basic.bin-hi", $FD00-$E000, $FEBC-$FD00
+        .segment "BASIC4"
+        .incbin "basic.bin-hi", $FEC8-$E000, $FF48-$FEC8
 
         .segment "VECTORS"
         .word nmi, reset, irq
