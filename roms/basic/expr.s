@@ -148,7 +148,7 @@ expr:   tsx
         .segment "C9"  ; packed
 prectab:
         .byte 5, 5, 6, 6, 8, 2, 1, 4, 4, 4
-        .segment "C12"  ; packed
+        .segment "C14"  ; packed
 relbits:
         .byte 1, 2, 4
         .segment "C9"  ; packed

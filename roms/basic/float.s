@@ -137,6 +137,18 @@ normal: lda facexp
         bne @byte
         beq zerofac
 @bits:  bmi @done
+        lda facho+1             ; one byte of bits (small whole numbers): shift it alone
+        ora facho+2
+        ora facho+3
+        ora facov
+        bne @bl
+        lda facho
+@b1:    dec facexp
+        beq zerofac
+        asl
+        bpl @b1
+        sta facho
+        rts
 @bl:    asl facov
         rol facho+3
         rol facho+2
@@ -250,7 +262,7 @@ fadd:   jsr round
 
 ; FAC = FAC * 10 on the 40-bit mantissa (rounding byte included), so that a chain of
 ; them loses nothing: m*4 + m, then the exponent grows by one and by the overflow bits.
-        .segment "C16"  ; packed
+        .segment "C14"  ; packed
 mul10:  lda facexp
         beq @rts
         ldx #4
@@ -395,7 +407,7 @@ fmul:   jsr round
 @rts:   rts
 
 ; FAC's exponent = e16 if it fits; zero below, OVERFLOW above.
-        .segment "C13"  ; packed
+        .segment "C14"  ; packed
 setexp: lda e16hi
         bmi @zero
         bne @ovf
@@ -576,7 +588,7 @@ fcmpmag:
 @r:     rts
 
 ; Swaps FAC and ARG (sign and exponent included).
-        .segment "C14"  ; packed
+        .segment "C13"  ; packed
 movfa2: pha
         ldx #5
 :       lda facexp,x
@@ -589,7 +601,7 @@ movfa2: pha
         rts
 
 ; A = sign of FAC: 1, 0 or $FF.
-        .segment "C13"  ; packed
+        .segment "C16"  ; packed
 sign:   lda facexp
         beq @rts
         lda facsgn
@@ -600,7 +612,7 @@ sign:   lda facexp
 @rts:   rts
 
 ; FAC = -FAC
-        .segment "C15"  ; packed
+        .segment "C16"  ; packed
 negfac: lda facexp
         beq :+
         lda facsgn
@@ -636,14 +648,14 @@ floatc: stx facexp
         sta facov
         jmp normal
 ; FAC = A (0-255)
-        .segment "C18"  ; packed
+        .segment "C14"  ; packed
 sngflt: tay
         lda #0
         jmp givayf
 
 ; FAC = its integer part toward zero as a 32-bit two's complement number in
 ; facho..facho+3 (|FAC| < 2^32).
-        .segment "C14"  ; packed
+        .segment "C16"  ; packed
 qint:   lda facexp
         cmp #161
         bcc :+
@@ -694,7 +706,7 @@ qint:   lda facexp
 @rts:   rts
 
 ; linnum = FAC as an address 0-65535 (ILLEGAL QUANTITY otherwise).
-        .segment "C14"  ; packed
+        .segment "C15"  ; packed
 getadr: lda facexp
         cmp #145
         bcs @err
@@ -714,7 +726,7 @@ getadr: lda facexp
         rts
 
 ; FAC as a signed 16-bit number: A = high, Y = low (ILLEGAL QUANTITY outside).
-        .segment "C15"  ; packed
+        .segment "C16"  ; packed
 ayint:  lda facexp
         cmp #145
         bcs @err
@@ -776,7 +788,7 @@ int:    lda facexp
         jsr conupk
         jmp fadd
 @rts:   rts
-        .segment "C17"  ; packed
+        .segment "C15"  ; packed
 intmask:
         .byte $00, $80, $C0, $E0, $F0, $F8, $FC, $FE
 
@@ -826,8 +838,17 @@ fin:    jsr zerofac
         rol facho
         rts
 @intend:
-        lda #160
-        sta facexp
+        ldx #160
+        lda facho
+        ora facho+1
+        ora facho+2
+        bne :+
+        lda facho+3             ; below 256: the byte moves up at once
+        sta facho
+        lda #0
+        sta facho+3
+        ldx #136
+:       stx facexp
         jsr normal
         jsr chrgot
 @loop:  bcc @digit
@@ -1094,7 +1115,7 @@ pow10:  be32 100000000
 c1e8:   .byte $9B, $3E, $BC, $1F, $F0   ; 99999999.5
         .segment "C15"  ; packed
 c1e9:   .byte $9E, $6E, $6B, $27, $FE   ; 999999999.5
-        .segment "C15"  ; packed
+        .segment "C16"  ; packed
 fhalf:  .byte $80, $00, $00, $00, $00
         .segment "C16"  ; packed
 fone:   .byte $81, $00, $00, $00, $00
@@ -1102,16 +1123,16 @@ fone:   .byte $81, $00, $00, $00, $00
 fmone:  .byte $81, $80, $00, $00, $00
         .segment "C16"  ; packed
 ften:   .byte $84, $20, $00, $00, $00
-        .segment "C16"  ; packed
-fpi:    .byte $82, $49, $0F, $DA, $A2
-        .segment "C16"  ; packed
-fzero:  .byte 0, 0, 0, 0, 0
         .segment "C17"  ; packed
+fpi:    .byte $82, $49, $0F, $DA, $A2
+        .segment "C18"  ; packed
+fzero:  .byte 0, 0, 0, 0, 0
+        .segment "C18"  ; packed
 rndseed:
         .byte $5A, $3C, $96, $E1, $27
 
 ; A number with an optional sign, as typed or in DATA.
-        .segment "C16"  ; packed
+        .segment "C18"  ; packed
 finsgn: jsr chrgot
         cmp #'-'
         bne :+

@@ -2,7 +2,7 @@
 ; TI/TI$, DEF FN and FN. Transcendentals reduce the argument and sum a short series.
 
 ; SGN
-        .segment "C16"  ; packed
+        .segment "C18"  ; packed
 sgnf:   jsr chknum
         jsr sign
         tay
@@ -13,7 +13,7 @@ sgnf:   jsr chknum
 :       jmp givayf
 
 ; ABS
-        .segment "C18"  ; packed
+        .segment "C17"  ; packed
 absf:   jsr chknum
         lda #0
         sta facsgn
