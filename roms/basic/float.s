@@ -601,7 +601,7 @@ movfa2: pha
         rts
 
 ; A = sign of FAC: 1, 0 or $FF.
-        .segment "C16"  ; packed
+        .segment "C14"  ; packed
 sign:   lda facexp
         beq @rts
         lda facsgn
@@ -612,7 +612,7 @@ sign:   lda facexp
 @rts:   rts
 
 ; FAC = -FAC
-        .segment "C16"  ; packed
+        .segment "C18"  ; packed
 negfac: lda facexp
         beq :+
         lda facsgn
@@ -621,7 +621,7 @@ negfac: lda facexp
 :       rts
 
 ; FAC = the signed 16-bit number A (high) Y (low).
-        .segment "C14"  ; packed
+        .segment "C16"  ; packed
 givayf: ldx #0
         stx valtyp
         sta facho
@@ -726,7 +726,7 @@ getadr: lda facexp
         rts
 
 ; FAC as a signed 16-bit number: A = high, Y = low (ILLEGAL QUANTITY outside).
-        .segment "C16"  ; packed
+        .segment "C18"  ; packed
 ayint:  lda facexp
         cmp #145
         bcs @err
@@ -804,10 +804,29 @@ fin:    jsr zerofac
         sta facho+3
         jsr chrgot
 @int:   bcs @intend
-        ldx facho
+        and #$0F
+        tay
+        lda facho               ; up to 249 in one byte
+        ora facho+1
+        ora facho+2
+        bne @wide
+        lda facho+3
+        cmp #25
+        bcs @wide
+        asl
+        asl
+        adc facho+3
+        asl
+        sta facho+3
+        tya
+        adc facho+3             ; (carry clear: at most 249)
+        sta facho+3
+        jsr chrget
+        jmp @int
+@wide:  ldx facho
         cpx #$19                ; ten times more could overflow: on as a float
         bcs @intend
-        and #$0F
+        tya
         pha
         ldx #3
 :       lda facho,x
@@ -1117,13 +1136,13 @@ c1e8:   .byte $9B, $3E, $BC, $1F, $F0   ; 99999999.5
 c1e9:   .byte $9E, $6E, $6B, $27, $FE   ; 999999999.5
         .segment "C16"  ; packed
 fhalf:  .byte $80, $00, $00, $00, $00
-        .segment "C16"  ; packed
-fone:   .byte $81, $00, $00, $00, $00
-        .segment "C16"  ; packed
-fmone:  .byte $81, $80, $00, $00, $00
-        .segment "C16"  ; packed
-ften:   .byte $84, $20, $00, $00, $00
         .segment "C17"  ; packed
+fone:   .byte $81, $00, $00, $00, $00
+        .segment "C18"  ; packed
+fmone:  .byte $81, $80, $00, $00, $00
+        .segment "C18"  ; packed
+ften:   .byte $84, $20, $00, $00, $00
+        .segment "C18"  ; packed
 fpi:    .byte $82, $49, $0F, $DA, $A2
         .segment "C18"  ; packed
 fzero:  .byte 0, 0, 0, 0, 0

@@ -2,7 +2,7 @@
 ; TI/TI$, DEF FN and FN. Transcendentals reduce the argument and sum a short series.
 
 ; SGN
-        .segment "C18"  ; packed
+        .segment "C16"  ; packed
 sgnf:   jsr chknum
         jsr sign
         tay
