@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <random>
 #include <string>
@@ -265,16 +266,31 @@ class Checker {
   StubMachine& M;
 };
 
-// Runs the script statement by statement: BASIC asks CHRIN for the first character of a line
-// only after the previous line has been executed.
-void RunChecked(uint32_t seed, int padding) {
-  SCOPED_TRACE("seed " + std::to_string(seed) + " padding " + std::to_string(padding));
+// The address of a routine of the BASIC ROM, from the build's label file.
+uint16_t RomLabel(const std::string& name) {
+  std::ifstream in(std::string(BASIC_ROM_DIR) + "/basic.bin.lbl");
+  std::string al, address, label;
+  while (in >> al >> address >> label)
+    if (label == "." + name) return static_cast<uint16_t>(std::stoi(address, nullptr, 16));
+  ADD_FAILURE() << name << " not in the label file";
+  return 0;
+}
+
+// Runs the statements as direct-mode lines (BASIC asks CHRIN for the first character of a
+// line only after the previous line has been executed) or as a program, one statement a line
+// from line 100 (the statement loop is entered after each with CURLIN still on its line).
+void RunChecked(uint32_t seed, int padding, bool program) {
+  SCOPED_TRACE("seed " + std::to_string(seed) + " padding " + std::to_string(padding) +
+               (program ? " program" : " direct"));
   Model model(seed);
   std::vector<std::string> statements;
-  for (int i = 0; i < 120; ++i) statements.push_back(model.Next());
+  for (int i = 0; i < 90; ++i) statements.push_back(model.Next());  // (the script area holds about 2 KB)
   // A program line of the given length moves the start of the variables through a page.
   std::string script = "10 REM" + std::string(static_cast<size_t>(padding), 'X') + "\n";
-  for (const auto& s : statements) script += s + "\n";
+  for (size_t i = 0; i < statements.size(); ++i)
+    script += (program ? std::to_string(100 + i) + " " : "") + statements[i] + "\n";
+  if (program) script += "RUN\n";
+  const uint16_t newstt = RomLabel("newstt");
 
   StubMachine m;
   std::string out = m.Run(script, 0);  // sets up the script and resets; runs stepwise below
@@ -285,17 +301,22 @@ void RunChecked(uint32_t seed, int padding) {
   size_t next = 0;
   for (uint64_t steps = 0; steps < 200'000'000 && !m.Finished(); ++steps) {
     cpu.Step();
-    if (cpu.PC != 0xFFCF) continue;
-    uint16_t inp = checker.Word(0xFD);
-    if (checker.Ram(inp - 1) != 13) continue;
-    // a line has just been executed
-    if (++lines >= 2) {
+    if (program) {
+      if (cpu.PC != newstt || checker.Word(0x39) != 100 + next || next >= statements.size()) continue;
+    } else {
+      if (cpu.PC != 0xFFCF) continue;
+      uint16_t inp = checker.Word(0xFD);
+      if (checker.Ram(inp - 1) != 13) continue;
+    }
+    // a statement has just been executed
+    if (program || ++lines >= 2) {
       replay.Next();
       std::string done = statements[next++];
       checker.Check(replay, done);
       if (::testing::Test::HasFatalFailure()) break;
     }
   }
+  EXPECT_EQ(next, statements.size()) << "statements checked";
   std::string transcript;
   for (uint16_t a = StubMachine::Transcript; a < StubMachine::Script && m.Board->Memory.Ram[a]; ++a)
     transcript += static_cast<char>(m.Board->Memory.Ram[a] == 13 ? '\n' : m.Board->Memory.Ram[a]);
@@ -305,8 +326,10 @@ void RunChecked(uint32_t seed, int padding) {
 TEST(VariableMemory, RandomStatementsKeepPointersAndChains) {
   for (uint32_t seed = 1; seed <= 6; ++seed)
     for (int padding : {0, 37, 100, 243}) {
-      RunChecked(seed * 7919 + static_cast<uint32_t>(padding), padding);
-      if (::testing::Test::HasFatalFailure()) return;
+      for (bool program : {false, true}) {
+        RunChecked(seed * 7919 + static_cast<uint32_t>(padding), padding, program);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
     }
 }
 
