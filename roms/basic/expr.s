@@ -3,7 +3,7 @@
 ; On entry TXTPTR is at the first character; on return CHRGOT gives the one after.
 
 ; Evaluates a numeric expression.
-        .segment "C8"  ; packed
+        .segment "C14"  ; packed
 frmnum: jsr frmevl
 chknum: lda valtyp
         bne tmerr1
@@ -145,17 +145,17 @@ expr:   tsx
         jsr jmper
         jmp @loop
 
-        .segment "C9"  ; packed
+        .segment "C8"  ; packed
 prectab:
         .byte 5, 5, 6, 6, 8, 2, 1, 4, 4, 4
-        .segment "C14"  ; packed
+        .segment "C8"  ; packed
 relbits:
         .byte 1, 2, 4
-        .segment "C9"  ; packed
+        .segment "C10"  ; packed
 optab:  .word fadd, fsub, fmul, fdiv, fpwr, andop, orop
 
 ; AND / OR on 16-bit integers.
-        .segment "C8"  ; packed
+        .segment "C10"  ; packed
 andop:  ldx #0
         .byte $2C
 orop:   ldx #1
@@ -365,7 +365,7 @@ isfun:  sec
         sta jmper+2
         jmp jmper
 
-        .segment "C10"  ; packed
+        .segment "C12"  ; packed
 funtab: .word sgnf, int, absf, usrf, fref, posf, sqrf, rndf, logf, expf, cosf, sinf
         .word tanf, atnf, peekf, lenf, strf, valf, ascf, chrf, leftf, rightf, midf
 

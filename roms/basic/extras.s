@@ -551,3 +551,13 @@ sys:    jsr frmnum
         pla
         sta spreg
         rts
+
+; ABS
+absf:   jsr chknum
+        lda #0
+        sta facsgn
+        rts
+
+; NEW
+new:    jsr scrtch
+        jmp ready

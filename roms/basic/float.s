@@ -62,7 +62,7 @@ movmf:  stx index
         rts
 
 ; ARG = FAC (rounded) and FAC = ARG.
-        .segment "C12"  ; packed
+        .segment "C13"  ; packed
 movfa:  jsr round
         ldx #5
 :       lda facexp,x
@@ -70,7 +70,7 @@ movfa:  jsr round
         dex
         bpl :-
         rts
-        .segment "C11"  ; packed
+        .segment "C13"  ; packed
 movaf:  ldx #5
 :       lda argexp,x
         sta facexp,x
@@ -81,7 +81,7 @@ movaf:  ldx #5
         rts
 
 ; Rounds the FAC mantissa by its rounding byte.
-        .segment "C12"  ; packed
+        .segment "C14"  ; packed
 round:  lda facexp
         beq @clr
         lda facov
@@ -314,7 +314,7 @@ mul10:  lda facexp
 @ovf:   jmp ovferr
 
 ; FAC = FAC / 10
-        .segment "C13"  ; packed
+        .segment "C14"  ; packed
 div10:  jsr movfa
         lda #<ften
         ldy #>ften
@@ -407,7 +407,7 @@ fmul:   jsr round
 @rts:   rts
 
 ; FAC's exponent = e16 if it fits; zero below, OVERFLOW above.
-        .segment "C14"  ; packed
+        .segment "C13"  ; packed
 setexp: lda e16hi
         bmi @zero
         bne @ovf
@@ -588,7 +588,7 @@ fcmpmag:
 @r:     rts
 
 ; Swaps FAC and ARG (sign and exponent included).
-        .segment "C13"  ; packed
+        .segment "C14"  ; packed
 movfa2: pha
         ldx #5
 :       lda facexp,x
@@ -612,7 +612,7 @@ sign:   lda facexp
 @rts:   rts
 
 ; FAC = -FAC
-        .segment "C18"  ; packed
+        .segment "C15"  ; packed
 negfac: lda facexp
         beq :+
         lda facsgn
@@ -621,7 +621,7 @@ negfac: lda facexp
 :       rts
 
 ; FAC = the signed 16-bit number A (high) Y (low).
-        .segment "C16"  ; packed
+        .segment "C14"  ; packed
 givayf: ldx #0
         stx valtyp
         sta facho
@@ -648,14 +648,14 @@ floatc: stx facexp
         sta facov
         jmp normal
 ; FAC = A (0-255)
-        .segment "C14"  ; packed
+        .segment "C15"  ; packed
 sngflt: tay
         lda #0
         jmp givayf
 
 ; FAC = its integer part toward zero as a 32-bit two's complement number in
 ; facho..facho+3 (|FAC| < 2^32).
-        .segment "C16"  ; packed
+        .segment "C14"  ; packed
 qint:   lda facexp
         cmp #161
         bcc :+
@@ -706,7 +706,7 @@ qint:   lda facexp
 @rts:   rts
 
 ; linnum = FAC as an address 0-65535 (ILLEGAL QUANTITY otherwise).
-        .segment "C15"  ; packed
+        .segment "C14"  ; packed
 getadr: lda facexp
         cmp #145
         bcs @err
@@ -726,7 +726,7 @@ getadr: lda facexp
         rts
 
 ; FAC as a signed 16-bit number: A = high, Y = low (ILLEGAL QUANTITY outside).
-        .segment "C18"  ; packed
+        .segment "C14"  ; packed
 ayint:  lda facexp
         cmp #145
         bcs @err
@@ -742,7 +742,7 @@ ayint:  lda facexp
 @err:   jmp iqerr
 
 ; INT(): the largest integer not above FAC.
-        .segment "C18"  ; packed
+        .segment "C14"  ; packed
 int:    lda facexp
         cmp #160
         bcs @rts
@@ -788,12 +788,12 @@ int:    lda facexp
         jsr conupk
         jmp fadd
 @rts:   rts
-        .segment "C15"  ; packed
+        .segment "C16"  ; packed
 intmask:
         .byte $00, $80, $C0, $E0, $F0, $F8, $FC, $FE
 
 ; Parses the number at TXTPTR (digits, point, exponent) into FAC.
-        .segment "C14"  ; packed
+        .segment "C18"  ; packed
 fin:    jsr zerofac
         sta dpcnt
         sta decexp
@@ -1134,24 +1134,24 @@ pow10:  be32 100000000
 c1e8:   .byte $9B, $3E, $BC, $1F, $F0   ; 99999999.5
         .segment "C15"  ; packed
 c1e9:   .byte $9E, $6E, $6B, $27, $FE   ; 999999999.5
-        .segment "C16"  ; packed
+        .segment "C15"  ; packed
 fhalf:  .byte $80, $00, $00, $00, $00
-        .segment "C17"  ; packed
+        .segment "C15"  ; packed
 fone:   .byte $81, $00, $00, $00, $00
-        .segment "C18"  ; packed
+        .segment "C15"  ; packed
 fmone:  .byte $81, $80, $00, $00, $00
-        .segment "C18"  ; packed
+        .segment "C15"  ; packed
 ften:   .byte $84, $20, $00, $00, $00
-        .segment "C18"  ; packed
+        .segment "C15"  ; packed
 fpi:    .byte $82, $49, $0F, $DA, $A2
-        .segment "C18"  ; packed
+        .segment "C16"  ; packed
 fzero:  .byte 0, 0, 0, 0, 0
         .segment "C18"  ; packed
 rndseed:
         .byte $5A, $3C, $96, $E1, $27
 
 ; A number with an optional sign, as typed or in DATA.
-        .segment "C18"  ; packed
+        .segment "C16"  ; packed
 finsgn: jsr chrgot
         cmp #'-'
         bne :+

@@ -12,19 +12,12 @@ sgnf:   jsr chknum
         lda #$FF
 :       jmp givayf
 
-; ABS
-        .segment "C17"  ; packed
-absf:   jsr chknum
-        lda #0
-        sta facsgn
-        rts
-
 ; USR: the routine at $0311 gets the argument in FAC and leaves its result there.
-        .segment "C18"  ; packed
+        .segment "C17"  ; packed
 usrf:   jmp usrpok
 
 ; FRE: free bytes between arrays and strings (as a signed 16-bit number).
-        .segment "C18"  ; packed
+        .segment "C16"  ; packed
 fref:   lda valtyp
         beq :+
         jsr frefac
@@ -37,15 +30,8 @@ fref:   lda valtyp
         sbc strend+1
         jmp givayf
 
-; POS: the cursor column.
-        .segment "C18"  ; packed
-posf:   sec
-        jsr PLOT
-        tya
-        jmp sngflt
-
 ; PEEK
-        .segment "C18"  ; packed
+        .segment "C16"  ; packed
 peekf:  jsr chknum
         jsr getadr
         ldy #0
@@ -53,7 +39,7 @@ peekf:  jsr chknum
         jmp sngflt
 
 ; TI: the jiffy clock.
-        .segment "C18"  ; packed
+        .segment "C16"  ; packed
 getti:  jsr RDTIM
         sty facho
         stx facho+1
@@ -67,11 +53,11 @@ getti:  jsr RDTIM
         jmp normal
 
 ; LEN, ASC, VAL, STR$, CHR$
-        .segment "C18"  ; packed
+        .segment "C17"  ; packed
 lenf:   jsr chkstr
         jsr frefac
         jmp sngflt
-        .segment "C18"  ; packed
+        .segment "C16"  ; packed
 ascf:   jsr chkstr
         jsr frefac
         tax
@@ -80,7 +66,7 @@ ascf:   jsr chkstr
 :       ldy #0
         lda (index),y
         jmp sngflt
-        .segment "C18"  ; packed
+        .segment "C16"  ; packed
 chrf:   jsr chknum
         jsr conint
         txa

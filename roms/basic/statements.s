@@ -175,7 +175,7 @@ print1: beq @cr
         jmp @cont
 
 ; A space after a number (cursor right on the screen).
-        .segment "C12"  ; packed
+        .segment "C6"  ; packed
 outspc: lda channl
         bne :+
         lda #$1D
@@ -327,7 +327,7 @@ return: pla
         jmp newstt
 
 ; IF
-        .segment "C6"  ; packed
+        .segment "C8"  ; packed
 if:     jsr frmevl
         jsr chrgot
         cmp #TK_GOTO
@@ -353,7 +353,7 @@ if:     jsr frmevl
         jmp goto
 
 ; REM: skip the rest of the line.
-        .segment "C8"  ; packed
+        .segment "C5"  ; packed
 rem:    ldy #0
 :       lda (txtptr),y
         beq :+
@@ -368,7 +368,7 @@ adtxt:  clc
 :       rts
 
 ; DATA: skip to the end of the statement.
-        .segment "C6"  ; packed
+        .segment "C5"  ; packed
 data:   jsr datan
         tya
         jmp adtxt
@@ -393,7 +393,7 @@ datan:  ldy #0
 @rts:   rts
 
 ; FOR
-        .segment "C5"  ; packed
+        .segment "C6"  ; packed
 for:    pla
         pla
         lda #$80
@@ -444,7 +444,7 @@ for:    pla
         jmp newstt
 
 ; Pushes FAC packed, exponent at the lowest address. Keeps the return address on top.
-        .segment "C6"  ; packed
+        .segment "C8"  ; packed
 pushfac:
         jsr round
         pla
@@ -477,7 +477,39 @@ next:   pla
         sta forpnt+1
         jsr chrgot
         beq @find
-        jsr ptrget
+        sta tmp0                ; a one-letter name (then the end, ':' or ','): if it is
+        tsx                     ; the innermost loop's variable, no search is needed
+        lda $0101,x
+        cmp #TK_FOR
+        bne @look
+        ldy #1
+        lda (txtptr),y
+        beq @one
+        cmp #':'
+        beq @one
+        cmp #','
+        bne @look
+@one:   lda $0102,x
+        sec
+        sbc #2
+        sta index
+        lda $0103,x
+        sbc #0
+        sta index+1
+        dey
+        lda (index),y
+        cmp tmp0
+        bne @look
+        iny
+        lda (index),y
+        bne @look
+        lda $0102,x
+        sta forpnt
+        lda $0103,x
+        sta forpnt+1
+        jsr chrget
+        jmp @find
+@look:  jsr ptrget
         sta forpnt
         sty forpnt+1
 @find:  tsx
@@ -710,11 +742,6 @@ qplop1: cmp #'"'
         jmp prtkw
 @raw:   jmp CHROUT
 
-; NEW
-        .segment "C6"  ; packed
-new:    jsr scrtch
-        jmp ready
-
 ; CLR
         .segment "C8"  ; packed
 clr:    jsr clearc
@@ -728,7 +755,7 @@ resetstk:
         jmp newstt
 
 ; CONT
-        .segment "C8"  ; packed
+        .segment "C9"  ; packed
 cont:   lda oldtxt+1
         bne :+
         ldx #ERR_CANTCONT

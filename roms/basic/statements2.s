@@ -64,3 +64,9 @@ poke:   jsr frmnum
         ldy #0
         sta (linnum),y
         rts
+
+; POS: the cursor column.
+posf:   sec
+        jsr PLOT
+        tya
+        jmp sngflt

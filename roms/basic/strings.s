@@ -59,7 +59,7 @@ putnew: ldx temppt
         rts
 
 ; Allocates a new string of length A: index2 = its address (for putnew).
-        .segment "C10"  ; packed
+        .segment "C11"  ; packed
 strspa: jsr getspa
         lda frespc
         sta index2

@@ -500,7 +500,7 @@ mkary:  ; size in elements = product of the dimension sizes
 
 
 ; DIM: creates each array named.
-        .segment "C13"  ; packed
+        .segment "C12"  ; packed
 dim:    ldx #1
         jsr ptrgt1
         jsr chrgot

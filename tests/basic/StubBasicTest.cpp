@@ -46,6 +46,12 @@ const Case PrintCases[] = {
     {"PRINT 99999999999;1000000000000", " 1E+11  1E+12 \n"},
     // NEXT adds STEP 1 in place on values from 1 up: across bytes, fractions, 2^32, below 1
     {"FOR I=1 TO 300:S=S+I:NEXT:PRINT S;I", " 45150  301 \n"},
+    // NEXT with a one-letter name takes the innermost loop without a search when it matches
+    {"FOR I=1 TO 2:FOR J=1 TO 3:PRINT I*10+J;:NEXT J,I", " 11  12  13  21  22  23 \n"},
+    {"FOR I=1 TO 2:FOR J=1 TO 2:PRINT J;:NEXT I", " 1  1 \n"},
+    {"FOR I=1 TO 3:PRINT I;:NEXT I ", " 1  2  3 \n"},
+    {"FOR AB=1 TO 2:PRINT AB;:NEXT A", " 1 \n?NEXT WITHOUT FOR  ERROR\n"},
+    {"FOR A=1 TO 2:PRINT A;:NEXT AB", " 1 \n?NEXT WITHOUT FOR  ERROR\n"},
     {"FOR I=254 TO 257:PRINT I;:NEXT", " 254  255  256  257 \n"},
     {"FOR I=1.5 TO 5 STEP 1:PRINT I;:NEXT", " 1.5  2.5  3.5  4.5 \n"},
     {"FOR I=-2 TO 2:PRINT I;:NEXT", "-2 -1  0  1  2 \n"},
