@@ -575,6 +575,7 @@ ReadLine:
         sta InputRow
         lda Column
         sta InputCol
+        cli                     ; keys come by interrupt, whatever the caller had
 @wait:  lda KeyCount
         bne @key
         jsr CursorOn

@@ -35,6 +35,13 @@ const ScreenCase ScreenCases[] = {
       "30 SYS 49152:PRINT PEEK(49200) AND 4", "RUN"},
      "RUN\nA 0\nREADY.",
      nullptr},
+    // a key put into the buffer; SEI, JSR GETIN, STA $C031, PHP, PLA, STA $C030, CLI, RTS
+    {"KeyboardGetinReturnsWithInterruptsEnabled",
+     {"10 DATA 169,65,141,119,2,169,1,133,198,120,32,228", "15 DATA 255,141,49,192,8,104,141,48,192,88,96",
+      "20 FOR I=0 TO 22:READ B:POKE 49152+I,B:NEXT", "30 SYS 49152:PRINT PEEK(49200) AND 4;PEEK(49201)",
+      "RUN"},
+     "RUN\n 0  65\nREADY.",
+     nullptr},
     {"InputFromTheCommandChannelIgnoresExtraFieldsQuietly",
      {"OPEN 15,8,15,\"I\":INPUT#15,A,B$:CLOSE 15:PRINT A;B$"},
      "\n 0 OK\nREADY.",

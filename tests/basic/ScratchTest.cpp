@@ -23,7 +23,10 @@ void Profile(const char* prog) {
     int pc = cpu.PC;
     cpu.Step();
     auto it = labels.upper_bound(pc);
-    std::string n = pc < 0x100 ? "zp" : pc < 0xA000 ? "ram" : it == labels.begin() ? "?" : std::prev(it)->second;
+    std::string n = pc < 0x100             ? "zp"
+                    : pc < 0xA000          ? "ram"
+                    : it == labels.begin() ? "?"
+                                           : std::prev(it)->second;
     hist[n] += cpu.Cycles - c0;
     total += cpu.Cycles - c0;
   }
@@ -31,13 +34,29 @@ void Profile(const char* prog) {
   for (auto& [k, c] : hist) v.push_back({c, k});
   std::sort(v.rbegin(), v.rend());
   printf("total %ld\n", total);
-  for (int i = 0; i < 25 && i < (int)v.size(); ++i) printf("%8ld %5.1f%% %s\n", v[i].first, 100.0 * v[i].first / total, v[i].second.c_str());
+  for (int i = 0; i < 25 && i < (int)v.size(); ++i)
+    printf("%8ld %5.1f%% %s\n", v[i].first, 100.0 * v[i].first / total, v[i].second.c_str());
 }
-TEST(Scratch, ForStmt) { Profile("200 K=0\r300 K=K+1\r360 FOR L=1 TO 5\r380 NEXT L\r400 IF K<100 THEN 300\r"); }
-TEST(Scratch, Fn) { Profile("10 DEF FN F(X)=X*2+1\r20 FOR K=1 TO 100:A=FN F(K):NEXT\r"); }
-TEST(Scratch, Str) { Profile("10 A$=\"HELLO WORLD\"\r20 FOR K=1 TO 100:B$=LEFT$(A$,5)+RIGHT$(A$,5):NEXT\r"); }
-TEST(Scratch, For) { Profile("200 FOR K=1 TO 1000\r300 NEXT K\r"); }
-TEST(Scratch, Arith) { Profile("200 K=0\r300 K=K+1\r340 A=K/K*K+K-K\r400 IF K<100 THEN 300\r"); }
-TEST(Scratch, Goto) { Profile("200 K=0\r300 K=K+1\r400 IF K<1000 THEN 300\r"); }
-TEST(Scratch, Array) { Profile("250 DIM M(5)\r200 K=0\r300 K=K+1\r360 FOR L=1 TO 5\r370 M(L)=A\r380 NEXT L\r400 IF K<100 THEN 300\r"); }
+TEST(Scratch, ForStmt) {
+  Profile("200 K=0\r300 K=K+1\r360 FOR L=1 TO 5\r380 NEXT L\r400 IF K<100 THEN 300\r");
 }
+TEST(Scratch, Fn) {
+  Profile("10 DEF FN F(X)=X*2+1\r20 FOR K=1 TO 100:A=FN F(K):NEXT\r");
+}
+TEST(Scratch, Str) {
+  Profile("10 A$=\"HELLO WORLD\"\r20 FOR K=1 TO 100:B$=LEFT$(A$,5)+RIGHT$(A$,5):NEXT\r");
+}
+TEST(Scratch, For) {
+  Profile("200 FOR K=1 TO 1000\r300 NEXT K\r");
+}
+TEST(Scratch, Arith) {
+  Profile("200 K=0\r300 K=K+1\r340 A=K/K*K+K-K\r400 IF K<100 THEN 300\r");
+}
+TEST(Scratch, Goto) {
+  Profile("200 K=0\r300 K=K+1\r400 IF K<1000 THEN 300\r");
+}
+TEST(Scratch, Array) {
+  Profile(
+      "250 DIM M(5)\r200 K=0\r300 K=K+1\r360 FOR L=1 TO 5\r370 M(L)=A\r380 NEXT L\r400 IF K<100 THEN 300\r");
+}
+}  // namespace basic::test
