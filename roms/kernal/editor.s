@@ -61,6 +61,12 @@ ScrollEntry:
         jmp ScrollUp
 .assert ScrollEntry = $E8EA, lderror, "scrolling must stay at $E8EA"
 
+.segment "ROWPTR"
+; $E9F0: the line pointers ($D1/$D2, colour $F3/$F4) at the start of row X.
+RowAddressEntry:
+        jmp RowAddress
+.assert RowAddressEntry = $E9F0, lderror, "the row pointer entry must stay at $E9F0"
+
 .segment "CLRLINE"
 ; $E9FF: row X blanked in the current colour (the line pointers are left on it: $E56C
 ; puts them back on the cursor).
