@@ -106,6 +106,111 @@ void BM_PowerLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_PowerLoop)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The Rugg/Feldman BASIC benchmarks (BM1-BM8, Kilobaud, June 1977), as magazines and books ran
+// them on many machines, against the Commodore 64's times as those tables print them (seconds,
+// to a tenth). Ours are timed with the jiffy clock TI ($A0-$A2, 60 per second) from RUN to
+// READY. A category is the difference of two benchmarks where the program adds one feature.
+struct RuggFeldman {
+  const char* Name;
+  const char* Program;
+  double RealSeconds;
+  int Base = -1;  // the benchmark this one adds its feature to (category = the difference)
+};
+
+// Lines shared by BM3-BM7; each adds to the one before.
+#define BM_HEAD "200 K=0\r300 K=K+1\r"
+#define BM_TAIL "400 IF K<1000 THEN 300\r"
+const RuggFeldman Benchmarks[] = {
+    {"BM1_EmptyForLoop", "200 FOR K=1 TO 1000\r300 NEXT K\r", 1.2},
+    {"BM2_GotoAndIf", BM_HEAD BM_TAIL, 9.3},
+    {"BM3_Arithmetic", BM_HEAD "340 A=K/K*K+K-K\r" BM_TAIL, 17.6},
+    {"BM4_ArithmeticWithConstants", BM_HEAD "340 A=K/2*3+4-5\r" BM_TAIL, 19.5},
+    {"BM5_GosubReturn", BM_HEAD "340 A=K/2*3+4-5\r350 GOSUB 700\r" BM_TAIL "700 RETURN\r", 21.0, 3},
+    {"BM6_InnerForLoop",
+     "250 DIM M(5)\r" BM_HEAD "340 A=K/2*3+4-5\r350 GOSUB 700\r360 FOR L=1 TO 5\r380 NEXT L\r" BM_TAIL
+     "700 RETURN\r",
+     29.5, 4},
+    {"BM7_NumericArray",
+     "250 DIM M(5)\r" BM_HEAD
+     "340 A=K/2*3+4-5\r350 GOSUB 700\r360 FOR L=1 TO 5\r370 M(L)=A\r380 NEXT L\r" BM_TAIL "700 RETURN\r",
+     47.5, 5},
+    {"BM8_Transcendental",
+     "200 K=0\r300 K=K+1\r330 A=K^2\r340 B=LOG(K)\r350 C=SIN(K)\r400 IF K<100 THEN 300\r", 11.3},
+};
+
+// Jiffies of TI from RUN to READY.
+int JiffiesToRun(const std::string& program, std::string* error) {
+  auto basic = ReadRom("basic.bin"), kernal = ReadRom("kernal.bin"), character = ReadRom("char.bin");
+  auto board = std::make_unique<emulator::C64Board>();
+  if (!board->SetRoms({basic, kernal, character}, error)) return -1;
+  board->Reset();
+  for (int f = 0; f < 120; ++f) board->RunFrame();
+  Type(*board, program + "RUN\r");
+  auto& ram = board->Memory.Ram;
+  auto ti = [&] { return ram[0xA0] << 16 | ram[0xA1] << 8 | ram[0xA2]; };
+  // step to the moment RUN starts, so the clock is read at the first statement
+  while (ram[0x3A] == 0xFF && board->Cycle < 985248ull * 60) board->Cpu.Step();
+  int start = ti();
+  while (ram[0x3A] != 0xFF && board->Cycle < 985248ull * 600) board->Cpu.Step();
+  return ti() - start;
+}
+
+void RunRuggFeldman(benchmark::State& state, const RuggFeldman& bm) {
+  for (auto _ : state) {
+    std::string error;
+    int jiffies = JiffiesToRun(bm.Program, &error);
+    int baseJiffies = bm.Base < 0 ? 0 : JiffiesToRun(Benchmarks[bm.Base].Program, &error);
+    if (jiffies < 0 || baseJiffies < 0) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    double seconds = jiffies / 60.0;
+    state.counters["seconds"] = seconds;
+    state.counters["real_c64_seconds"] = bm.RealSeconds;
+    state.counters["percent_of_real_time"] = 100.0 * seconds / bm.RealSeconds;
+    if (bm.Base >= 0) {
+      // what this benchmark adds (GOSUB/RETURN, an inner FOR loop, array stores) on its own
+      double added = seconds - baseJiffies / 60.0,
+             realAdded = bm.RealSeconds - Benchmarks[bm.Base].RealSeconds;
+      state.counters["added_seconds"] = added;
+      state.counters["real_added_seconds"] = realAdded;
+      state.counters["added_percent_of_real"] = 100.0 * added / realAdded;
+    }
+  }
+}
+
+// Categories that the benchmarks above do not cover: 1000 calls each, our time alone (no
+// published real-machine figure to set beside it).
+void RunTimedOnly(benchmark::State& state, const std::string& program) {
+  for (auto _ : state) {
+    std::string error;
+    int jiffies = JiffiesToRun(program, &error);
+    if (jiffies < 0) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    state.counters["seconds"] = jiffies / 60.0;
+  }
+}
+
+void BM_DefFnCalls(benchmark::State& state) {
+  RunTimedOnly(state, "10 DEF FN F(X)=X*2+1\r20 FOR K=1 TO 1000:A=FN F(K):NEXT\r");
+}
+BENCHMARK(BM_DefFnCalls)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_StringFunctions(benchmark::State& state) {
+  RunTimedOnly(state, "10 A$=\"HELLO WORLD\"\r20 FOR K=1 TO 1000:B$=LEFT$(A$,5)+RIGHT$(A$,5):NEXT\r");
+}
+BENCHMARK(BM_StringFunctions)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+const bool Registered = [] {
+  for (const auto& bm : Benchmarks)
+    benchmark::RegisterBenchmark(bm.Name, [&bm](benchmark::State& state) { RunRuggFeldman(state, bm); })
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  return true;
+}();
+
 }  // namespace
 
 BENCHMARK_MAIN();

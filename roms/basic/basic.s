@@ -21,9 +21,11 @@
         .include "strings.s"
         .include "float.s"
         .include "functions.s"
+        .include "romentries.s"
 
         .segment "HI1"
         .include "extras2.s"
+        .segment "HI1B"
         .include "mathconst.inc"
 fmhalf: .byte $80, $80, $00, $00, $00
 
@@ -31,6 +33,12 @@ fmhalf: .byte $80, $80, $00, $00, $00
         .include "read.s"
         .include "input.s"
         .include "extras.s"
+        .include "fcomp.s"
+
+        .include "entries.s"    ; (segments of their own at fixed addresses)
 
         .segment "HI3"
         .include "io.s"
+
+        .segment "HI4"
+        .include "statements2.s"

@@ -84,12 +84,13 @@ restch: jsr CLRCHN
 
 ; INPUT# file, variables
 inputn: jsr getbyt
+        lda channl
+        pha
+        stx channl              ; from a file: no prompts, no messages
         jsr CHKIN
         bcc :+
         jmp ioerr
-:       lda channl
-        pha
-        jsr chkcom
+:       jsr chkcom
         jsr inlinp
         lda #0
         sta inpflg
@@ -99,12 +100,13 @@ inputn: jsr getbyt
 ; GET# file, variables
 getn:   jsr chrget
         jsr getbyt
+        lda channl
+        pha
+        stx channl
         jsr CHKIN
         bcc :+
         jmp ioerr
-:       lda channl
-        pha
-        jsr chkcom
+:       jsr chkcom
         jsr get1
         jmp restch
 
@@ -527,3 +529,35 @@ wait:   jsr frmnum
         beq :-
         rts
 
+
+; SYS address: registers from and back to $030C-$030F.
+sys:    jsr frmnum
+        jsr getadr
+        lda #>(@ret-1)
+        pha
+        lda #<(@ret-1)
+        pha
+        lda spreg
+        pha
+        lda sareg
+        ldx sxreg
+        ldy syreg
+        plp
+        jmp (linnum)
+@ret:   php
+        sta sareg
+        stx sxreg
+        sty syreg
+        pla
+        sta spreg
+        rts
+
+; ABS
+absf:   jsr chknum
+        lda #0
+        sta facsgn
+        rts
+
+; NEW
+new:    jsr scrtch
+        jmp ready

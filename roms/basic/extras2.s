@@ -1,17 +1,4 @@
 ; SQR, ^, RND, SIN, COS and the helpers of the series (in the KERNAL ROM's first BASIC area).
-; A = sign of (FAC - the packed number at A/Y): 1, 0 or $FF; FAC is kept.
-fcomp:  sta index2
-        sty index2+1
-        jsr pushfac
-        jsr movfa
-        lda index2
-        ldy index2+1
-        jsr movfm
-        jsr fcmpaf
-        sta tmp0                ; (not on the stack: pullfac takes FAC from there)
-        jsr pullfac
-        lda tmp0
-        rts
 ; Pushes FAC and pulls it into ARG or FAC; the caller's return address stays on top.
 pullarg:
         ldx #<conupk
@@ -179,6 +166,7 @@ sqrf:   jsr chknum
         rts
 
 
+        .segment "HI1B"         ; after the entry at $E386
 ; ARG ^ FAC: small whole powers by repeated squaring (exact), others by EXP(y LOG x).
 fpwr:   lda facexp
         bne :+
@@ -255,6 +243,7 @@ fpwr:   lda facexp
         jmp expf
 @rts:   rts
 
+        .segment "HI1"
 ; RND: xorshift over the 32-bit state at rndx; negative arguments seed it, zero
 ; stirs in the timers.
 rndf:   jsr chknum

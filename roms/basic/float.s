@@ -38,6 +38,7 @@ conupk: ldx #argexp-facexp
         rts
 
 ; The packed number at X/Y = FAC (rounded).
+        .segment "C13"  ; packed
 movmf:  stx index
         sty index+1
         jsr round
@@ -61,6 +62,7 @@ movmf:  stx index
         rts
 
 ; ARG = FAC (rounded) and FAC = ARG.
+        .segment "C13"  ; packed
 movfa:  jsr round
         ldx #5
 :       lda facexp,x
@@ -68,6 +70,7 @@ movfa:  jsr round
         dex
         bpl :-
         rts
+        .segment "C13"  ; packed
 movaf:  ldx #5
 :       lda argexp,x
         sta facexp,x
@@ -78,6 +81,7 @@ movaf:  ldx #5
         rts
 
 ; Rounds the FAC mantissa by its rounding byte.
+        .segment "C14"  ; packed
 round:  lda facexp
         beq @clr
         lda facov
@@ -99,6 +103,7 @@ round:  lda facexp
         sta facov
         rts
 
+        .segment "C12"  ; packed
 zerofac:
         lda #0
         sta facexp
@@ -132,6 +137,18 @@ normal: lda facexp
         bne @byte
         beq zerofac
 @bits:  bmi @done
+        lda facho+1             ; one byte of bits (small whole numbers): shift it alone
+        ora facho+2
+        ora facho+3
+        ora facov
+        bne @bl
+        lda facho
+@b1:    dec facexp
+        beq zerofac
+        asl
+        bpl @b1
+        sta facho
+        rts
 @bl:    asl facov
         rol facho+3
         rol facho+2
@@ -144,6 +161,7 @@ normal: lda facexp
 @done:  rts
 
 ; FAC = ARG - FAC
+        .segment "C12"  ; packed
 fsub:   lda facsgn
         eor #$80
         sta facsgn
@@ -244,6 +262,7 @@ fadd:   jsr round
 
 ; FAC = FAC * 10 on the 40-bit mantissa (rounding byte included), so that a chain of
 ; them loses nothing: m*4 + m, then the exponent grows by one and by the overflow bits.
+        .segment "C14"  ; packed
 mul10:  lda facexp
         beq @rts
         ldx #4
@@ -295,6 +314,7 @@ mul10:  lda facexp
 @ovf:   jmp ovferr
 
 ; FAC = FAC / 10
+        .segment "C14"  ; packed
 div10:  jsr movfa
         lda #<ften
         ldy #>ften
@@ -302,6 +322,7 @@ div10:  jsr movfa
         jmp fdiv
 
 ; FAC = ARG * FAC
+        .segment "C14"  ; packed
 fmul:   jsr round
         lda facexp
         bne *+5
@@ -386,6 +407,7 @@ fmul:   jsr round
 @rts:   rts
 
 ; FAC's exponent = e16 if it fits; zero below, OVERFLOW above.
+        .segment "C13"  ; packed
 setexp: lda e16hi
         bmi @zero
         bne @ovf
@@ -399,6 +421,7 @@ setexp: lda e16hi
 @ovf:   jmp ovferr
 
 ; FAC = ARG / FAC
+        .segment "C14"  ; packed
 fdiv:   jsr round
         lda facexp
         bne :+
@@ -512,6 +535,7 @@ fdiv:   jsr round
 
 ; Compares ARG with FAC: A = 1 if ARG > FAC, 0 if equal, $FF if less (flags from A).
 ; Byte by byte, no subtraction: NEXT and every relation come through here.
+        .segment "C14"  ; packed
 fcmpaf: jsr round
         lda argexp
         bne @arg
@@ -551,6 +575,7 @@ fcmpaf: jsr round
         rts
 
 ; Carry set if FAC >= the packed constant at A/Y (both positive).
+        .segment "C14"  ; packed
 fcmpmag:
         jsr conupk
         ldx #0
@@ -563,6 +588,7 @@ fcmpmag:
 @r:     rts
 
 ; Swaps FAC and ARG (sign and exponent included).
+        .segment "C14"  ; packed
 movfa2: pha
         ldx #5
 :       lda facexp,x
@@ -575,6 +601,7 @@ movfa2: pha
         rts
 
 ; A = sign of FAC: 1, 0 or $FF.
+        .segment "C14"  ; packed
 sign:   lda facexp
         beq @rts
         lda facsgn
@@ -585,6 +612,7 @@ sign:   lda facexp
 @rts:   rts
 
 ; FAC = -FAC
+        .segment "C15"  ; packed
 negfac: lda facexp
         beq :+
         lda facsgn
@@ -593,6 +621,7 @@ negfac: lda facexp
 :       rts
 
 ; FAC = the signed 16-bit number A (high) Y (low).
+        .segment "C14"  ; packed
 givayf: ldx #0
         stx valtyp
         sta facho
@@ -619,12 +648,14 @@ floatc: stx facexp
         sta facov
         jmp normal
 ; FAC = A (0-255)
+        .segment "C15"  ; packed
 sngflt: tay
         lda #0
         jmp givayf
 
 ; FAC = its integer part toward zero as a 32-bit two's complement number in
 ; facho..facho+3 (|FAC| < 2^32).
+        .segment "C14"  ; packed
 qint:   lda facexp
         cmp #161
         bcc :+
@@ -642,12 +673,27 @@ qint:   lda facexp
         sbc facexp
         tay
         beq @sgn
-:       lsr facho
+@byte:  cpy #8                  ; whole bytes first
+        bcc @bits
+        lda facho+2
+        sta facho+3
+        lda facho+1
+        sta facho+2
+        lda facho
+        sta facho+1
+        lda #0
+        sta facho
+        tya
+        sbc #8
+        tay
+        bne @byte
+        beq @sgn
+@bits:  lsr facho
         ror facho+1
         ror facho+2
         ror facho+3
         dey
-        bne :-
+        bne @bits
 @sgn:   bit facsgn
         bpl @rts
         sec
@@ -660,6 +706,7 @@ qint:   lda facexp
 @rts:   rts
 
 ; linnum = FAC as an address 0-65535 (ILLEGAL QUANTITY otherwise).
+        .segment "C14"  ; packed
 getadr: lda facexp
         cmp #145
         bcs @err
@@ -679,6 +726,7 @@ getadr: lda facexp
         rts
 
 ; FAC as a signed 16-bit number: A = high, Y = low (ILLEGAL QUANTITY outside).
+        .segment "C14"  ; packed
 ayint:  lda facexp
         cmp #145
         bcs @err
@@ -694,6 +742,7 @@ ayint:  lda facexp
 @err:   jmp iqerr
 
 ; INT(): the largest integer not above FAC.
+        .segment "C14"  ; packed
 int:    lda facexp
         cmp #160
         bcs @rts
@@ -739,14 +788,87 @@ int:    lda facexp
         jsr conupk
         jmp fadd
 @rts:   rts
+        .segment "C16"  ; packed
 intmask:
         .byte $00, $80, $C0, $E0, $F0, $F8, $FC, $FE
 
 ; Parses the number at TXTPTR (digits, point, exponent) into FAC.
+        .segment "C18"  ; packed
 fin:    jsr zerofac
         sta dpcnt
         sta decexp
         sta finflg
+        sta facho               ; the leading digits as a 32-bit integer first: exact
+        sta facho+1             ; and far quicker than a float step per digit
+        sta facho+2
+        sta facho+3
+        jsr chrgot
+@int:   bcs @intend
+        and #$0F
+        tay
+        lda facho               ; up to 249 in one byte
+        ora facho+1
+        ora facho+2
+        bne @wide
+        lda facho+3
+        cmp #25
+        bcs @wide
+        asl
+        asl
+        adc facho+3
+        asl
+        sta facho+3
+        tya
+        adc facho+3             ; (carry clear: at most 249)
+        sta facho+3
+        jsr chrget
+        jmp @int
+@wide:  ldx facho
+        cpx #$19                ; ten times more could overflow: on as a float
+        bcs @intend
+        tya
+        pha
+        ldx #3
+:       lda facho,x
+        sta resho,x
+        dex
+        bpl :-
+        jsr @shl
+        jsr @shl
+        ldx #3                  ; (carry clear: nothing shifted out)
+:       lda facho,x
+        adc resho,x
+        sta facho,x
+        dex
+        bpl :-
+        jsr @shl                ; * 10
+        pla
+        ldx #3
+:       adc facho,x             ; + the digit (carry clear)
+        sta facho,x
+        lda #0
+        dex
+        bpl :-
+        jsr chrget
+        jmp @int
+@shl:   asl facho+3
+        rol facho+2
+        rol facho+1
+        rol facho
+        rts
+@intend:
+        ldx #160
+        lda facho
+        ora facho+1
+        ora facho+2
+        bne :+
+        lda facho+3             ; below 256: the byte moves up at once
+        sta facho
+        lda #0
+        sta facho+3
+        ldx #136
+:       stx facexp
+        jsr normal
         jsr chrgot
 @loop:  bcc @digit
         cmp #'.'
@@ -841,6 +963,7 @@ fin:    jsr zerofac
 @rts:   rts
 
 ; Formats FAC as text at fbuffr: sign or space, then digits as C64 users know them.
+        .segment "C16"  ; packed
 fout:   ldy #' '
         lda facsgn
         bpl :+
@@ -1009,17 +1132,26 @@ pow10:  be32 100000000
         be32 1
 
 c1e8:   .byte $9B, $3E, $BC, $1F, $F0   ; 99999999.5
+        .segment "C15"  ; packed
 c1e9:   .byte $9E, $6E, $6B, $27, $FE   ; 999999999.5
+        .segment "C15"  ; packed
 fhalf:  .byte $80, $00, $00, $00, $00
+        .segment "C15"  ; packed
 fone:   .byte $81, $00, $00, $00, $00
+        .segment "C15"  ; packed
 fmone:  .byte $81, $80, $00, $00, $00
+        .segment "C15"  ; packed
 ften:   .byte $84, $20, $00, $00, $00
+        .segment "C15"  ; packed
 fpi:    .byte $82, $49, $0F, $DA, $A2
+        .segment "C16"  ; packed
 fzero:  .byte 0, 0, 0, 0, 0
+        .segment "C18"  ; packed
 rndseed:
         .byte $5A, $3C, $96, $E1, $27
 
 ; A number with an optional sign, as typed or in DATA.
+        .segment "C16"  ; packed
 finsgn: jsr chrgot
         cmp #'-'
         bne :+

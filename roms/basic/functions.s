@@ -2,6 +2,7 @@
 ; TI/TI$, DEF FN and FN. Transcendentals reduce the argument and sum a short series.
 
 ; SGN
+        .segment "C16"  ; packed
 sgnf:   jsr chknum
         jsr sign
         tay
@@ -11,16 +12,12 @@ sgnf:   jsr chknum
         lda #$FF
 :       jmp givayf
 
-; ABS
-absf:   jsr chknum
-        lda #0
-        sta facsgn
-        rts
-
 ; USR: the routine at $0311 gets the argument in FAC and leaves its result there.
+        .segment "C17"  ; packed
 usrf:   jmp usrpok
 
 ; FRE: free bytes between arrays and strings (as a signed 16-bit number).
+        .segment "C16"  ; packed
 fref:   lda valtyp
         beq :+
         jsr frefac
@@ -33,13 +30,8 @@ fref:   lda valtyp
         sbc strend+1
         jmp givayf
 
-; POS: the cursor column.
-posf:   sec
-        jsr PLOT
-        tya
-        jmp sngflt
-
 ; PEEK
+        .segment "C16"  ; packed
 peekf:  jsr chknum
         jsr getadr
         ldy #0
@@ -47,6 +39,7 @@ peekf:  jsr chknum
         jmp sngflt
 
 ; TI: the jiffy clock.
+        .segment "C16"  ; packed
 getti:  jsr RDTIM
         sty facho
         stx facho+1
@@ -60,9 +53,11 @@ getti:  jsr RDTIM
         jmp normal
 
 ; LEN, ASC, VAL, STR$, CHR$
+        .segment "C17"  ; packed
 lenf:   jsr chkstr
         jsr frefac
         jmp sngflt
+        .segment "C16"  ; packed
 ascf:   jsr chkstr
         jsr frefac
         tax
@@ -71,6 +66,7 @@ ascf:   jsr chkstr
 :       ldy #0
         lda (index),y
         jmp sngflt
+        .segment "C16"  ; packed
 chrf:   jsr chknum
         jsr conint
         txa
@@ -82,6 +78,7 @@ chrf:   jsr chknum
         sta (index2),y
         lda #1
         jmp putnew
+        .segment "C18"  ; packed
 strf:   jsr chknum
         jsr fout
         ldy #0
@@ -100,8 +97,11 @@ strf:   jsr chknum
         bne :-
 @done:  lda strlen
         jmp putnew
+        .segment "C18"  ; packed
 valf:   jsr chkstr
         jsr frefac
+        ldx #0
+        stx valtyp              ; a number, even from the empty string
         tay
         bne :+
         jmp zerofac
@@ -120,8 +120,6 @@ valf:   jsr chkstr
         pha
         lda #0
         sta (index),y
-        lda #0
-        sta valtyp
         jsr finsgn
         pla
         tay
@@ -134,6 +132,7 @@ valf:   jsr chkstr
         rts
 
 ; LEFT$(s, n), RIGHT$(s, n), MID$(s, p [, n]): charac = n or p, endchr = third.
+        .segment "C18"  ; packed
 leftf:  lda #0
         beq substr
 rightf: ldy #0

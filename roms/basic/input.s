@@ -110,10 +110,12 @@ inpcom: lda inpflg
         bit inpflg
         bmi @nextdata
         jsr swaptx
+        lda channl              ; "??" only for the keyboard
+        bne :+
         lda #<qqmsg
         ldy #>qqmsg
         jsr strout
-        jsr inlinp
+:       jsr inlinp
         jsr swaptx
         jmp @have
 @nextdata:
@@ -136,7 +138,11 @@ inpcom: lda inpflg
         beq @numok
         bit inpflg
         bmi @baddata
-        jsr swaptx
+        lda channl
+        beq :+
+        ldx #ERR_FILEDATA       ; a file cannot be asked again
+        jmp error
+:       jsr swaptx
         lda #<redomsg
         ldy #>redomsg
         jsr strout
@@ -192,6 +198,8 @@ inpcom: lda inpflg
         jsr swaptx
         plp
         beq @rts
+        lda channl              ; the rest of a file's line is ignored quietly
+        bne @rts
         lda #<extramsg
         ldy #>extramsg
         jmp strout

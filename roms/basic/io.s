@@ -109,3 +109,6 @@ save:   jsr plsv
         bcc :+
         jmp ioerr
 :       rts
+
+; The cold start's first line.
+banner: .byte 13, "     *** SHOW 64 BASIC V2 ***", 13, 13, " ", 0

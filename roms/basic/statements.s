@@ -5,6 +5,7 @@
 ; pointer, line, limit (5). GOSUB frame (5 bytes): $8D, text pointer, line.
 
 ; LET (and assignments without LET).
+        .segment "C3"  ; packed
 let:    jsr ptrget
         sta forpnt
         sty forpnt+1
@@ -105,6 +106,7 @@ letstr:
         rts
 
 ; PRINT
+        .segment "C4"  ; packed
 print:
 print1: beq @cr
 @item:  cmp #TK_TAB
@@ -173,6 +175,7 @@ print1: beq @cr
         jmp @cont
 
 ; A space after a number (cursor right on the screen).
+        .segment "C6"  ; packed
 outspc: lda channl
         bne :+
         lda #$1D
@@ -181,6 +184,7 @@ outspc: lda channl
         jmp CHROUT
 
 ; Prints A characters at index.
+        .segment "C4"  ; packed
 outstr: tax
         ldy #0
 @l:     txa
@@ -193,6 +197,7 @@ outstr: tax
 @rts:   rts
 
 ; GOTO
+        .segment "C4"  ; packed
 goto:   jsr linget
         lda curlin+1
         cmp #$FF
@@ -230,6 +235,7 @@ goto:   jsr linget
         rts
 
 ; Reads a line number at TXTPTR into linnum (0-63999).
+        .segment "C5"  ; packed
 linget: lda #0
         sta linnum
         sta linnum+1
@@ -269,6 +275,7 @@ linget: lda #0
 @rts:   rts
 
 ; GOSUB
+        .segment "C4"  ; packed
 gosub:  pla
         pla
         tsx
@@ -290,6 +297,7 @@ gosub:  pla
         jmp newstt
 
 ; RETURN
+        .segment "C6"  ; packed
 return: pla
         pla
         tsx
@@ -319,6 +327,7 @@ return: pla
         jmp newstt
 
 ; IF
+        .segment "C8"  ; packed
 if:     jsr frmevl
         jsr chrgot
         cmp #TK_GOTO
@@ -344,6 +353,7 @@ if:     jsr frmevl
         jmp goto
 
 ; REM: skip the rest of the line.
+        .segment "C5"  ; packed
 rem:    ldy #0
 :       lda (txtptr),y
         beq :+
@@ -358,10 +368,12 @@ adtxt:  clc
 :       rts
 
 ; DATA: skip to the end of the statement.
+        .segment "C5"  ; packed
 data:   jsr datan
         tya
         jmp adtxt
 ; Y = offset of the end of the statement (0 or a colon outside quotes).
+        .segment "C5"  ; packed
 datan:  ldy #0
         sty tmp0
 @l:     lda (txtptr),y
@@ -381,6 +393,7 @@ datan:  ldy #0
 @rts:   rts
 
 ; FOR
+        .segment "C6"  ; packed
 for:    pla
         pla
         lda #$80
@@ -431,6 +444,7 @@ for:    pla
         jmp newstt
 
 ; Pushes FAC packed, exponent at the lowest address. Keeps the return address on top.
+        .segment "C8"  ; packed
 pushfac:
         jsr round
         pla
@@ -456,13 +470,46 @@ pushfac:
         rts
 
 ; NEXT
+        .segment "C5"  ; packed
 next:   pla
         pla
 @again: lda #0
         sta forpnt+1
         jsr chrgot
         beq @find
-        jsr ptrget
+        sta tmp0                ; a one-letter name (then the end, ':' or ','): if it is
+        tsx                     ; the innermost loop's variable, no search is needed
+        lda $0101,x
+        cmp #TK_FOR
+        bne @look
+        ldy #1
+        lda (txtptr),y
+        beq @one
+        cmp #':'
+        beq @one
+        cmp #','
+        bne @look
+@one:   lda $0102,x
+        sec
+        sbc #2
+        sta index
+        lda $0103,x
+        sbc #0
+        sta index+1
+        dey
+        lda (index),y
+        cmp tmp0
+        bne @look
+        iny
+        lda (index),y
+        bne @look
+        lda $0102,x
+        sta forpnt
+        lda $0103,x
+        sta forpnt+1
+        jsr chrget
+        jmp @find
+@look:  jsr ptrget
         sta forpnt
         sty forpnt+1
 @find:  tsx
@@ -479,7 +526,54 @@ next:   pla
         lda forpnt
         ldy forpnt+1
         jsr movfm
-        lda tmpx
+        ldx tmpx                ; STEP 1 (the usual case) on a value from 1 up to 2^32:
+        lda $0104,x             ; one bit added to the mantissa in place
+        cmp #$81
+        bne @add
+        lda $0105,x
+        ora $0106,x
+        ora $0107,x
+        ora $0108,x
+        bne @add
+        lda facsgn
+        bmi @add
+        lda #160
+        sec
+        sbc facexp
+        bcc @add
+        cmp #32
+        bcs @add
+        tay                     ; the unit is bit 160 - exponent of the 32-bit mantissa
+        and #7
+        tax
+        lda #1
+:       dex
+        bmi :+
+        asl
+        bne :-
+:       sta tmp0
+        tya
+        lsr
+        lsr
+        lsr
+        eor #3
+        tax
+        lda tmp0
+        clc
+:       adc facho,x
+        sta facho,x
+        bcc @store
+        lda #0
+        dex
+        bpl :-
+        ror facho               ; carried out of the top: one more bit of exponent
+        ror facho+1
+        ror facho+2
+        ror facho+3
+        ror facov
+        inc facexp
+        bne @store              ; (always)
+@add:   lda tmpx
         clc
         adc #4
         ldy #1
@@ -487,21 +581,21 @@ next:   pla
         iny
 :       jsr conupk
         jsr fadd
-        ldx forpnt
+@store: ldx forpnt
         ldy forpnt+1
         jsr movmf
-        jsr movfa
         lda tmpx
         clc
         adc #14
         ldy #1
         bcc :+
         iny
-:       jsr movfm
-        jsr fcmpaf              ; sign of (variable - limit)
+:       jsr conupk
+        jsr fcmpaf              ; sign of (limit - variable)
         ldx tmpx
         tay
         beq @loop
+        eor #$FE                ; now of (variable - limit)
         cmp $0109,x
         beq @done
 @loop:  lda $010A,x
@@ -527,6 +621,7 @@ next:   pla
 
 ; Looks for the FOR frame of variable forpnt (any, if its high byte is 0) on the stack
 ; from $0101+X: Z set and X at the frame if found.
+        .segment "C6"  ; packed
 fndfor: lda $0101,x
         cmp #TK_FOR
         bne @rts
@@ -545,74 +640,9 @@ fndfor: lda $0101,x
         bcc fndfor
 @rts:   rts
 
-; ON expr GOTO/GOSUB line, line, ...
-on:     jsr getbyt
-        stx tmp1
-        jsr chrgot
-        cmp #TK_GOTO
-        beq :+
-        cmp #TK_GOSUB
-        beq :+
-        jmp synerr
-:       pha
-@l:     lda tmp1
-        beq @none
-        dec tmp1
-        bne @skip
-        jsr chrget
-        pla
-        cmp #TK_GOSUB
-        bne :+
-        jmp gosub
-:       jmp goto
-@skip:  jsr chrget
-        jsr linget
-        cmp #','
-        beq @l
-@none:  pla
-        jmp data
-
-; POKE address, value
-poke:   jsr frmnum
-        jsr getadr
-        lda linnum
-        pha
-        lda linnum+1
-        pha
-        jsr chkcom
-        jsr getbyt
-        pla
-        sta linnum+1
-        pla
-        sta linnum
-        txa
-        ldy #0
-        sta (linnum),y
-        rts
-
-; SYS address: registers from and back to $030C-$030F.
-sys:    jsr frmnum
-        jsr getadr
-        lda #>(@ret-1)
-        pha
-        lda #<(@ret-1)
-        pha
-        lda spreg
-        pha
-        lda sareg
-        ldx sxreg
-        ldy syreg
-        plp
-        jmp (linnum)
-@ret:   php
-        sta sareg
-        stx sxreg
-        sty syreg
-        pla
-        sta spreg
-        rts
 
 ; LIST [from][-[to]]
+        .segment "C6"  ; packed
 list:   lda #0
         sta linnum
         sta linnum+1
@@ -650,9 +680,8 @@ list:   lda #0
 @range: jsr fndlin
 @line:  ldy #1
         lda (lowtr),y
-        bne :+
-        rts
-:       ldy #3
+        beq @end
+        ldy #3
         lda (lowtr),y
         cmp forpnt+1
         bcc @ok
@@ -691,10 +720,12 @@ list:   lda #0
         stx lowtr
         sta lowtr+1
         jmp @line
-@end:   rts
+@end:   jmp ready               ; in a program too: LIST ends it
 
 ; Prints one program byte as LIST shows it: keywords spelt out outside quotes.
+        .segment "C6"  ; packed
 qplop:  jmp (iqplop)
+        .segment "C6"  ; packed
 qplop1: cmp #'"'
         bne :+
         pha
@@ -711,11 +742,8 @@ qplop1: cmp #'"'
         jmp prtkw
 @raw:   jmp CHROUT
 
-; NEW
-new:    jsr scrtch
-        jmp ready
-
 ; CLR
+        .segment "C8"  ; packed
 clr:    jsr clearc
         pla
         pla
@@ -726,27 +754,8 @@ resetstk:
         sta $01FB
         jmp newstt
 
-; RUN [line]
-run:    php
-        jsr clearc
-        plp
-        bne @line
-        lda txttab
-        sec
-        sbc #1
-        sta txtptr
-        lda txttab+1
-        sbc #0
-        sta txtptr+1
-        pla
-        pla
-        jmp resetstk
-@line:  jsr goto
-        pla
-        pla
-        jmp resetstk
-
 ; CONT
+        .segment "C9"  ; packed
 cont:   lda oldtxt+1
         bne :+
         ldx #ERR_CANTCONT
@@ -761,11 +770,14 @@ cont:   lda oldtxt+1
         rts
 
 ; END and STOP
+        .segment "C9"  ; packed
 cend:   jsr savecont
         jmp ready
+        .segment "C7"  ; packed
 cstop:  jmp breakc
 
 ; RESTORE
+        .segment "C7"  ; packed
 restore:
 restor1:
         lda txttab

@@ -146,7 +146,9 @@ kwtab:  kw "END"
 ; Tokenises the line in buf from the text pointer's position to its end, in place.
 ; Outside quotes a keyword (or its abbreviation: leading letters, the last one shifted)
 ; becomes its token; after DATA up to a colon and after REM to the end, text stays.
+        .segment "C2"  ; packed
 crunch: jmp (icrnch)
+        .segment "ROM"  ; packed
 crunch1:
         ldx txtptr
         stx count               ; write index
@@ -212,6 +214,7 @@ crunch1:
 
 ; Looks for a keyword at buf,X: A = its token with X at its last character, or A = the
 ; character itself (X unchanged). A shifted letter ends an abbreviation.
+        .segment "ROM"  ; packed
 kwfind: stx tmpx
         lda #<kwtab
         sta index
@@ -251,6 +254,7 @@ kwfind: stx tmpx
         rts
 
 ; Prints the keyword of token A (>= $80) through CHROUT.
+        .segment "ROM"  ; packed
 prtkw:  sec
         sbc #$7F
         tax

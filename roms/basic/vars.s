@@ -18,6 +18,7 @@ isletc: cmp #'A'
 
 ; Finds (or creates) the variable named at TXTPTR. Returns its value address in varpnt
 ; and A/Y, valtyp/intflg set. X nonzero: DIM.
+        .segment "C9"  ; packed
 ptrget: ldx #0
 ptrgt1: stx dimflg
         jsr chrgot
@@ -114,13 +115,14 @@ findvar:
         lda strend+1
         adc #0
         jsr chkmem
+        stx index2              ; the new STREND (A = its high byte)
+        sta index2+1
         lda strend
         sta index
         lda strend+1
         sta index+1
-        stx index2
-        sta index2+1
         stx strend
+        lda index2+1
         sta strend+1
         lda arytab
         sta lowtr
@@ -162,6 +164,7 @@ findvar:
 
 ; OUT OF MEMORY unless A (high) X (low) stays below the string space (after a
 ; garbage collection if needed).
+        .segment "C10"  ; packed
 chkmem: cmp fretop+1
         bcc @ok
         bne @gc
@@ -183,6 +186,7 @@ chkmem: cmp fretop+1
 @ok:    rts
 
 ; An array element: the subscripts follow at TXTPTR ('(').
+        .segment "C9"  ; packed
 isary:  lda dimflg
         pha
         lda valtyp
@@ -352,11 +356,20 @@ isary:  lda dimflg
         rts
 
 ; linnum = linnum * (tmp1:tmp0), 16 bits; OUT OF MEMORY on overflow. Keeps X.
+        .segment "C10"  ; packed
 umul16: stx tmpx
         lda #0
         sta resho
         sta resho+1
         ldx #16
+        lda linnum+1            ; a factor below 256 needs only 8 steps
+        bne @l
+        lda linnum
+        beq @end                ; (0: the product is 0)
+        sta linnum+1
+        lda #0
+        sta linnum
+        ldx #8
 @l:     asl resho
         rol resho+1
         bcs @ovf
@@ -373,7 +386,7 @@ umul16: stx tmpx
         bcs @ovf
 @no:    dex
         bne @l
-        lda resho
+@end:   lda resho
         sta linnum
         lda resho+1
         sta linnum+1
@@ -383,6 +396,7 @@ umul16: stx tmpx
 
 ; Creates array varnam at STREND (index2 = STREND): sizes are the subscripts + 1 for
 ; DIM, 11 otherwise.
+        .segment "C10"  ; packed
 mkary:  ; size in elements = product of the dimension sizes
         lda #1
         sta linnum
@@ -486,6 +500,7 @@ mkary:  ; size in elements = product of the dimension sizes
 
 
 ; DIM: creates each array named.
+        .segment "C12"  ; packed
 dim:    ldx #1
         jsr ptrgt1
         jsr chrgot

@@ -1,8 +1,10 @@
 ; The parts of BASIC that run on into the KERNAL ROM, as the BASIC build placed them
 ; (basic.bin-hi is an image of $E000-$FFFF; the areas match roms/basic/basic.cfg).
 .segment "BASIC1"
-        .incbin "basic.bin-hi", $E180-$E000, $E544-$E180
+        .incbin "basic.bin-hi", $E180-$E000, $E510-$E180
 .segment "BASIC2"
-        .incbin "basic.bin-hi", $F600-$E000, $FCE2-$F600
+        .incbin "basic.bin-hi", $F5A0-$E000, $FCE2-$F5A0
 .segment "BASIC3"
         .incbin "basic.bin-hi", $FD00-$E000, $FEBC-$FD00
+.segment "BASIC4"
+        .incbin "basic.bin-hi", $FEC8-$E000, $FF48-$FEC8

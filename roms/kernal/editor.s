@@ -4,7 +4,20 @@
 .include "kernal.inc"
 .export ClearScreen, ScreenOut, ReadLine, ReadScreen, PlaceCursor, CursorOff, CursorOn
 .export PhysColumn, RowAddress
-.import TakeKey, StuffLoadRun
+.import TakeKey, StuffLoadRun, Cint
+
+.segment "CURSOR"
+; $E510: the cursor placed at row $D6, column $D3; returns X = row, Y = column.
+PlaceAtRowColumn:
+        jsr SetLinePointers
+        ldx Row
+        ldy Column
+        rts
+.assert PlaceAtRowColumn = $E510, lderror, "the cursor entry must stay at $E510"
+; $E518: the screen editor and the VIC set up, screen cleared (as CINT).
+InitEditor:
+        jmp Cint
+.assert InitEditor = $E518, lderror, "the editor set-up must stay at $E518"
 
 .segment "CLRSCR"
 ; $E544: clear the screen, every row its own line, cursor home.
@@ -15,10 +28,51 @@ ClearScreen:
         sta LineLinks,x
         dex
         bpl @row
+        bmi Home
+        .res $E566 - $E544 - (* - ClearScreen), $FF
+; $E566: cursor home.
 Home:   ldx #0
-        ldy #0
-        jmp PlaceCursor
+        stx Column
+        stx Row
+; $E56C: the cursor's line pointers and logical line from $D6 (row) and $D3 (column).
+SetLinePointers:
+        ldx Row
+        ldy Column
+        cpy #40
+        bcc :+
+        tya
+        sbc #40
+        tay
+        inx
+:       jmp PlaceCursor
 .assert ClearScreen = $E544, lderror, "clear screen must stay at $E544"
+.assert Home = $E566, lderror, "cursor home must stay at $E566"
+.assert SetLinePointers = $E56C, lderror, "the line pointer entry must stay at $E56C"
+
+.segment "SCROUT"
+; $E716: A printed on the screen (the screen part of CHROUT).
+ScreenOutEntry:
+        jmp ScreenOut
+.assert ScreenOutEntry = $E716, lderror, "screen output must stay at $E716"
+
+.segment "SCROLL"
+; $E8EA: the screen scrolled up one row (the line pointers then need $E56C).
+ScrollEntry:
+        jmp ScrollUp
+.assert ScrollEntry = $E8EA, lderror, "scrolling must stay at $E8EA"
+
+.segment "ROWPTR"
+; $E9F0: the line pointers ($D1/$D2, colour $F3/$F4) at the start of row X.
+RowAddressEntry:
+        jmp RowAddress
+.assert RowAddressEntry = $E9F0, lderror, "the row pointer entry must stay at $E9F0"
+
+.segment "CLRLINE"
+; $E9FF: row X blanked in the current colour (the line pointers are left on it: $E56C
+; puts them back on the cursor).
+ClearRowEntry:
+        jmp ClearRow
+.assert ClearRowEntry = $E9FF, lderror, "clearing a row must stay at $E9FF"
 
 .segment "EDITOR"
 ; X = row: LinePtr/ColourPtr to the start of that row.
@@ -185,7 +239,7 @@ ExtendLine:
 @same:  tay
         jmp PlaceCursor
 
-; CHROUT to the screen: A = PETSCII. Keeps A, X and Y.
+; CHROUT to the screen: A = PETSCII. Keeps A, X and Y; returns with interrupts enabled.
 ScreenOut:
         sta LastChar
         pha
@@ -201,7 +255,8 @@ ScreenOut:
         tax
         pla
         clc
-        rts
+        cli                     ; as programs expect: they may call with interrupts off
+        rts                     ; and then wait for keys
 
 PutChar:
         cmp #$0D
@@ -265,20 +320,24 @@ Advance:
 @x:     rts
 @beyond:
         cmp #79
-        beq NextRow
-        jmp ExtendLine
+        bne :+
+        jmp NextRow
+:       jmp ExtendLine
 
+.segment "EDITOR2"
 NewLineReset:
         lda #0
         sta QuoteMode
         sta Reverse
         sta InsertCount
+; The line after the one holding row $D6, which programs may have changed (POKE 214).
 NewLine:
-        ldx LineTop
-        lda LineMax
-        cmp #79
-        bne NextRowX
-        inx
+        ldx Row
+        cpx #24
+        bcs NextRowX
+        lda LineLinks+1,x
+        bmi NextRowX
+        inx                     ; the next row continues this line
 NextRowX:
         inx
         lda #0
@@ -522,6 +581,7 @@ ReadLine:
         sta InputRow
         lda Column
         sta InputCol
+        cli                     ; keys come by interrupt, whatever the caller had
 @wait:  lda KeyCount
         bne @key
         jsr CursorOn

@@ -148,9 +148,8 @@ RepeatKeys:
 RepeatKeyCount = * - RepeatKeys
 
 ; The first key of the buffer, removed from it (the buffer must not be empty).
-; Keeps the caller's interrupt flag.
+; Returns with interrupts enabled, as programs that call GETIN with them off expect.
 TakeKey:
-        php
         sei
         ldx #0
         lda KeyBuffer
@@ -162,7 +161,7 @@ TakeKey:
         bcc @shift
         dec KeyCount
         pla
-        plp
+        cli
         rts
 
 ; GETIN from the keyboard: A = key, 0 when none. Keeps X and Y.

@@ -146,11 +146,13 @@ nmi:    rti
         jmp plot                ; $FFF0
         jmp ok                  ; IOBASE
         .segment "BASIC1"
-        .incbin "basic.bin-hi", $E180-$E000, $E544-$E180
+        .incbin "basic.bin-hi", $E180-$E000, $E510-$E180
         .segment "BASIC2"
-        .incbin "basic.bin-hi", $F600-$E000, $FCE2-$F600
+        .incbin "basic.bin-hi", $F5A0-$E000, $FCE2-$F5A0
         .segment "BASIC3"
         .incbin "basic.bin-hi", $FD00-$E000, $FEBC-$FD00
+        .segment "BASIC4"
+        .incbin "basic.bin-hi", $FEC8-$E000, $FF48-$FEC8
 
         .segment "VECTORS"
         .word nmi, reset, irq

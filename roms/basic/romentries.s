@@ -1,0 +1,43 @@
+; Entries that machine code calls at fixed addresses in the BASIC ROM, each a jump into
+; the routine with the same register contract. Each segment's start address in basic.cfg
+; fixes its place (ld65 fails when code runs into one); tools/pack.py fits the code around them.
+
+        .segment "FA474"
+        jmp ready               ; $A474: READY. and the main loop
+        .segment "FA533"
+        jmp linkprg             ; $A533: relink the program lines
+        .segment "FA659"
+        jmp runclr              ; $A659: TXTPTR to the program start, then CLR
+        .segment "FA7AE"
+        jmp newstt              ; $A7AE: run the statement after TXTPTR
+        .segment "FA96B"
+        jmp linget              ; $A96B: line number at TXTPTR into $14/$15
+        .segment "FAB1E"
+        jmp strout              ; $AB1E: print the zero-ended text at A (low) / Y (high)
+        .segment "FAD8A"
+        jmp frmnum              ; $AD8A: numeric expression into FAC
+        .segment "FAD9E"
+        jmp frmevl              ; $AD9E: any expression (FAC, or a string descriptor)
+        .segment "FAEF7"
+        jmp chkcls              ; $AEF7: ')' or SYNTAX ERROR
+        jmp chkopn              ; $AEFA: '('
+        jmp chkcom              ; $AEFD: ','
+        .segment "FB1AA"
+        jmp ayint               ; $B1AA: FAC to a signed integer, A high, Y low
+        .segment "FB391"
+        jmp givayf              ; $B391: signed integer A high, Y low into FAC
+        .segment "FB3A2"
+        tya                     ; $B3A2: Y (0-255) into FAC
+        jmp sngflt
+        .segment "FB79E"
+        jmp getbyt              ; $B79E: expression 0-255 into X
+        .segment "FB7F7"
+        jmp getadrya            ; $B7F7: FAC 0-65535 into $14/$15, Y low, A high
+        .segment "FBBA2"
+        jmp movfm               ; $BBA2: FAC from the packed number at A (low) / Y (high)
+        .segment "FBBD4"
+        jmp movmf               ; $BBD4: FAC (rounded) to the packed number at X (low) / Y (high)
+        .segment "FBDCD"
+        jmp linprt              ; $BDCD: print the number A (high) / X (low)
+        .segment "FBDDD"
+        jmp foutent             ; $BDDD: FAC as text at $0100, A (low) / Y (high) point at it

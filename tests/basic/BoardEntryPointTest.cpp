@@ -1,0 +1,253 @@
+// The ROM entry points that machine code calls at their documented addresses, each called by
+// a small routine at $C000 with the documented inputs, its result printed or stored.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "BoardMachine.h"
+
+namespace basic::test {
+namespace {
+
+constexpr uint16_t Code = 0xC000, Result = 0xC100, Text = 0xC200;
+
+// 6502 helpers: enough to write the callers below.
+struct Asm {
+  std::vector<uint8_t> Bytes;
+  Asm& Op(std::initializer_list<int> bytes) {
+    for (int b : bytes) Bytes.push_back(static_cast<uint8_t>(b));
+    return *this;
+  }
+  Asm& Abs(int opcode, int address) { return Op({opcode, address & 0xFF, address >> 8}); }
+  Asm& Jsr(int address) { return Abs(0x20, address); }
+  Asm& Jmp(int address) { return Abs(0x4C, address); }
+  Asm& LdaImm(int v) { return Op({0xA9, v}); }
+  Asm& LdxImm(int v) { return Op({0xA2, v}); }
+  Asm& LdyImm(int v) { return Op({0xA0, v}); }
+  Asm& LdaZp(int z) { return Op({0xA5, z}); }
+  Asm& Sta(int a) { return Abs(0x8D, a); }
+  Asm& Stx(int a) { return Abs(0x8E, a); }
+  Asm& Sty(int a) { return Abs(0x8C, a); }
+  Asm& Rts() { return Op({0x60}); }
+  // FAC printed: float to text ($BDDD), then the text printed ($AB1E).
+  Asm& PrintFac() { return Jsr(0xBDDD).Jsr(0xAB1E); }
+};
+
+struct EntryCase {
+  const char* Name;
+  std::vector<const char*> Setup;                         // typed first
+  Asm Routine;                                            // at $C000
+  const char* Line;                                       // typed last
+  const char* Expected;                                   // on the screen after it
+  std::vector<std::pair<uint16_t, uint8_t>> Memory = {};  // bytes expected afterwards
+  const char* Absent = nullptr;                           // not on the screen afterwards
+};
+
+std::vector<EntryCase> Cases() {
+  return {
+      {"E716PrintsACharacter", {}, Asm().LdaImm(0x51).Jsr(0xE716).Rts(), "SYS 49152", "SYS 49152\nQ\nREADY."},
+      {"AB1EPrintsText",
+       {},
+       Asm().LdaImm(Text & 0xFF).LdyImm(Text >> 8).Jsr(0xAB1E).Rts(),
+       "SYS 49152",
+       "SYS 49152\nHI THERE\nREADY."},
+      {"BDCDPrintsA16BitNumber",
+       {},
+       Asm().LdaImm(0x30).LdxImm(0x39).Jsr(0xBDCD).Rts(),
+       "SYS 49152",
+       "SYS 49152\n12345\nREADY."},
+      {"AD8AEvaluatesANumberAfterAEFDComma",
+       {},
+       Asm().Jsr(0xAEFD).Jsr(0xAD8A).PrintFac().Rts(),
+       "SYS 49152,2+3*4",
+       "\n 14\nREADY."},
+      {"AEFAAndAEF7CheckParentheses",
+       {},
+       Asm().Jsr(0xAEFD).Jsr(0xAEFA).Jsr(0xAD8A).Jsr(0xAEF7).PrintFac().Rts(),
+       "SYS 49152,(7)",
+       "\n 7\nREADY."},
+      {"AEF7RefusesAMissingParenthesis",
+       {},
+       Asm().Jsr(0xAEFD).Jsr(0xAEFA).Jsr(0xAD8A).Jsr(0xAEF7).Rts(),
+       "SYS 49152,(7",
+       "?SYNTAX  ERROR"},
+      {"AD9EEvaluatesAString",
+       {},
+       Asm().Jsr(0xAEFD).Jsr(0xAD9E).LdaZp(0x0D).Sta(Result).Rts(),
+       "SYS 49152,\"A\"+\"B\":PRINT PEEK(49408)",
+       "\n 255\nREADY."},
+      {"B79EEvaluatesAByteIntoX",
+       {},
+       Asm().Jsr(0xAEFD).Jsr(0xB79E).Stx(Result).Rts(),
+       "SYS 49152,60+5:PRINT PEEK(49408)",
+       "\n 65\nREADY."},
+      {"B79ERefusesMoreThanAByte",
+       {},
+       Asm().Jsr(0xAEFD).Jsr(0xB79E).Rts(),
+       "SYS 49152,256",
+       "?ILLEGAL QUANTITY  ERROR"},
+      {"B7F7ConvertsAnAddress",
+       {},
+       Asm()
+           .Jsr(0xAEFD)
+           .Jsr(0xAD8A)
+           .Jsr(0xB7F7)
+           .Sty(Result)
+           .Sta(Result + 1)
+           .LdaZp(0x14)
+           .Sta(Result + 2)
+           .LdaZp(0x15)
+           .Sta(Result + 3)
+           .Rts(),
+       "SYS 49152,40000",
+       "\nREADY.",
+       {{Result, 0x40}, {Result + 1, 0x9C}, {Result + 2, 0x40}, {Result + 3, 0x9C}}},
+      {"B1AAConvertsToASignedInteger",
+       {},
+       Asm().Jsr(0xAEFD).Jsr(0xAD8A).Jsr(0xB1AA).Sta(Result).Sty(Result + 1).Rts(),
+       "SYS 49152,-2",
+       "\nREADY.",
+       {{Result, 0xFF}, {Result + 1, 0xFE}}},
+      {"B391TakesASignedInteger",
+       {},
+       Asm().LdaImm(0xFF).LdyImm(0x9C).Jsr(0xB391).PrintFac().Rts(),
+       "SYS 49152",
+       "SYS 49152\n-100\nREADY."},
+      {"B3A2TakesAByteInY",
+       {},
+       Asm().LdyImm(200).Jsr(0xB3A2).PrintFac().Rts(),
+       "SYS 49152",
+       "SYS 49152\n 200\nREADY."},
+      {"BBD4StoresAndBBA2LoadsTheFac",
+       {},
+       Asm()
+           .Jsr(0xAEFD)
+           .Jsr(0xAD8A)
+           .LdxImm(Result & 0xFF)
+           .LdyImm(Result >> 8)
+           .Jsr(0xBBD4)
+           .LdyImm(0)
+           .Jsr(0xB3A2)
+           .LdaImm(Result & 0xFF)
+           .LdyImm(Result >> 8)
+           .Jsr(0xBBA2)
+           .PrintFac()
+           .Rts(),
+       "SYS 49152,-1.5",
+       "\n-1.5\nREADY.",
+       {{Result, 0x81}, {Result + 1, 0xC0}, {Result + 2, 0}, {Result + 3, 0}, {Result + 4, 0}}},
+      {"A96BReadsALineNumber",
+       {},
+       Asm().Jsr(0xAEFD).Jsr(0xA96B).LdaZp(0x14).Sta(Result).LdaZp(0x15).Sta(Result + 1).Rts(),
+       "SYS 49152,1234",
+       "\nREADY.",
+       {{Result, 0xD2}, {Result + 1, 0x04}}},
+      {"A659ClearsAndA7AERunsTheProgram",
+       {"10 PRINT \"RAN\";A"},
+       Asm().Jsr(0xA659).Jmp(0xA7AE),
+       "A=5:SYS 49152",
+       "SYS 49152\nRAN 0\nREADY."},
+      {"A474ReturnsToReady",
+       {},
+       Asm().Jmp(0xA474),
+       "SYS 49152:PRINT \"N\"\"O\"",
+       "SYS 49152:PRINT \"N\"\"O\"\nREADY."},
+      {"E386ReturnsToReady",
+       {},
+       Asm().Jmp(0xE386),
+       "SYS 49152:PRINT \"N\"\"O\"",
+       "SYS 49152:PRINT \"N\"\"O\"\nREADY."},
+      {"E510PlacesTheCursorFromD6AndD3",
+       {},
+       Asm().Rts(),
+       "POKE 211,5:POKE 214,10:SYS 58640:PRINT \"X\"",
+       "\n\n\n\n\n\n\n\n     X\nREADY."},
+      {"E56CSetsTheLinePointers",
+       {},
+       Asm().Rts(),
+       "POKE 211,3:POKE 214,12:SYS 58732:PRINT \"Y\"",
+       "\n   Y\nREADY."},
+      {"E566HomesTheCursor", {"PRINT"}, Asm().Rts(), "SYS 58726:PRINT \"HO\"\"ME\"", "HOME"},
+      {"E544ClearsTheScreen",
+       {"PRINT \"GONE\""},
+       Asm().Rts(),
+       "SYS 58692:PRINT \"NEW\"",
+       "NEW\nREADY.",
+       {},
+       "GONE"},
+      {"E518SetsUpTheEditor", {"PRINT \"GONE\""}, Asm().Rts(), "SYS 58648", "READY.", {}, "GONE"},
+      {"E9FFBlanksARow",
+       {"PRINT \"GONE\""},
+       Asm().LdxImm(2).Jsr(0xE9FF).Jsr(0xE56C).Rts(),
+       "SYS 49152",
+       "GONE\n\nSYS 49152\nREADY."},
+      {"E9F0PointsAtARow",
+       {},
+       Asm().LdxImm(3).Jsr(0xE9F0).LdaZp(0xD1).Sta(Result).LdaZp(0xD2).Sta(Result + 1).Jsr(0xE56C).Rts(),
+       "SYS 49152",
+       "\nREADY.",
+       {{Result, 0x78}, {Result + 1, 0x04}}},
+      {"E8EAScrollsUp",
+       {"PRINT \"UP\""},
+       Asm().Jsr(0xE8EA).Jsr(0xE56C).Rts(),
+       "SYS 49152",
+       "UP\nREADY.\nSYS 49152\n\nREADY."},
+      {"FD15RestoresTheVectors",
+       {},
+       Asm().Rts(),
+       "A=PEEK(816):POKE 816,A+1 AND 255:SYS 64789:PRINT PEEK(816)=A",
+       "\n-1\nREADY."},
+      {"FDA3SetsUpTheIoChips", {}, Asm().Rts(), "POKE 56322,0:SYS 64931:PRINT PEEK(56322)", "\n 255\nREADY."},
+  };
+}
+
+class EntryPoint : public ::testing::TestWithParam<EntryCase> {};
+
+void PrintTo(const EntryCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+TEST_P(EntryPoint, KeepsItsContract) {
+  const EntryCase& c = GetParam();
+  BoardMachine m;
+  m.Type("\x93");
+  const std::string hi = "HI THERE";
+  for (size_t i = 0; i <= hi.size(); ++i) m.Ram(static_cast<uint16_t>(Text + i)) = i < hi.size() ? hi[i] : 0;
+  for (size_t i = 0; i < c.Routine.Bytes.size(); ++i)
+    m.Ram(static_cast<uint16_t>(Code + i)) = c.Routine.Bytes[i];
+  for (const char* line : c.Setup) m.Enter(line);
+  m.Enter(c.Line, 120);
+  std::string screen = m.Screen();
+  EXPECT_NE(screen.find(c.Expected), std::string::npos) << screen;
+  for (auto [address, value] : c.Memory) EXPECT_EQ(m.Ram(address), value) << std::hex << address;
+  if (c.Absent) {
+    EXPECT_EQ(screen.find(c.Absent), std::string::npos) << screen;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Board, EntryPoint, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// $A533 relinks the program after its links were broken.
+TEST(BoardEntry, A533RelinksTheProgram) {
+  BoardMachine m;
+  m.Type("\x93");
+  m.Enter("10 PRINT \"ONE\"");
+  m.Enter("20 PRINT \"TWO\"");
+  uint8_t low = m.Ram(0x0801), high = m.Ram(0x0802);
+  m.Ram(0x0801) = 0x55;
+  m.Ram(0x0802) = 0x55;
+  Asm code = Asm().Jsr(0xA533).Rts();
+  for (size_t i = 0; i < code.Bytes.size(); ++i) m.Ram(static_cast<uint16_t>(Code + i)) = code.Bytes[i];
+  m.Enter("SYS 49152");
+  EXPECT_EQ(m.Ram(0x0801), low);
+  EXPECT_EQ(m.Ram(0x0802), high);
+  m.Enter("RUN");
+  EXPECT_NE(m.Screen().find("RUN\nONE\nTWO\nREADY."), std::string::npos) << m.Screen();
+}
+
+}  // namespace
+}  // namespace basic::test
