@@ -216,9 +216,19 @@ struct WindowEndpoint::Receiver {
     return true;
   }
 
-  // Moves waiting records into the queue while it has room. Caller holds Mutex.
-  void DrainLocked() {
-    while (Queue.size() < QueueLimit) {
+  // Records moved from the socket under the lock at a time: a burst never holds the lock (and
+  // so a Poll, inside a 20 ms frame) for long.
+  static constexpr size_t DrainSlice = 64;
+
+  // Moves up to DrainSlice waiting records into the queue while it has room; true when the
+  // socket may hold more. Caller holds Mutex.
+  bool DrainLocked() {
+    bool more = false;
+    for (size_t moved = 0; Queue.size() < QueueLimit; moved++) {
+      if (moved == DrainSlice) {
+        more = true;
+        break;
+      }
       std::optional<WindowMessage> record = ReceiveOne();
       if (!record) break;
       Queue.push_back(*record);
@@ -231,6 +241,7 @@ struct WindowEndpoint::Receiver {
       count = 1;
       if (write(Ready, &count, sizeof count) < 0) {}
     }
+    return more;
   }
 
   // One record from the socket; anything from another user, truncated, or not one of our
@@ -268,10 +279,10 @@ struct WindowEndpoint::Receiver {
   void Drain() {
     pollfd fds[2] = {{Socket, POLLIN, 0}, {Stop, POLLIN, 0}};
     for (;;) {
-      bool full;
-      {
+      bool full = false, more = true;
+      while (more) {  // slice by slice, letting Poll in between
         std::lock_guard lock(Mutex);
-        DrainLocked();
+        more = DrainLocked();
         full = Queue.size() >= QueueLimit;
       }
       // A full queue leaves records in the socket until the owner polls; check back soon.
