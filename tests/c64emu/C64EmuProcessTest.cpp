@@ -296,7 +296,8 @@ TEST(C64Emu, DiskThatIsAFifoLeavesTheDriveEmpty) {
   ASSERT_EQ(mkfifo((dir.Path() + "ALEA.D64").c_str(), 0600), 0);
   EmulatorProcess emulator(dir);
   EXPECT_NE(emulator.WaitForWindow(), nullptr) << emulator.Stderr();
-  EXPECT_NE(emulator.Stderr().find("drive 8 is empty"), std::string::npos) << emulator.Stderr();
+  EXPECT_TRUE(WaitFor([&] { return emulator.Stderr().find("drive 8 is empty") != std::string::npos; }))
+      << emulator.Stderr();
 }
 
 TEST(C64Emu, MissingOrBrokenLibraryStopsItWithAMessage) {
