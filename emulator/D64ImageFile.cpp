@@ -37,7 +37,7 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
 
 bool ReadD64File(const std::string& path, D64Image& image, D64FileInfo* info, std::string* error) {
   if (info) *info = {};
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not hold us
   if (fd < 0) {
     if (error) *error = SystemError("cannot open", path);
     return false;
@@ -47,6 +47,13 @@ bool ReadD64File(const std::string& path, D64Image& image, D64FileInfo* info, st
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   if (!ok) {
     if (error) *error = path + ": not a regular file";
+  } else if (uint64_t(st.st_size) > D64Image::ImageWithErrorsSize) {
+    // Told by its real size, not read: any length is refused at once.
+    if (error)
+      *error = path + ": not a D64 image: " + std::to_string(st.st_size) + " bytes (a 35-track image has " +
+               std::to_string(D64Image::ImageSize) + " or " + std::to_string(D64Image::ImageWithErrorsSize) +
+               ")";
+    ok = false;
   } else {
     // One byte more than the largest image, so that a longer file is seen as too long.
     bytes.resize(D64Image::ImageWithErrorsSize + 1);

@@ -163,14 +163,17 @@ bool TDLLLoader::CheckDirectories() {
     uint32_t rva = Directory(optional, index).VirtualAddress;
     if (rva != 0 && ConvertPointer(rva) == nullptr) return false;
   }
-  // Placed away from its preferred base, the image needs relocations that can be applied.
-  // An image with no relocation directory at all, not marked as stripped, has nothing to
-  // fix up (code that addresses everything relative to itself, like sharedthing.dll); a
-  // directory that is half there or points nowhere cannot be applied.
+  // The export directory's extent tells forwarders from code: one that runs past the image
+  // would make every export a forwarder.
+  const pe::TImageDataDirectory& exports = Directory(optional, pe::DirectoryExport);
+  if (exports.VirtualAddress != 0 && uint64_t(exports.VirtualAddress) + exports.Size > ReservedSize)
+    return false;
+  // Placed away from its preferred base, the image needs relocations that can be applied:
+  // not marked stripped, and a relocation directory that is there and lies in a section.
+  // Without one, its first absolute address would point into someone else's memory.
   if (ImageBaseDelta == 0) return true;
   if (ImageHeaders->FileHeader.Characteristics & pe::FileRelocsStripped) return false;
   const pe::TImageDataDirectory& relocations = Directory(optional, pe::DirectoryBaseRelocation);
-  if (relocations.VirtualAddress == 0 && relocations.Size == 0) return true;
   return relocations.VirtualAddress != 0 && relocations.Size != 0 &&
          ConvertPointer(relocations.VirtualAddress) != nullptr;
 }
@@ -197,7 +200,10 @@ bool TDLLLoader::ReadImageHeaders(TMemoryStream& stream) {
 bool TDLLLoader::AllocateImage(TMemoryStream& stream) {
   const pe::TImageOptionalHeader64& optional = ImageHeaders->OptionalHeader;
   if (ImageHeaders->FileHeader.NumberOfSections == 0) return false;
-  ImageBase = vm::Reserve(optional.SizeOfImage);
+  // At its preferred base an image needs no relocation; only when that range is taken does
+  // it go where the system puts it.
+  ImageBase = vm::ReserveAt(optional.ImageBase, optional.SizeOfImage);
+  if (ImageBase == nullptr) ImageBase = vm::Reserve(optional.SizeOfImage);
   if (ImageBase == nullptr) return false;
   ReservedSize = optional.SizeOfImage;
   ImageBaseDelta = int64_t(uint64_t(reinterpret_cast<uintptr_t>(ImageBase)) - optional.ImageBase);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+
+#include "platform/ReadFile.h"
 
 void TMemoryStream::Write(const void* buffer, size_t count) {
   if (count == 0) return;
@@ -20,11 +20,9 @@ size_t TMemoryStream::Read(void* buffer, size_t count) {
   return available;
 }
 
-bool TMemoryStream::LoadFromFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) return false;
+bool TMemoryStream::LoadFromFile(const std::string& path, std::string* error, size_t maxBytes) {
+  std::vector<uint8_t> bytes;
+  if (!platform::ReadWholeFile(path, bytes, error, maxBytes)) return false;
   Bytes = std::move(bytes);
   At = 0;
   return true;

@@ -16,8 +16,10 @@ class TMemoryStream {
   uint64_t Position() const { return At; }
   uint64_t Size() const { return Bytes.size(); }
   const uint8_t* Memory() const { return Bytes.data(); }
-  // Replaces the contents with the file's bytes; false when it cannot be read.
-  bool LoadFromFile(const std::string& path);
+  // Replaces the contents with the file's bytes; false, with the reason in *error, when it is
+  // no regular file, is larger than maxBytes or cannot be read.
+  bool LoadFromFile(const std::string& path, std::string* error = nullptr,
+                    size_t maxBytes = size_t{64} << 20);
 
  private:
   std::vector<uint8_t> Bytes;

@@ -31,7 +31,8 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
   if (S_ISDIR(info.st_mode)) return Fail(error, "is a directory");
   if (!S_ISREG(info.st_mode)) return Fail(error, "is not a regular file");
   if (static_cast<uint64_t>(info.st_size) > maxBytes)
-    return Fail(error, "is larger than " + std::to_string(maxBytes) + " bytes");
+    return Fail(error,
+                "is " + std::to_string(info.st_size) + " bytes, more than " + std::to_string(maxBytes));
   std::vector<uint8_t> data(static_cast<size_t>(info.st_size));
   size_t done = 0;
   while (done < data.size()) {

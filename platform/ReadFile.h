@@ -11,8 +11,9 @@ namespace platform {
 
 inline constexpr size_t DefaultMaxFileBytes = size_t{1} << 30;
 
-// The file's bytes. False, with a one-line reason in *error ("is a directory", "No such file
-// or directory", "is larger than ... bytes"), when it cannot be read as a whole.
+// The file's bytes. False, with a one-line reason in *error ("is a directory", "is not a
+// regular file", "No such file or directory", "is 9000 bytes, more than 8192"), when it cannot
+// be read as a whole. Opened without blocking, so a FIFO is refused rather than waited on.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string* error = nullptr,
                    size_t maxBytes = DefaultMaxFileBytes);
 

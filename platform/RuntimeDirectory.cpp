@@ -29,19 +29,44 @@ std::string PrivateHome() {
   return home;
 }
 
+// Whether no one but us (and root) can rename or replace entries of the directory that
+// holds `path`: owned by us or root, and writable by no one else unless sticky (like /tmp,
+// where only an entry's owner may move it).
+bool ParentKeepsItsEntries(const std::string& path) {
+  std::string parent = path;
+  while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+  size_t slash = parent.rfind('/');
+  parent = slash == std::string::npos ? "." : slash == 0 ? "/" : parent.substr(0, slash);
+  struct stat info {};
+  if (stat(parent.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+  if (info.st_uid != geteuid() && info.st_uid != 0) return false;
+  return (info.st_mode & 022) == 0 || (info.st_mode & S_ISVTX) != 0;
+}
+
 }  // namespace
 
-bool MakePrivateDirectory(const std::string& path) {
-  if (path.empty() || (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)) return false;
+int OpenPrivateDirectory(const std::string& path) {
+  std::string name = path;
+  while (name.size() > 1 && name.back() == '/') name.pop_back();  // "link/" would follow the link
+  if (name.empty() || !ParentKeepsItsEntries(name)) return -1;
+  if (mkdir(name.c_str(), 0700) != 0 && errno != EEXIST) return -1;
   // Opened without following a link, then checked and mended through the descriptor, so
   // that nothing can be swapped in between.
-  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
+  int fd = open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
   struct stat info {};
   bool ours = fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
               ((info.st_mode & 077) == 0 || fchmod(fd, 0700) == 0);
+  if (ours) return fd;
   close(fd);
-  return ours;
+  return -1;
+}
+
+bool MakePrivateDirectory(const std::string& path) {
+  int fd = OpenPrivateDirectory(path);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
 }
 
 std::string RuntimeDirectory() {

@@ -17,7 +17,13 @@ std::string RuntimeDirectory();
 
 // True when `path` is (or could be made) a private directory of ours: created 0700 when
 // missing; an existing one must be a directory of this user (a link is refused, not
-// followed); permissions for others are taken away.
+// followed); permissions for others are taken away. Its parent must keep its entries: owned
+// by us or root and writable by no one else, unless sticky; otherwise another user could
+// rename the directory and put a link in its place.
 bool MakePrivateDirectory(const std::string& path);
+
+// The same checks, and the directory held open (O_DIRECTORY, close-on-exec); -1 when it is not
+// private. Names created through it are removed through it, whatever its path names later.
+int OpenPrivateDirectory(const std::string& path);
 
 }  // namespace platform

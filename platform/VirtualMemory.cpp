@@ -49,6 +49,20 @@ void* Reserve(size_t size) {
   return address == MAP_FAILED ? nullptr : address;
 }
 
+void* ReserveAt(uint64_t address, size_t size) {
+  if (size == 0 || address == 0 || address % PageSize() != 0) return nullptr;
+  if (address > UINTPTR_MAX - PageUp(size)) return nullptr;
+  void* wanted = reinterpret_cast<void*>(uintptr_t(address));
+  void* got = mmap(wanted, PageUp(size), PROT_NONE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED_NOREPLACE, -1, 0);
+  if (got == MAP_FAILED) return nullptr;
+  if (got != wanted) {  // a kernel that takes the address only as a hint
+    munmap(got, PageUp(size));
+    return nullptr;
+  }
+  return got;
+}
+
 bool Commit(void* address, size_t size) {
   if (size == 0) return true;
   uintptr_t begin = uintptr_t(address), end = begin + size;

@@ -23,6 +23,10 @@ size_t PageSize();
 // access; null when it cannot be had. Reserving costs no memory until pages are committed.
 void* Reserve(size_t size);
 
+// The same range at exactly `address` (page aligned), when nothing is mapped there yet; null
+// otherwise. Never replaces an existing mapping.
+void* ReserveAt(uint64_t address, size_t size);
+
 // Makes the pages that hold [address, address + size) read-write and fills the range with
 // zeros (whole pages are dropped rather than written, so huge ranges cost nothing).
 // The caller keeps the range inside a reservation of its own.

@@ -164,9 +164,12 @@ std::string WindowDirectory() {
 // keeps the order in which records arrived.
 struct WindowEndpoint::Receiver {
   int Socket = -1;
-  int Ready = -1;  // eventfd: readable while Queue holds records
-  int Stop = -1;   // eventfd: ends the thread
-  std::string Path;
+  int Ready = -1;      // eventfd: readable while Queue holds records
+  int Stop = -1;       // eventfd: ends the thread
+  int Directory = -1;  // the private directory as checked, held open
+  std::string Name;    // the socket's name in it, once bound
+  dev_t Device = 0;    // and the file it names, so that only that file is removed
+  ino_t Inode = 0;
   std::mutex Mutex;
   std::deque<WindowMessage> Queue;
   std::thread Drainer;
@@ -179,12 +182,53 @@ struct WindowEndpoint::Receiver {
     }
     for (int fd : {Socket, Ready, Stop})
       if (fd >= 0) close(fd);
-    if (!Path.empty()) unlink(Path.c_str());
+    // Through the directory we checked, never its path (which may since name a link), and
+    // only the socket we bound (not one that replaced it).
+    struct stat info {};
+    if (!Name.empty() && fstatat(Directory, Name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        info.st_dev == Device && info.st_ino == Inode)
+      unlinkat(Directory, Name.c_str(), 0);
+    if (Directory >= 0) close(Directory);
   }
 
-  // Moves waiting records into the queue while it has room. Caller holds Mutex.
-  void DrainLocked() {
-    while (Queue.size() < QueueLimit) {
+  // Binds the socket to Name in Directory: through the descriptor when /proc shows it, so
+  // that a directory swapped after the check is not where the socket lands.
+  bool Bind(const std::string& path) {
+    sockaddr_un address;
+    std::string viaDescriptor = "/proc/self/fd/" + std::to_string(Directory) + "/" + Name;
+    struct stat info {};
+    bool proc = fstatat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(Directory)).c_str(), &info, 0) == 0;
+    if (!MakeAddress(proc ? viaDescriptor : path, address)) return false;
+    if (bind(Socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      // A file of that name: either a live window (we lose) or left behind by a dead one.
+      if (errno != EADDRINUSE || Listening(path)) return false;
+      if (fstatat(Directory, Name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISSOCK(info.st_mode) ||
+          unlinkat(Directory, Name.c_str(), 0) != 0 ||
+          bind(Socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        return false;
+    }
+    if (fstatat(Directory, Name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISSOCK(info.st_mode)) {
+      Name.clear();  // landed somewhere else: nothing of ours to remove here
+      return false;
+    }
+    Device = info.st_dev;
+    Inode = info.st_ino;
+    return true;
+  }
+
+  // Records moved from the socket under the lock at a time: a burst never holds the lock (and
+  // so a Poll, inside a 20 ms frame) for long.
+  static constexpr size_t DrainSlice = 64;
+
+  // Moves up to DrainSlice waiting records into the queue while it has room; true when the
+  // socket may hold more. Caller holds Mutex.
+  bool DrainLocked() {
+    bool more = false;
+    for (size_t moved = 0; Queue.size() < QueueLimit; moved++) {
+      if (moved == DrainSlice) {
+        more = true;
+        break;
+      }
       std::optional<WindowMessage> record = ReceiveOne();
       if (!record) break;
       Queue.push_back(*record);
@@ -197,6 +241,7 @@ struct WindowEndpoint::Receiver {
       count = 1;
       if (write(Ready, &count, sizeof count) < 0) {}
     }
+    return more;
   }
 
   // One record from the socket; anything from another user, truncated, or not one of our
@@ -234,10 +279,10 @@ struct WindowEndpoint::Receiver {
   void Drain() {
     pollfd fds[2] = {{Socket, POLLIN, 0}, {Stop, POLLIN, 0}};
     for (;;) {
-      bool full;
-      {
+      bool full = false, more = true;
+      while (more) {  // slice by slice, letting Poll in between
         std::lock_guard lock(Mutex);
-        DrainLocked();
+        more = DrainLocked();
         full = Queue.size() >= QueueLimit;
       }
       // A full queue leaves records in the socket until the owner polls; check back soon.
@@ -262,20 +307,19 @@ bool WindowEndpoint::Create(const std::string& className) {
   sockaddr_un address;
   if (!MakeAddress(path, address)) return false;
   auto receiver = std::make_unique<Receiver>();
+  receiver->Directory = OpenPrivateDirectory(dir);
   receiver->Socket = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   receiver->Ready = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   receiver->Stop = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (receiver->Socket < 0 || receiver->Ready < 0 || receiver->Stop < 0) return false;
-  int fd = receiver->Socket;
+  if (receiver->Directory < 0 || receiver->Socket < 0 || receiver->Ready < 0 || receiver->Stop < 0)
+    return false;
   int on = 1;
-  setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on);  // every record carries its sender
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    // A file of that name: either a live window (we lose) or left behind by a dead one.
-    if (errno != EADDRINUSE || Listening(path) || unlink(path.c_str()) != 0 ||
-        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-      return false;
+  setsockopt(receiver->Socket, SOL_SOCKET, SO_PASSCRED, &on, sizeof on);  // every record carries its sender
+  receiver->Name = className;
+  if (!receiver->Bind(path)) {
+    receiver->Name.clear();  // a live window's name, or not ours: left as it is
+    return false;
   }
-  receiver->Path = path;
   try {
     receiver->Drainer = std::thread(&Receiver::Drain, receiver.get());
   } catch (const std::system_error&) {

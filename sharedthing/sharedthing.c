@@ -7,7 +7,10 @@
 
 #include "SharedBlockLayout.h"
 
-#define SHARED_BLOCK_NAME "dllmemfilemap"
+/* The block's name is read through a pointer stored in the image's data: its address is
+ * fixed up by the image's base relocations, so the library carries a relocation section and
+ * a loader can place it at any address, as it may any library whose base is taken. */
+const char* SharedBlockName = "dllmemfilemap";
 
 static HANDLE MappingHandle;
 static unsigned char* SharedBlock;
@@ -19,7 +22,7 @@ static void ZeroBlock(void) {
 
 static BOOL Attach(void) {
   MappingHandle =
-      CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, SharedBlockSize, SHARED_BLOCK_NAME);
+      CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, SharedBlockSize, SharedBlockName);
   if (MappingHandle == NULL) return FALSE;
   BOOL isNew = GetLastError() != ERROR_ALREADY_EXISTS;
   SharedBlock = (unsigned char*)MapViewOfFile(MappingHandle, FILE_MAP_WRITE, 0, 0, 0);

@@ -3,7 +3,8 @@
 // scan to see it, even when a sender posts a whole burst at once (a show that fell behind
 // posts all the keys that came due in one go): a key-up is held back until its key has been
 // down KeyDownFrames, a key-down until the same key has been up KeyUpFrames, and everything
-// behind a held-back message waits with it, so the order stays as posted. No allocation.
+// behind a held-back message waits with it, so the order stays as posted. A full queue takes
+// no more: the rest waits in the endpoint, so no key is ever handled early. No allocation.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -21,17 +22,22 @@ struct PostedMessage {
 
 class PostedKeyQueue {
  public:
-  static constexpr size_t Capacity = 4096;
+  // As many as a window's message queue holds.
+  static constexpr size_t Capacity = 10000;
+
+  // Messages taken from the endpoint in one frame: far more than typing uses up (a key takes
+  // five frames), and few enough that a burst costs a frame almost nothing.
+  static constexpr size_t TakenPerFrame = 256;
 
   PostedKeyQueue();
 
-  // Adds a message. When the queue is full, the oldest messages go to `handle` at once.
-  template <class Handle>
-  void Post(const PostedMessage& message, Handle&& handle) {
-    if (Count == Capacity) HandleDue(handle);
-    if (Count == Capacity) handle(Pop());
+  // Adds a message; false (and nothing added) when the queue is full, so that the caller
+  // leaves it, and everything after it, where it waits (the endpoint's queue).
+  bool Post(const PostedMessage& message) {
+    if (Count == Capacity) return false;
     Pending[(Head + Count) % Capacity] = message;
     ++Count;
+    return true;
   }
 
   // Hands every message that may go now to `handle`, in order; call once at the start of
@@ -39,16 +45,13 @@ class PostedKeyQueue {
   template <class Handle>
   void HandleDue(int64_t frame, Handle&& handle) {
     Frame = frame;
-    HandleDue(handle);
+    while (Count > 0 && MayGo(Pending[Head])) handle(Pop());
   }
 
+  bool Full() const { return Count == Capacity; }
   size_t Waiting() const { return Count; }
 
  private:
-  template <class Handle>
-  void HandleDue(Handle& handle) {
-    while (Count > 0 && MayGo(Pending[Head])) handle(Pop());
-  }
   bool MayGo(const PostedMessage& message);
   PostedMessage Pop();
 

@@ -1,9 +1,11 @@
 #include "emulator/c64emu/Prefs.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+
+#include "platform/ReadFile.h"
 
 namespace c64emu {
 namespace {
@@ -41,11 +43,22 @@ bool ParseInt(std::string_view value, int& result) {
 
 }  // namespace
 
+std::string Shortened(std::string_view text, size_t length) {
+  std::string shown;
+  for (char c : text.substr(0, length)) shown += c >= ' ' && c <= '~' ? c : '?';
+  if (text.size() > length) shown += "...";
+  return shown;
+}
+
 Prefs ParsePrefs(std::string_view text, std::vector<std::string>* problems) {
   Prefs prefs;
-  size_t lineNumber = 0;
+  size_t lineNumber = 0, unlisted = 0;
   auto report = [&](const std::string& what) {
-    if (problems != nullptr) problems->push_back("line " + std::to_string(lineNumber) + ": " + what);
+    if (problems == nullptr) return;
+    if (problems->size() < MaxListedProblems)
+      problems->push_back("line " + std::to_string(lineNumber) + ": " + what);
+    else
+      unlisted++;
   };
   while (!text.empty()) {
     size_t end = text.find('\n');
@@ -60,6 +73,10 @@ Prefs ParsePrefs(std::string_view text, std::vector<std::string>* problems) {
       continue;
     }
     std::string_view value = Trim(line.substr(equals + 1));
+    if (value.size() > MaxValueLength) {
+      report(Shortened(key) + " has a value of " + std::to_string(value.size()) + " characters");
+      continue;
+    }
     if (key == "DriveType8") {
       prefs.DriveType8 = Upper(value);
     } else if (key == "DrivePath8") {
@@ -71,27 +88,31 @@ Prefs ParsePrefs(std::string_view text, std::vector<std::string>* problems) {
     } else if (key == "PrefsAtStartup" || key == "LimitSpeed") {
       bool flag;
       if (!ParseBool(value, flag)) {
-        report(std::string(key) + " must be TRUE or FALSE");
+        report(std::string(key) + " must be TRUE or FALSE, not \"" + Shortened(value) + "\"");
         continue;
       }
       (key == "LimitSpeed" ? prefs.LimitSpeed : prefs.PrefsAtStartup) = flag;
     } else if (key == "SkipFrames") {
       int frames;
       if (!ParseInt(value, frames)) {
-        report("SkipFrames must be a number");
+        report("SkipFrames must be a number, not \"" + Shortened(value) + "\"");
         continue;
       }
       prefs.SkipFrames = frames < 1 ? 1 : frames;
     }
   }
   prefs.SkipFrames = 1;  // every frame is drawn and published
+  if (unlisted > 0) problems->push_back("and " + std::to_string(unlisted) + " more bad lines");
   return prefs;
 }
 
-Prefs ReadPrefsFile(const std::string& path, std::vector<std::string>* problems) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Prefs{};
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+Prefs ReadPrefsFile(const std::string& path, std::vector<std::string>* problems, std::string* error) {
+  std::string text, why;
+  if (!platform::ReadWholeFile(path, text, &why, MaxPrefsFileBytes)) {
+    struct stat info {};
+    if (error != nullptr && lstat(path.c_str(), &info) == 0) *error = why;  // there, but not readable
+    return Prefs{};
+  }
   return ParsePrefs(text, problems);
 }
 

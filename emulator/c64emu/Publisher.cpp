@@ -4,11 +4,18 @@
 #include "loader/MemoryStream.h"
 
 namespace c64emu {
+namespace {
+
+// sharedthing.dll has a few KiB; anything this large is not it.
+constexpr size_t MaxLibraryBytes = size_t{16} << 20;
+
+}  // namespace
 
 bool Publisher::Load(const std::string& path, std::string& error) {
   TMemoryStream stream;
-  if (!stream.LoadFromFile(path)) {
-    error = "Can't read '" + path + "'.";
+  std::string why;
+  if (!stream.LoadFromFile(path, &why, MaxLibraryBytes)) {
+    error = "Can't read '" + path + "': " + why + ".";
     return false;
   }
   if (!Loader.Load(&stream)) {

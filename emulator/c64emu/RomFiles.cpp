@@ -1,23 +1,22 @@
 #include "emulator/c64emu/RomFiles.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+
+#include "emulator/c64emu/RomChecks.h"
+#include "platform/ReadFile.h"
 
 #include "emulator/c64emu/BuiltInRoms.h"
 
 namespace c64emu {
 namespace {
 
-bool ReadExactly(const std::string& path, size_t size, std::vector<uint8_t>& bytes) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || size_t(info.st_size) != size) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return bytes.size() == size;
+// Read without blocking and bounded by the size it must have: a directory, a FIFO or a link
+// to a device is refused with its reason.
+bool ReadExactly(const std::string& path, size_t size, std::vector<uint8_t>& bytes, std::string& why) {
+  if (!platform::ReadWholeFile(path, bytes, &why, size)) return false;
+  if (bytes.size() == size) return true;
+  why = "is " + std::to_string(bytes.size()) + " bytes, not " + std::to_string(size);
+  return false;
 }
 
 }  // namespace
@@ -32,11 +31,20 @@ bool ReadRomFiles(const std::string& dir, RomFiles& roms, std::string& error) {
                {"Char ROM", 4096, &roms.Character},
                {"1541 ROM", 16384, &roms.Drive}};
   for (const auto& file : files) {
-    if (!ReadExactly(dir + file.Name, file.Size, *file.Bytes)) {
+    std::string why;
+    if (!ReadExactly(dir + file.Name, file.Size, *file.Bytes, why)) {
       // No file at all: the program's own ROM, where it carries one.
-      if (!std::filesystem::exists(dir + file.Name) && BuiltInRom(file.Name, file.Size, *file.Bytes))
+      std::error_code ec;
+      if (!std::filesystem::exists(dir + file.Name, ec) && BuiltInRom(file.Name, file.Size, *file.Bytes))
         continue;
-      error = std::string("Can't find '") + file.Name + "'.";
+      error = std::string("Can't find '") + file.Name + "'." + (why.empty() ? "" : " (It " + why + ".)");
+      return false;
+    }
+  }
+  for (const auto& [name, problem] : {std::pair{"Kernal ROM", KernalRomProblem(roms.Kernal)},
+                                      std::pair{"Basic ROM", BasicRomProblem(roms.Basic)}}) {
+    if (!problem.empty()) {
+      error = std::string("'") + name + "' is " + problem + ".";
       return false;
     }
   }

@@ -99,7 +99,12 @@ Session::~Session() {
 
 bool Session::Start(const SessionOptions& options) {
   std::vector<std::string> problems;
-  FPrefs = ReadPrefsFile("Frodo.fpr", &problems);
+  std::string prefsError;
+  FPrefs = ReadPrefsFile("Frodo.fpr", &problems, &prefsError);
+  if (!prefsError.empty()) {
+    platform::MessageBoxA("Can't read 'Frodo.fpr': " + prefsError + ".", Caption);
+    return false;
+  }
   for (const std::string& problem : problems) std::cerr << "c64emu: Frodo.fpr " << problem << " (skipped)\n";
 
   RomFiles roms;
@@ -135,7 +140,7 @@ bool Session::Start(const SessionOptions& options) {
   }
   if (!FDrive.LoadRom(roms.Drive, &error)) std::cerr << "c64emu: 1541 ROM: " << error << "; drive 8 is off\n";
   if (FPrefs.DriveType8 != "D64")
-    std::cerr << "c64emu: DriveType8 " << FPrefs.DriveType8
+    std::cerr << "c64emu: DriveType8 " << Shortened(FPrefs.DriveType8)
               << " is not supported; drive 8 takes D64 images\n";
   if (!FDrive.Attach(FPrefs.DrivePath8, &error)) std::cerr << "c64emu: " << error << "; drive 8 is empty\n";
 
@@ -270,12 +275,14 @@ void Session::Run(const std::atomic<bool>& stop) {
     if (!(IsWarping() || !FPrefs.LimitSpeed) || Difference(now, lastPump) >= 5000000) {
       lastPump = now;
       if (Window && !Window->Pump(events)) break;
-      while (auto message = FEndpoint.Poll())
-        Queue->Post({message->Message, message->WParam, message->LParam}, handle);
+      std::optional<platform::WindowMessage> message;
+      for (size_t taken = 0;
+           taken < PostedKeyQueue::TakenPerFrame && !Queue->Full() && (message = FEndpoint.Poll()); taken++)
+        Queue->Post({message->Message, message->WParam, message->LParam});
     }
     if (!Paused) {
       Input.HandOn([this] { return Typer.Idle(); }, [this] { return Queue->Waiting() == 0; },
-                   [&](const PostedMessage& m) { Queue->Post(m, handle); },
+                   [this](const PostedMessage& m) { Queue->Post(m); },
                    [this](char c) { Typer.Type(c); });
       Queue->HandleDue(FFrame++, handle);
       if (Typer.Step()) ApplyKeys();

@@ -31,10 +31,10 @@ TEST(Prefs, ReadsTheKeysThatMatterAndReportsBadLines) {
   EXPECT_FALSE(prefs.LimitSpeed) << "a bad later line leaves the value alone";
   EXPECT_EQ(prefs.SkipFrames, 1) << "raised to 1: every frame is drawn";
   EXPECT_EQ(prefs.SIDType, "NONE");
-  EXPECT_EQ(problems,
-            (std::vector<std::string>{
-                "line 11: expected \"Key = Value\"", "line 12: expected \"Key = Value\"",
-                "line 13: LimitSpeed must be TRUE or FALSE", "line 14: SkipFrames must be a number"}));
+  EXPECT_EQ(problems, (std::vector<std::string>{"line 11: expected \"Key = Value\"",
+                                                "line 12: expected \"Key = Value\"",
+                                                "line 13: LimitSpeed must be TRUE or FALSE, not \"maybe\"",
+                                                "line 14: SkipFrames must be a number, not \"lots\""}));
 }
 
 TEST(Prefs, MissingFileGivesDefaults) {
@@ -147,7 +147,7 @@ std::vector<std::pair<int64_t, c64emu::PostedMessage>> HandledFrames(
   std::vector<std::pair<int64_t, c64emu::PostedMessage>> handled;
   int64_t frame = 0;
   auto handle = [&](const c64emu::PostedMessage& m) { handled.emplace_back(frame, m); };
-  for (const auto& m : burst) queue->Post(m, handle);
+  for (const auto& m : burst) queue->Post(m);
   for (; frame < 100 && queue->Waiting() > 0; ++frame) queue->HandleDue(frame, handle);
   return handled;
 }
@@ -180,21 +180,34 @@ TEST(PostedKeyQueue, BurstIsTypedKeyByKeyInOrder) {
   }
 }
 
-TEST(PostedKeyQueue, FullQueueHandsOnTheOldestAtOnce) {
+// A window's queue holds 10000 messages; a burst that size (5000 keys, as a show that fell far
+// behind posts them) is kept whole and typed key by key, in order, none handled early.
+TEST(PostedKeyQueue, TenThousandMessageBurstIsTypedWholeAndInOrder) {
+  constexpr int64_t Up = int64_t(3) << 30;
+  std::vector<c64emu::PostedMessage> burst;
+  for (int i = 0; i < 5000; ++i) {
+    platform::WPARAM key = platform::WPARAM('A' + i % 26);
+    burst.push_back({platform::WM_KEYDOWN, key, 0});
+    burst.push_back({platform::WM_KEYUP, key, Up});
+  }
+  ASSERT_GE(c64emu::PostedKeyQueue::Capacity, burst.size());
   auto queue = std::make_unique<c64emu::PostedKeyQueue>();
-  std::vector<c64emu::PostedMessage> handled;
-  auto handle = [&](const c64emu::PostedMessage& m) { handled.push_back(m); };
-  queue->HandleDue(0, handle);
-  queue->Post({platform::WM_KEYDOWN, 'A', 0}, handle);  // handled at frame 0 below
-  queue->HandleDue(0, handle);
-  ASSERT_EQ(handled.size(), 1u);
-  for (size_t i = 0; i < c64emu::PostedKeyQueue::Capacity; ++i)
-    queue->Post({platform::WM_KEYUP, 'A', int64_t(3) << 30}, handle);  // the first waits for A's three frames
-  EXPECT_EQ(handled.size(), 1u);
-  EXPECT_EQ(queue->Waiting(), c64emu::PostedKeyQueue::Capacity);
-  queue->Post({platform::WM_KEYDOWN, 'Z', 0}, handle);
-  EXPECT_EQ(handled.size(), 2u) << "the oldest went through to make room";
-  EXPECT_EQ(queue->Waiting(), c64emu::PostedKeyQueue::Capacity);
+  std::vector<std::pair<int64_t, c64emu::PostedMessage>> handled;
+  int64_t frame = -1;  // handled while posting
+  auto handle = [&](const c64emu::PostedMessage& m) { handled.emplace_back(frame, m); };
+  for (const auto& m : burst) EXPECT_TRUE(queue->Post(m));
+  EXPECT_TRUE(queue->Full());
+  EXPECT_FALSE(queue->Post({platform::WM_KEYDOWN, 'Z', 0})) << "full: the message stays with its sender";
+  for (frame = 0; frame < 100000 && queue->Waiting() > 0; ++frame) queue->HandleDue(frame, handle);
+  ASSERT_EQ(handled.size(), burst.size());
+  for (size_t i = 0; i < burst.size(); ++i) {
+    ASSERT_GE(handled[i].first, 0) << i << " handled before its time";
+    ASSERT_EQ(handled[i].second.Message, burst[i].Message) << i;
+    ASSERT_EQ(handled[i].second.WParam, burst[i].WParam) << i;
+    if (i % 2 == 1) {
+      ASSERT_GE(handled[i].first - handled[i - 1].first, emulator::KeyDownFrames) << i;
+    }
+  }
 }
 
 }  // namespace

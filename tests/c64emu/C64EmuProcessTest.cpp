@@ -2,6 +2,7 @@
 // "Frodo", and the shared block read through sharedthing.dll.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -256,6 +257,45 @@ TEST(C64Emu, EachWrongSizedRomStopsItWithItsMessageAndNoWindow) {
       EXPECT_FALSE(fs::exists(dir.RuntimeDir() + "/Frodo"));
     }
   }
+}
+
+// An input that is no regular file (or a KERNAL that is none) ends it at once with status 1
+// and a message naming the file: no abort, no hang on a FIFO, no reading /dev/zero for ever.
+TEST(C64Emu, InputsThatAreNoRegularFileStopItWithAMessage) {
+  for (const char* name : {"Frodo.fpr", "sharedthing.dll", "Kernal ROM"}) {
+    for (const char* kind : {"directory", "FIFO", "link to /dev/zero"}) {
+      SCOPED_TRACE(std::string(name) + " as a " + kind);
+      EmulatorDir dir;
+      const std::string path = dir.Path() + name;
+      dir.Remove(name);
+      if (std::string(kind) == "directory") fs::create_directory(path);
+      if (std::string(kind) == "FIFO") {
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+      }
+      if (std::string(kind) == "link to /dev/zero") fs::create_symlink("/dev/zero", path);
+      EmulatorProcess emulator(dir);
+      EXPECT_EQ(emulator.WaitForExit(), 1);
+      EXPECT_NE(emulator.Stderr().find(std::string("'") + name + "'"), std::string::npos)
+          << emulator.Stderr();
+      EXPECT_FALSE(fs::exists(dir.RuntimeDir() + "/Frodo"));
+    }
+  }
+  EmulatorDir dir;
+  dir.Write("Kernal ROM", std::vector<uint8_t>(8192, 0));
+  EmulatorProcess emulator(dir);
+  EXPECT_EQ(emulator.WaitForExit(), 1);
+  EXPECT_NE(emulator.Stderr().find("'Kernal ROM' is not a KERNAL ROM"), std::string::npos)
+      << emulator.Stderr();
+}
+
+TEST(C64Emu, DiskThatIsAFifoLeavesTheDriveEmpty) {
+  EmulatorDir dir;
+  dir.Remove("ALEA.D64");
+  ASSERT_EQ(mkfifo((dir.Path() + "ALEA.D64").c_str(), 0600), 0);
+  EmulatorProcess emulator(dir);
+  EXPECT_NE(emulator.WaitForWindow(), nullptr) << emulator.Stderr();
+  EXPECT_TRUE(WaitFor([&] { return emulator.Stderr().find("drive 8 is empty") != std::string::npos; }))
+      << emulator.Stderr();
 }
 
 TEST(C64Emu, MissingOrBrokenLibraryStopsItWithAMessage) {

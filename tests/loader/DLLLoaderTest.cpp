@@ -12,10 +12,13 @@
 
 #include "loader/DLLLoader.h"
 #include "loader/Kernel32.h"
+#include "loader/PEFormat.h"
 #include "loader/sharedthing.h"
 #include "tests/loader/LoaderTestSupport.h"
 
 namespace {
+
+const TAddressRangeHeld PreferredBaseHeld(CrossCompiledImageBase, 0x1000000);
 
 template <typename Function>
 Function Export(const TDLLLoader& loader, const char* name) {
@@ -38,6 +41,7 @@ class TestDll : public ::testing::Test {
 };
 
 TEST_F(TestDll, ExportsRunAndDataIsRelocated) {
+  ASSERT_TRUE(PreferredBaseHeld.Held());
   EXPECT_NE(Loader.ImageBaseDelta, 0) << "the image landed at its preferred base";
   EXPECT_EQ(Export<TAddFunction>(Loader, "Add")(2, 40), 42);
   EXPECT_EQ(Export<TIntFunction>(Loader, "Alpha")(), 1);
@@ -204,6 +208,25 @@ TEST(SharedThingDll, ExportsItsTwoFunctionsAndImportsOnlyKernel32) {
   for (const auto& entry : library.Loader.Imports[0].Entries) names.push_back(entry.Name);
   EXPECT_EQ(names, (std::vector<std::string>{"CloseHandle", "CreateFileMappingA", "GetLastError",
                                              "MapViewOfFile", "UnmapViewOfFile"}));
+}
+
+// Two copies in one process (the show's test programs hold several) cannot share a base:
+// the library carries the relocations that let one move.
+TEST(SharedThingDll, CarriesRelocationsAndLoadsAwayFromItsBase) {
+  ASSERT_TRUE(PreferredBaseHeld.Held());
+  TSharedThing library;
+  ASSERT_TRUE(library.Loaded);
+  EXPECT_NE(library.Loader.ImageBaseDelta, 0);
+  const auto* headers = static_cast<const uint8_t*>(library.Loader.ImageBase);
+  pe::TImageDosHeader dosHeader;
+  std::memcpy(&dosHeader, headers, sizeof dosHeader);
+  pe::TImageOptionalHeader64 optional;
+  std::memcpy(&optional, headers + dosHeader.e_lfanew + 4 + sizeof(pe::TImageFileHeader), sizeof optional);
+  EXPECT_NE(optional.DataDirectory[pe::DirectoryBaseRelocation].Size, 0u);
+  std::vector<uint8_t> block(16);
+  library.Set("relocated", 10, 0);
+  library.Get(block.data(), 10, 0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(block.data()), "relocated");
 }
 
 TEST(SharedThingDll, EmbeddedImageIsTheBuiltLibrary) {

@@ -15,6 +15,27 @@ const std::string& UseTestMappingPrefix() {
   return prefix;
 }
 
+TAddressRangeHeld::TAddressRangeHeld(uint64_t base, size_t size) : Size(size) {
+  void* wanted = reinterpret_cast<void*>(uintptr_t(base));
+  void* got =
+      mmap(wanted, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED_NOREPLACE, -1, 0);
+  if (got == wanted)
+    Address = got;
+  else if (got != MAP_FAILED)
+    munmap(got, size);
+}
+
+TAddressRangeHeld::~TAddressRangeHeld() {
+  if (Address != nullptr) munmap(Address, Size);
+}
+
+uint64_t FreeAddress(size_t size) {
+  void* range = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (range == MAP_FAILED) throw std::runtime_error("no address space");
+  munmap(range, size);
+  return reinterpret_cast<uintptr_t>(range);
+}
+
 std::unique_ptr<TMemoryStream> StreamFromFile(const std::string& path) {
   auto stream = std::make_unique<TMemoryStream>();
   if (!stream->LoadFromFile(path)) throw std::runtime_error("cannot read " + path);

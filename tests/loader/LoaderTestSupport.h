@@ -17,6 +17,28 @@ std::unique_ptr<TMemoryStream> StreamFromBytes(const void* bytes, size_t count);
 // Whether the shared memory object behind the mapping name exists right now.
 bool BlockExists(const std::string& mappingName);
 
+// Keeps an address range mapped (with no access) while it lives, so that an image whose
+// preferred base lies in it has to be moved and relocated.
+class TAddressRangeHeld {
+ public:
+  TAddressRangeHeld(uint64_t base, size_t size);
+  ~TAddressRangeHeld();
+  TAddressRangeHeld(const TAddressRangeHeld&) = delete;
+  TAddressRangeHeld& operator=(const TAddressRangeHeld&) = delete;
+  bool Held() const { return Address != nullptr; }
+
+ private:
+  void* Address = nullptr;
+  size_t Size = 0;
+};
+
+// The preferred base of the libraries the cross compiler builds here, held by the loader
+// tests for their whole run: every load of them shows relocation.
+constexpr uint64_t CrossCompiledImageBase = 0x180000000;
+
+// An address at which `size` bytes are free right now.
+uint64_t FreeAddress(size_t size);
+
 // Holds open the block in which testdll.dll counts the calls of its entry point.
 class TCallCounter {
  public:

@@ -77,6 +77,19 @@ TEST(SyntheticImage, ValidImageLoadsRelocatedLinkedAndIndexed) {
   EXPECT_EQ(std::memcmp(loader.ImageBase, "MZ", 2), 0) << "headers are mapped";
 }
 
+TEST(SyntheticImage, ImageWhosePreferredBaseIsFreeLandsThereAndNeedsNoRelocations) {
+  TImageBuilder image = ValidImage();
+  // The bottom of a large free range: not where the system would place a small one itself.
+  image.PreferredBase = FreeAddress(0x40000000);
+  Put64(image.Sections[Data].Data, 0, image.PreferredBase + 0x1000);
+  image.Directories[pe::DirectoryBaseRelocation] = {0, 0};
+  TDLLLoader loader;
+  ASSERT_TRUE(Load(loader, image));
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(loader.ImageBase), image.PreferredBase);
+  EXPECT_EQ(loader.ImageBaseDelta, 0);
+  EXPECT_EQ(Read<uint64_t>(loader, 0x2000), image.PreferredBase + 0x1000);
+}
+
 TEST(SyntheticImage, RelocationsOfEveryKindAddTheirPartOfTheDelta) {
   TImageBuilder image = ValidImage();
   std::vector<uint8_t>& data = image.Sections[Data].Data;
@@ -217,10 +230,18 @@ TEST(SyntheticImage, DirectoriesBeyondTheirCountAreAbsent) {
   image.Directories[pe::DirectoryImport].VirtualAddress = 0x9000;
   std::vector<uint8_t> bytes = image.Build();
   Put32(bytes, OptionalHeaderOffset + 108, 1);
+  {
+    TDLLLoader loader;  // its base taken and its relocations absent: it cannot move
+    EXPECT_FALSE(loader.Load(StreamFromBytes(bytes.data(), bytes.size()).get()));
+  }
+  image.PreferredBase = FreeAddress(0x40000000);
+  bytes = image.Build();
+  Put32(bytes, OptionalHeaderOffset + 108, 1);
   TDLLLoader loader;
   ASSERT_TRUE(loader.Load(StreamFromBytes(bytes.data(), bytes.size()).get()));
+  EXPECT_EQ(loader.ImageBaseDelta, 0);
   EXPECT_TRUE(loader.Imports.empty());
-  EXPECT_EQ(Read<uint64_t>(loader, 0x2000), image.PreferredBase + 0x1000) << "not relocated";
+  EXPECT_EQ(Read<uint64_t>(loader, 0x2000), ValidImage().PreferredBase + 0x1000) << "not relocated";
   EXPECT_EQ(loader.FindExport("Entry"), loader.ConvertPointer(0x1000));
 }
 
@@ -298,6 +319,13 @@ const TBrokenImage BrokenImages[] = {
      [](auto& i) { i.Directories[pe::DirectoryBaseRelocation].VirtualAddress = 0; }, nullptr},
     {"relocation directory of size 0", [](auto& i) { i.Directories[pe::DirectoryBaseRelocation].Size = 0; },
      nullptr},
+    {"no relocation directory and its base taken",
+     [](auto& i) {
+       i.Directories[pe::DirectoryBaseRelocation] = {0, 0};
+     },
+     nullptr},
+    {"export directory running past the image",
+     [](auto& i) { i.Directories[pe::DirectoryExport].Size = 0xFFFFFFF7; }, nullptr},
     {"relocation directory in no section",
      [](auto& i) { i.Directories[pe::DirectoryBaseRelocation].VirtualAddress = 0x9000; }, nullptr},
     {"import directory in no section",

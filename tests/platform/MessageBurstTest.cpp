@@ -1,5 +1,5 @@
 // A burst of posts while the receiver polls every 20 ms, as the emulator does: every post is
-// accepted, none waits longer than a millisecond, and all arrive in order.
+// accepted and all arrive in order; the longest post and the longest Poll are recorded.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -23,9 +23,16 @@ TEST_F(MessageBurst, TenThousandPostsAreAcceptedAndDeliveredInOrder) {
   constexpr int Posts = 10000;
   std::atomic<bool> done{false};
   std::vector<platform::WPARAM> received;
+  std::chrono::nanoseconds longestPoll{0};
   std::thread receiver([&] {
     for (int idleAfterDone = 0; idleAfterDone < 10;) {
-      while (auto message = endpoint.Poll()) received.push_back(message->WParam);
+      for (;;) {
+        auto start = std::chrono::steady_clock::now();
+        auto message = endpoint.Poll();
+        longestPoll = std::max(longestPoll, std::chrono::steady_clock::now() - start);
+        if (!message) break;
+        received.push_back(message->WParam);
+      }
       if (done) {
         if (received.size() == Posts) break;
         idleAfterDone++;
@@ -47,6 +54,8 @@ TEST_F(MessageBurst, TenThousandPostsAreAcceptedAndDeliveredInOrder) {
   EXPECT_EQ(accepted, Posts);
   RecordProperty("longest_post_us",
                  int(std::chrono::duration_cast<std::chrono::microseconds>(longest).count()));
+  RecordProperty("longest_poll_us",
+                 int(std::chrono::duration_cast<std::chrono::microseconds>(longestPoll).count()));
   ASSERT_EQ(received.size(), size_t(Posts));
   for (int i = 0; i < Posts; i++)
     ASSERT_EQ(received[size_t(i)], platform::WPARAM(i)) << "out of order at " << i;

@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -135,9 +136,12 @@ class EventReplay {
         Keys.Apply(board.Keyboard);
       }
     };
+    // What a full queue cannot take yet waits here, in order, as it would in the window's queue.
+    while (!Waiting.empty() && Queue->Post(Waiting.front())) Waiting.pop_front();
     director::ReplayDueEvents(Events, Next, now, [&](const Tdemoevent& e) {
-      Queue->Post({platform::UINT(e.Msg), platform::WPARAM(uint32_t(e.WParam)), platform::LPARAM(e.LParam)},
-                  handle);
+      c64emu::PostedMessage message{platform::UINT(e.Msg), platform::WPARAM(uint32_t(e.WParam)),
+                                    platform::LPARAM(e.LParam)};
+      if (!Waiting.empty() || !Queue->Post(message)) Waiting.push_back(message);
     });
     Queue->HandleDue(int64_t(frame), handle);
   }
@@ -148,6 +152,7 @@ class EventReplay {
   int32_t Next = 0;
   c64emu::KeyState Keys;
   std::unique_ptr<c64emu::PostedKeyQueue> Queue = std::make_unique<c64emu::PostedKeyQueue>();
+  std::deque<c64emu::PostedMessage> Waiting;
 };
 
 std::string Unescape(const std::string& text) {

@@ -38,7 +38,7 @@ OptionParse ParseOutputOption(const char* command, int argc, char** argv, int& i
 
 bool ReadModuleFile(const char* command, const std::string& path, std::vector<uint8_t>& bytes) {
   std::string error;
-  if (platform::ReadWholeFile(path, bytes, &error)) return true;
+  if (platform::ReadWholeFile(path, bytes, &error, MaxModuleBytes)) return true;
   std::fprintf(stderr, "vexoxm %s: cannot read %s: %s\n", command, path.c_str(), error.c_str());
   return false;
 }

@@ -24,8 +24,12 @@ enum class OptionParse { NotShared, Taken, BadValue };
 // "vexoxm COMMAND: ..." on stderr.
 OptionParse ParseOutputOption(const char* command, int argc, char** argv, int& i, OutputOptions& options);
 
+// No module comes near this size (the largest real ones have a few MiB); a larger file is
+// refused before it is read.
+inline constexpr size_t MaxModuleBytes = size_t{64} << 20;
+
 // The file's bytes; false, after one line "vexoxm COMMAND: cannot read PATH: REASON" on stderr,
-// when it is no regular file or cannot be read.
+// when it is no regular file, is larger than MaxModuleBytes or cannot be read.
 bool ReadModuleFile(const char* command, const std::string& path, std::vector<uint8_t>& bytes);
 
 // The song's timeline, worked out on a module of its own: running the song leaves effect

@@ -1,8 +1,10 @@
 // vexoxm render FILE -o OUT.wav: renders a module to a 16-bit PCM WAV file, as fast as the
 // machine allows, until the order list first wraps (or for a given number of seconds).
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,8 +82,11 @@ int RenderCommand(int argc, char** argv) {
     return 1;
   }
   platform::WavWriter wav;
+  errno = 0;
   if (!wav.Open(output, player.SampleRate, player.OutputChannels)) {
-    std::fprintf(stderr, "vexoxm render: cannot create %s\n", output.c_str());
+    const int reason = errno;  // the system's reason, from the open or the header's write
+    std::fprintf(stderr, "vexoxm render: cannot create %s: %s\n", output.c_str(),
+                 reason != 0 ? std::strerror(reason) : "the header could not be written");
     return 1;
   }
 

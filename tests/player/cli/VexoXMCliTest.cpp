@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -110,6 +111,22 @@ TEST_F(VexoXMCliTest, UnreadableInputGetsOneLineAndStatusOne) {
     EXPECT_EQ(run.Output, "vexoxm " + args[0] + ": cannot read " + directory + ": is a directory\n");
   }
   EXPECT_NE(access(wav.c_str(), F_OK), 0);
+}
+
+TEST_F(VexoXMCliTest, AFileFarLargerThanAModuleIsRefusedUnread) {
+  const std::string huge = platform::TempPath() + "huge.xm";
+  std::ofstream{huge};
+  std::filesystem::resize_file(huge, (uintmax_t(64) << 20) + 1);  // sparse: costs nothing
+  const Result run = RunTool({"info", huge});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Output, "vexoxm info: cannot read " + huge + ": is 67108865 bytes, more than 67108864\n");
+}
+
+TEST_F(VexoXMCliTest, AnOutputThatCannotBeCreatedSaysWhy) {
+  const std::string wav = platform::TempPath() + "no/such/folder/out.wav";
+  const Result run = RunTool({"render", SongPath, "-o", wav});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Output, "vexoxm render: cannot create " + wav + ": No such file or directory\n");
 }
 
 TEST_F(VexoXMCliTest, RenderSecondsHaveOneLimitInHelpAndError) {
