@@ -1,5 +1,5 @@
 // The viewer window: SDL2 with an OpenGL 3.3 core context. The scene is drawn into an offscreen
-// multisampled picture of Width:Height's shape, resolved, and scaled into the window with its
+// picture of Width:Height's shape, its edges smoothed, and scaled into the window with its
 // shape kept.
 #include "scene/GLFullScreenViewer.h"
 
@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "scene/EdgeSmoothing.h"
 #include "scene/GLScene.h"
 #include "scene/Renderer.h"
 
@@ -55,6 +56,7 @@ void TGLFullScreenViewer::Activate() {
   FShownCursor = Cursor;
   try {
     FRenderer = std::make_unique<scene::Renderer>();
+    FSmoothing = std::make_unique<scene::EdgeSmoothing>();
   } catch (...) {
     Deactivate();
     throw;
@@ -73,6 +75,7 @@ void TGLFullScreenViewer::Deactivate() {
   if (!FWindow) return;
   if (FContext) {
     FRenderer.reset();
+    FSmoothing.reset();
     DeletePictureBuffers();
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(FContext));
   }
@@ -105,18 +108,19 @@ void TGLFullScreenViewer::ChoosePictureSize() {
 }
 
 void TGLFullScreenViewer::MakePictureBuffers() {
-  GLint maxSamples = 0;
-  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-  const GLsizei samples = std::clamp(Samples, 0, static_cast<int>(maxSamples));
   glGenFramebuffers(1, &FFramebuffer);
   glBindFramebuffer(GL_FRAMEBUFFER, FFramebuffer);
-  glGenRenderbuffers(1, &FColorBuffer);
-  glBindRenderbuffer(GL_RENDERBUFFER, FColorBuffer);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, FDrawnWidth, FDrawnHeight);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, FColorBuffer);
+  glGenTextures(1, &FColorTexture);
+  glBindTexture(GL_TEXTURE_2D, FColorTexture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, FDrawnWidth, FDrawnHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, FColorTexture, 0);
   glGenRenderbuffers(1, &FDepthBuffer);
   glBindRenderbuffer(GL_RENDERBUFFER, FDepthBuffer);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, FDrawnWidth, FDrawnHeight);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, FDrawnWidth, FDrawnHeight);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, FDepthBuffer);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
     throw scene::Error("offscreen picture incomplete");
@@ -133,9 +137,10 @@ void TGLFullScreenViewer::MakePictureBuffers() {
 void TGLFullScreenViewer::DeletePictureBuffers() {
   for (unsigned* framebuffer : {&FFramebuffer, &FResolveFramebuffer})
     if (*framebuffer) glDeleteFramebuffers(1, framebuffer);
-  for (unsigned* buffer : {&FColorBuffer, &FDepthBuffer, &FResolveBuffer})
+  for (unsigned* buffer : {&FDepthBuffer, &FResolveBuffer})
     if (*buffer) glDeleteRenderbuffers(1, buffer);
-  FFramebuffer = FColorBuffer = FDepthBuffer = FResolveFramebuffer = FResolveBuffer = 0;
+  if (FColorTexture) glDeleteTextures(1, &FColorTexture);
+  FFramebuffer = FColorTexture = FDepthBuffer = FResolveFramebuffer = FResolveBuffer = 0;
 }
 
 void TGLFullScreenViewer::PresentRect(int& x, int& y, int& w, int& h) const {
@@ -214,11 +219,15 @@ void TGLFullScreenViewer::RenderToBuffer() {
   if (!FActive || !Scene) return;
   glBindFramebuffer(GL_FRAMEBUFFER, FFramebuffer);
   FRenderer->Render(*Scene, Camera, FDrawnWidth, FDrawnHeight, BackgroundColor, AmbientColor);
-  // The samples resolved into the plain picture that is shown and read.
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, FFramebuffer);
+  // The finished picture, which is shown and read: smoothed, or copied as drawn.
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FResolveFramebuffer);
-  glBlitFramebuffer(0, 0, FDrawnWidth, FDrawnHeight, 0, 0, FDrawnWidth, FDrawnHeight, GL_COLOR_BUFFER_BIT,
-                    GL_NEAREST);
+  if (AntiAlias) {
+    FSmoothing->Apply(FColorTexture, FDrawnWidth, FDrawnHeight);
+  } else {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, FFramebuffer);
+    glBlitFramebuffer(0, 0, FDrawnWidth, FDrawnHeight, 0, 0, FDrawnWidth, FDrawnHeight, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+  }
 }
 
 void TGLFullScreenViewer::Render() {

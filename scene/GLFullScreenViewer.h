@@ -1,7 +1,7 @@
 #pragma once
 // The viewer: an SDL2 window with an OpenGL 3.3 core context. The scene is drawn into an
-// offscreen picture of Width:Height's shape (1024 x 768 unless chosen otherwise, multisampled)
-// and scaled into the window with its shape kept (black bars). Full screen uses the desktop's
+// offscreen picture of Width:Height's shape (1024 x 768 unless chosen otherwise), its edges
+// smoothed, and scaled into the window with its shape kept (black bars). Full screen uses the desktop's
 // own mode; mouse positions are given in Width x Height coordinates whatever the picture's or
 // the window's size.
 #include <cstdint>
@@ -15,8 +15,9 @@
 class TGLCamera;
 class TGLScene;
 namespace scene {
+class EdgeSmoothing;
 class Renderer;
-}
+}  // namespace scene
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 enum TCursor { crDefault, crNone };
@@ -32,7 +33,7 @@ class TGLFullScreenViewer {
   // The picture's pixels. 0 x 0 chooses: Width x Height on a software renderer, which cannot
   // afford more, otherwise the largest Width:Height rectangle the drawable holds.
   int PictureWidth = 0, PictureHeight = 0;
-  int Samples = 4;         // multisampling of the picture (0: none); capped by what GL offers
+  bool AntiAlias = true;   // a smoothing pass over the drawn picture
   bool FullScreen = true;  // false: a window of Width x Height
   bool VSync = true;
   TColor BackgroundColor{0, 0, 0, 1};
@@ -83,8 +84,9 @@ class TGLFullScreenViewer {
   void* FWindow = nullptr;   // SDL_Window*
   void* FContext = nullptr;  // SDL_GLContext
   std::unique_ptr<scene::Renderer> FRenderer;
-  // The offscreen picture: drawn into the multisampled buffers, resolved into the plain one.
-  unsigned FFramebuffer = 0, FColorBuffer = 0, FDepthBuffer = 0;
+  std::unique_ptr<scene::EdgeSmoothing> FSmoothing;
+  // The offscreen picture: drawn into a texture, smoothed (or copied) into the finished one.
+  unsigned FFramebuffer = 0, FColorTexture = 0, FDepthBuffer = 0;
   unsigned FResolveFramebuffer = 0, FResolveBuffer = 0;
   int FDrawnWidth = 0, FDrawnHeight = 0;
   bool FActive = false;

@@ -163,6 +163,40 @@ out vec4 fragColor;
 void main() { fragColor = uColor; }
 )";
 
+// A full-screen triangle from the vertex number; no vertex data.
+const char* kEdgeVertex = R"(#version 330 core
+out vec2 vUV;
+void main() {
+  vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+  vUV = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Edge smoothing after the picture is drawn: four reads between the diagonal neighbours (each
+// the mean of four pixels, so together a 3 x 3 tent) and the pixel itself; where their
+// brightness spreads, the pixel moves towards the tent's mean. Five texture reads a pixel and
+// no branch: a software rasteriser runs every branch anyway, and FXAA's nine reads cost twice.
+const char* kEdgeFragment = R"(#version 330 core
+uniform sampler2D uPicture;
+uniform vec2 uTexel;
+in vec2 vUV;
+out vec4 fragColor;
+void main() {
+  const vec3 toLuma = vec3(0.299, 0.587, 0.114);
+  vec3 m = texture(uPicture, vUV).rgb;
+  vec3 nw = texture(uPicture, vUV + vec2(-0.5, -0.5) * uTexel).rgb;
+  vec3 ne = texture(uPicture, vUV + vec2(0.5, -0.5) * uTexel).rgb;
+  vec3 sw = texture(uPicture, vUV + vec2(-0.5, 0.5) * uTexel).rgb;
+  vec3 se = texture(uPicture, vUV + vec2(0.5, 0.5) * uTexel).rgb;
+  vec4 l = vec4(dot(nw, toLuma), dot(ne, toLuma), dot(sw, toLuma), dot(se, toLuma));
+  float lm = dot(m, toLuma);
+  float spread = max(max(max(l.x, l.y), max(l.z, l.w)), lm) - min(min(min(l.x, l.y), min(l.z, l.w)), lm);
+  float edge = smoothstep(0.04, 0.2, spread) * 0.75;
+  fragColor = vec4(mix(m, 0.25 * (nw + ne + sw + se), edge), 1.0);
+}
+)";
+
 GLuint Compile(GLenum type, const char* source) {
   GLuint shader = glCreateShader(type);
   glShaderSource(shader, 1, &source, nullptr);
@@ -205,6 +239,9 @@ GLuint MakeSurfaceProgram(unsigned features) {
 }
 GLuint MakeOutlineProgram() {
   return Link(kOutlineVertex, kOutlineFragment);
+}
+GLuint MakeEdgeSmoothingProgram() {
+  return Link(kEdgeVertex, kEdgeFragment);
 }
 
 }  // namespace scene

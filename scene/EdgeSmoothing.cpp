@@ -1,0 +1,35 @@
+#include "scene/EdgeSmoothing.h"
+
+#include "scene/Shaders.h"
+
+namespace scene {
+
+EdgeSmoothing::EdgeSmoothing() : Program(MakeEdgeSmoothingProgram()) {
+  Picture = glGetUniformLocation(Program, "uPicture");
+  Texel = glGetUniformLocation(Program, "uTexel");
+  glGenVertexArrays(1, &EmptyVertexArray);
+}
+
+EdgeSmoothing::~EdgeSmoothing() {
+  glDeleteVertexArrays(1, &EmptyVertexArray);
+  glDeleteProgram(Program);
+}
+
+void EdgeSmoothing::Apply(GLuint texture, int width, int height) {
+  glViewport(0, 0, width, height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(Program);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glUniform1i(Picture, 0);
+  glUniform2f(Texel, 1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
+  glBindVertexArray(EmptyVertexArray);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  glEnable(GL_DEPTH_TEST);
+}
+
+}  // namespace scene
