@@ -123,7 +123,8 @@ void AddExtrusion(MeshBuilder& b, const Outline& input, int axis, float from, fl
       float u0 = perimeter > 0 ? walked / perimeter : 0;
       walked += glm::length(outline[j] - outline[i]);
       float u1 = perimeter > 0 ? walked / perimeter : 0;
-      uint32_t a = b.AddVertex(Lift(low[i], axis, lowAt), {u0, 0}), c = b.AddVertex(Lift(low[j], axis, lowAt), {u1, 0});
+      uint32_t a = b.AddVertex(Lift(low[i], axis, lowAt), {u0, 0}),
+               c = b.AddVertex(Lift(low[j], axis, lowAt), {u1, 0});
       uint32_t d = b.AddVertex(Lift(high[j], axis, highAt), {u1, 1}),
                e = b.AddVertex(Lift(high[i], axis, highAt), {u0, 1});
       if (ownGroups) {
