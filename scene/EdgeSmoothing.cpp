@@ -6,7 +6,6 @@ namespace scene {
 
 EdgeSmoothing::EdgeSmoothing() : Program(MakeEdgeSmoothingProgram()) {
   Picture = glGetUniformLocation(Program, "uPicture");
-  Texel = glGetUniformLocation(Program, "uTexel");
   glGenVertexArrays(1, &EmptyVertexArray);
 }
 
@@ -25,7 +24,6 @@ void EdgeSmoothing::Apply(GLuint texture, int width, int height) {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture);
   glUniform1i(Picture, 0);
-  glUniform2f(Texel, 1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
   glBindVertexArray(EmptyVertexArray);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glBindVertexArray(0);

@@ -15,13 +15,12 @@ class EdgeSmoothing {
   EdgeSmoothing(const EdgeSmoothing&) = delete;
   EdgeSmoothing& operator=(const EdgeSmoothing&) = delete;
 
-  // Draws the picture in `texture` (width x height, linear filtering) smoothed into the bound
-  // draw framebuffer.
+  // Draws the picture in `texture` (width x height) smoothed into the bound draw framebuffer.
   void Apply(GLuint texture, int width, int height);
 
  private:
   GLuint Program = 0, EmptyVertexArray = 0;
-  GLint Picture = -1, Texel = -1;
+  GLint Picture = -1;
 };
 
 }  // namespace scene
