@@ -3,7 +3,7 @@
 // sheet of them: the pictures to judge the show's look by.
 //   build/bench/show/show_shots OUTDIR [SHEET.png] [README.png]
 // OUTDIR receives shot-NN.png (1024 x 768); SHEET.png gets the 17 shots at a quarter size,
-// five a row, order 0 at the top left; README.png the hand-over overview (order 16) at full size.
+// five a row, order 0 at the top left; README.png the circling shot (order 9) at full size.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,7 +17,7 @@ namespace {
 constexpr double OrderSeconds = 7.323;
 constexpr int Shots = 17;  // orders 0 to 16: the scripted show up to the hand-over
 constexpr int Columns = 5, Shrink = 4, Gap = 8;
-constexpr int ReadmeOrder = 16;  // the overview with its reflection and help line
+constexpr int ReadmeOrder = 9;  // the camera circling the machines, with their reflection
 
 // The sheet: each shot shrunk by averaging Shrink x Shrink blocks, on a dark grey ground.
 e2e::TPicture ContactSheet(const std::vector<e2e::TPicture>& shots) {
