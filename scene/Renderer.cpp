@@ -657,7 +657,9 @@ void Renderer::Render(TGLScene& scene, const TGLCamera* camera, int width, int h
 
   if (camera) {
     glm::mat4 view = camera->ViewMatrix();
-    s.Projection = camera->ProjectionMatrix(s.Width, s.Height);
+    // The lens sees the same whatever the pixel count: measured on a picture 1024 pixels wide.
+    s.Projection = camera->ProjectionMatrix(static_cast<int>(kHudWidth),
+                                            static_cast<int>(kHudWidth * s.Height / s.Width));
     s.View = view;
     glm::vec3 eye = camera->AbsolutePosition();
     for (const Item& mirror : s.Mirrors) s.DrawReflection(mirror, view, eye);
