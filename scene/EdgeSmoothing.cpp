@@ -6,6 +6,7 @@ namespace scene {
 
 EdgeSmoothing::EdgeSmoothing() : Program(MakeEdgeSmoothingProgram()) {
   Picture = glGetUniformLocation(Program, "uPicture");
+  Origin = glGetUniformLocation(Program, "uOrigin");
   glGenVertexArrays(1, &EmptyVertexArray);
 }
 
@@ -14,8 +15,8 @@ EdgeSmoothing::~EdgeSmoothing() {
   glDeleteProgram(Program);
 }
 
-void EdgeSmoothing::Apply(GLuint texture, int width, int height) {
-  glViewport(0, 0, width, height);
+void EdgeSmoothing::Apply(GLuint texture, int x, int y, int width, int height) {
+  glViewport(x, y, width, height);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_STENCIL_TEST);
   glDisable(GL_BLEND);
@@ -24,6 +25,7 @@ void EdgeSmoothing::Apply(GLuint texture, int width, int height) {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture);
   glUniform1i(Picture, 0);
+  glUniform2i(Origin, x, y);
   glBindVertexArray(EmptyVertexArray);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glBindVertexArray(0);

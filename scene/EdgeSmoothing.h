@@ -15,12 +15,13 @@ class EdgeSmoothing {
   EdgeSmoothing(const EdgeSmoothing&) = delete;
   EdgeSmoothing& operator=(const EdgeSmoothing&) = delete;
 
-  // Draws the picture in `texture` (width x height) smoothed into the bound draw framebuffer.
-  void Apply(GLuint texture, int width, int height);
+  // Draws the picture in `texture` (width x height) smoothed into the bound draw framebuffer,
+  // its bottom left corner at (x, y).
+  void Apply(GLuint texture, int x, int y, int width, int height);
 
  private:
   GLuint Program = 0, EmptyVertexArray = 0;
-  GLint Picture = -1;
+  GLint Picture = -1, Origin = -1;
 };
 
 }  // namespace scene

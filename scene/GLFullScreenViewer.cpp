@@ -219,34 +219,51 @@ void TGLFullScreenViewer::RenderToBuffer() {
   if (!FActive || !Scene) return;
   glBindFramebuffer(GL_FRAMEBUFFER, FFramebuffer);
   FRenderer->Render(*Scene, Camera, FDrawnWidth, FDrawnHeight, BackgroundColor, AmbientColor);
-  // The finished picture, which is shown and read: smoothed, or copied as drawn.
+  Finish();
+}
+
+// The finished picture, which is read: smoothed, or copied as drawn.
+void TGLFullScreenViewer::Finish() {
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FResolveFramebuffer);
   if (AntiAlias) {
-    FSmoothing->Apply(FColorTexture, FDrawnWidth, FDrawnHeight);
+    FSmoothing->Apply(FColorTexture, 0, 0, FDrawnWidth, FDrawnHeight);
   } else {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, FFramebuffer);
     glBlitFramebuffer(0, 0, FDrawnWidth, FDrawnHeight, 0, 0, FDrawnWidth, FDrawnHeight, GL_COLOR_BUFFER_BIT,
                       GL_NEAREST);
   }
+  FFinished = true;
 }
 
 void TGLFullScreenViewer::Render() {
   if (!FActive) return;
-  RenderToBuffer();
   int x, y, w, h;
   PresentRect(x, y, w, h);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, FResolveFramebuffer);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);
   glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glBlitFramebuffer(0, 0, FDrawnWidth, FDrawnHeight, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
-                    w == FDrawnWidth && h == FDrawnHeight ? GL_NEAREST : GL_LINEAR);
+  if (AntiAlias && Scene && w == FDrawnWidth && h == FDrawnHeight) {
+    // Shown pixel for pixel: the smoothing pass draws straight into the window, which saves a
+    // full-picture copy per frame; the picture to read is finished only when asked for.
+    glBindFramebuffer(GL_FRAMEBUFFER, FFramebuffer);
+    FRenderer->Render(*Scene, Camera, FDrawnWidth, FDrawnHeight, BackgroundColor, AmbientColor);
+    FFinished = false;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    if (x != 0 || y != 0) glClear(GL_COLOR_BUFFER_BIT);
+    FSmoothing->Apply(FColorTexture, x, y, w, h);
+  } else {
+    RenderToBuffer();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, FResolveFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBlitFramebuffer(0, 0, FDrawnWidth, FDrawnHeight, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
+                      w == FDrawnWidth && h == FDrawnHeight ? GL_NEAREST : GL_LINEAR);
+  }
   SDL_GL_SwapWindow(static_cast<SDL_Window*>(FWindow));
 }
 
 void TGLFullScreenViewer::ReadPixels(std::vector<uint8_t>& rgba) {
   if (!FActive) return;
+  if (!FFinished) Finish();
   rgba.resize(static_cast<size_t>(FDrawnWidth) * FDrawnHeight * 4);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, FResolveFramebuffer);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);

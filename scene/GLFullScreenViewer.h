@@ -78,6 +78,7 @@ class TGLFullScreenViewer {
   void ToPicture(int windowX, int windowY, int& x, int& y) const;
   void PresentRect(int& x, int& y, int& w, int& h) const;
   void ChoosePictureSize();
+  void Finish();
   void MakePictureBuffers();
   void DeletePictureBuffers();
 
@@ -89,6 +90,7 @@ class TGLFullScreenViewer {
   unsigned FFramebuffer = 0, FColorTexture = 0, FDepthBuffer = 0;
   unsigned FResolveFramebuffer = 0, FResolveBuffer = 0;
   int FDrawnWidth = 0, FDrawnHeight = 0;
+  bool FFinished = false;  // the finished picture holds the last drawing
   bool FActive = false;
   bool FLeftDown = false;
   int FShownCursor = -1;  // the Cursor last applied to the window

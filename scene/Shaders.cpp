@@ -178,10 +178,11 @@ void main() {
 // five between pixels) cost it twice as much.
 const char* kEdgeFragment = R"(#version 330 core
 uniform sampler2D uPicture;
+uniform ivec2 uOrigin;  // where the picture's corner lands in the target
 out vec4 fragColor;
 void main() {
   const vec3 toLuma = vec3(0.299, 0.587, 0.114);
-  ivec2 p = ivec2(gl_FragCoord.xy);
+  ivec2 p = ivec2(gl_FragCoord.xy) - uOrigin;
   ivec2 last = textureSize(uPicture, 0) - 1;
   vec3 m = texelFetch(uPicture, p, 0).rgb;
   vec3 w = texelFetch(uPicture, ivec2(max(p.x - 1, 0), p.y), 0).rgb;
