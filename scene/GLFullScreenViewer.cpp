@@ -97,7 +97,7 @@ void TGLFullScreenViewer::ChoosePictureSize() {
   // Software rasterisers pay for every pixel on the CPU: they keep the picture's own size.
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const std::string name = renderer ? renderer : "";
-  for (const char* software : {"llvmpipe", "softpipe", "Software", "swrast", "SVGA3D"})
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
     if (name.find(software) != std::string::npos) return;
   int x, y, w, h;
   PresentRect(x, y, w, h);
