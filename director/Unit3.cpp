@@ -159,6 +159,8 @@ void TDataModule3::SetUp() {
   FMusicLoaded = MusicPlayer->Module->LoadFromResource("monday") ? 1 : 0;  // played from the first frame
   GLFullScreenViewer1->Cursor = crNone;
   GLFullScreenViewer1->FullScreen = !FOptions.Windowed;
+  GLFullScreenViewer1->PictureWidth = FOptions.PictureWidth;
+  GLFullScreenViewer1->PictureHeight = FOptions.PictureHeight;
   GLFullScreenViewer1->Activate();
 
   WaitForEmulator();

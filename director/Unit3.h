@@ -22,10 +22,11 @@ class TVexoXM;
 // The one music player of the show; created by SetUp, destroyed when the show ends.
 extern TVexoXM* MusicPlayer;
 
-// How this run shows itself: full screen (default) or a 1024 x 768 window, and whether the
-// figures are printed at the end.
+// How this run shows itself: full screen (default) or a 1024 x 768 window, the picture's size
+// in pixels (0 x 0: the viewer chooses), and whether the figures are printed at the end.
 struct TShowOptions {
   bool Windowed = false;
+  int PictureWidth = 0, PictureHeight = 0;
   bool Stats = false;
 };
 

@@ -1,5 +1,6 @@
 // The viewer window: SDL2 with an OpenGL 3.3 core context. The scene is drawn into an offscreen
-// Width x Height picture, which is scaled into the window with its shape kept.
+// picture of Width:Height's shape, its edges smoothed, and scaled into the window with its
+// shape kept.
 #include "scene/GLFullScreenViewer.h"
 
 #include <SDL.h>
@@ -7,7 +8,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "scene/EdgeSmoothing.h"
 #include "scene/GLScene.h"
 #include "scene/Renderer.h"
 
@@ -37,8 +40,9 @@ void TGLFullScreenViewer::Activate() {
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
   if (FullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;  // the desktop's own mode: no mode switch
-  SDL_Window* window =
-      SDL_CreateWindow(Caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Width, Height, flags);
+  const bool sized = PictureWidth > 0 && PictureHeight > 0;
+  SDL_Window* window = SDL_CreateWindow(Caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        sized ? PictureWidth : Width, sized ? PictureHeight : Height, flags);
   if (!window) throw scene::Error(std::string("cannot open the window: ") + SDL_GetError());
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (!context) {
@@ -52,23 +56,17 @@ void TGLFullScreenViewer::Activate() {
   FShownCursor = Cursor;
   try {
     FRenderer = std::make_unique<scene::Renderer>();
+    FSmoothing = std::make_unique<scene::EdgeSmoothing>();
   } catch (...) {
     Deactivate();
     throw;
   }
-  glGenFramebuffers(1, &FFramebuffer);
-  glBindFramebuffer(GL_FRAMEBUFFER, FFramebuffer);
-  glGenRenderbuffers(1, &FColorBuffer);
-  glBindRenderbuffer(GL_RENDERBUFFER, FColorBuffer);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, Width, Height);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, FColorBuffer);
-  glGenRenderbuffers(1, &FDepthBuffer);
-  glBindRenderbuffer(GL_RENDERBUFFER, FDepthBuffer);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, Width, Height);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, FDepthBuffer);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+  try {
+    ChoosePictureSize();
+    MakePictureBuffers();
+  } catch (...) {
     Deactivate();
-    throw scene::Error("offscreen picture incomplete");
+    throw;
   }
   FActive = true;
 }
@@ -77,10 +75,8 @@ void TGLFullScreenViewer::Deactivate() {
   if (!FWindow) return;
   if (FContext) {
     FRenderer.reset();
-    if (FFramebuffer) glDeleteFramebuffers(1, &FFramebuffer);
-    if (FColorBuffer) glDeleteRenderbuffers(1, &FColorBuffer);
-    if (FDepthBuffer) glDeleteRenderbuffers(1, &FDepthBuffer);
-    FFramebuffer = FColorBuffer = FDepthBuffer = 0;
+    FSmoothing.reset();
+    DeletePictureBuffers();
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(FContext));
   }
   SDL_DestroyWindow(static_cast<SDL_Window*>(FWindow));
@@ -88,6 +84,63 @@ void TGLFullScreenViewer::Deactivate() {
   FWindow = nullptr;
   FContext = nullptr;
   FActive = false;
+}
+
+void TGLFullScreenViewer::ChoosePictureSize() {
+  FDrawnWidth = Width;
+  FDrawnHeight = Height;
+  if (PictureWidth > 0 && PictureHeight > 0) {
+    FDrawnWidth = PictureWidth;
+    FDrawnHeight = PictureHeight;
+    return;
+  }
+  // Software rasterisers pay for every pixel on the CPU: they keep the picture's own size.
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string name = renderer ? renderer : "";
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+    if (name.find(software) != std::string::npos) return;
+  int x, y, w, h;
+  PresentRect(x, y, w, h);
+  if (w > 0 && h > 0) {
+    FDrawnWidth = w;
+    FDrawnHeight = h;
+  }
+}
+
+void TGLFullScreenViewer::MakePictureBuffers() {
+  glGenFramebuffers(1, &FFramebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, FFramebuffer);
+  glGenTextures(1, &FColorTexture);
+  glBindTexture(GL_TEXTURE_2D, FColorTexture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, FDrawnWidth, FDrawnHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, FColorTexture, 0);
+  glGenRenderbuffers(1, &FDepthBuffer);
+  glBindRenderbuffer(GL_RENDERBUFFER, FDepthBuffer);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, FDrawnWidth, FDrawnHeight);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, FDepthBuffer);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    throw scene::Error("offscreen picture incomplete");
+  glGenFramebuffers(1, &FResolveFramebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, FResolveFramebuffer);
+  glGenRenderbuffers(1, &FResolveBuffer);
+  glBindRenderbuffer(GL_RENDERBUFFER, FResolveBuffer);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, FDrawnWidth, FDrawnHeight);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, FResolveBuffer);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    throw scene::Error("offscreen picture incomplete");
+}
+
+void TGLFullScreenViewer::DeletePictureBuffers() {
+  for (unsigned* framebuffer : {&FFramebuffer, &FResolveFramebuffer})
+    if (*framebuffer) glDeleteFramebuffers(1, framebuffer);
+  for (unsigned* buffer : {&FDepthBuffer, &FResolveBuffer})
+    if (*buffer) glDeleteRenderbuffers(1, buffer);
+  if (FColorTexture) glDeleteTextures(1, &FColorTexture);
+  FFramebuffer = FColorTexture = FDepthBuffer = FResolveFramebuffer = FResolveBuffer = 0;
 }
 
 void TGLFullScreenViewer::PresentRect(int& x, int& y, int& w, int& h) const {
@@ -165,36 +218,62 @@ void TGLFullScreenViewer::ProcessEvents(const std::function<void(const void*)>& 
 void TGLFullScreenViewer::RenderToBuffer() {
   if (!FActive || !Scene) return;
   glBindFramebuffer(GL_FRAMEBUFFER, FFramebuffer);
-  FRenderer->Render(*Scene, Camera, Width, Height, BackgroundColor, AmbientColor);
+  FRenderer->Render(*Scene, Camera, FDrawnWidth, FDrawnHeight, BackgroundColor, AmbientColor);
+  Finish();
+}
+
+// The finished picture, which is read: smoothed, or copied as drawn.
+void TGLFullScreenViewer::Finish() {
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FResolveFramebuffer);
+  if (AntiAlias) {
+    FSmoothing->Apply(FColorTexture, 0, 0, FDrawnWidth, FDrawnHeight);
+  } else {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, FFramebuffer);
+    glBlitFramebuffer(0, 0, FDrawnWidth, FDrawnHeight, 0, 0, FDrawnWidth, FDrawnHeight, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+  }
+  FFinished = true;
 }
 
 void TGLFullScreenViewer::Render() {
   if (!FActive) return;
-  RenderToBuffer();
   int x, y, w, h;
   PresentRect(x, y, w, h);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, FFramebuffer);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);
   glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glBlitFramebuffer(0, 0, Width, Height, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
-                    w == Width && h == Height ? GL_NEAREST : GL_LINEAR);
+  if (AntiAlias && Scene && w == FDrawnWidth && h == FDrawnHeight) {
+    // Shown pixel for pixel: the smoothing pass draws straight into the window, which saves a
+    // full-picture copy per frame; the picture to read is finished only when asked for.
+    glBindFramebuffer(GL_FRAMEBUFFER, FFramebuffer);
+    FRenderer->Render(*Scene, Camera, FDrawnWidth, FDrawnHeight, BackgroundColor, AmbientColor);
+    FFinished = false;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    if (x != 0 || y != 0) glClear(GL_COLOR_BUFFER_BIT);
+    FSmoothing->Apply(FColorTexture, x, y, w, h);
+  } else {
+    RenderToBuffer();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, FResolveFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBlitFramebuffer(0, 0, FDrawnWidth, FDrawnHeight, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
+                      w == FDrawnWidth && h == FDrawnHeight ? GL_NEAREST : GL_LINEAR);
+  }
   SDL_GL_SwapWindow(static_cast<SDL_Window*>(FWindow));
 }
 
 void TGLFullScreenViewer::ReadPixels(std::vector<uint8_t>& rgba) {
   if (!FActive) return;
-  rgba.resize(static_cast<size_t>(Width) * Height * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, FFramebuffer);
+  if (!FFinished) Finish();
+  rgba.resize(static_cast<size_t>(FDrawnWidth) * FDrawnHeight * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, FResolveFramebuffer);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  glReadPixels(0, 0, FDrawnWidth, FDrawnHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   // GL gives the bottom row first; the picture's row 0 is its top.
-  size_t row = static_cast<size_t>(Width) * 4;
+  size_t row = static_cast<size_t>(FDrawnWidth) * 4;
   std::vector<uint8_t> line(row);
-  for (int y = 0; y < Height / 2; ++y) {
+  for (int y = 0; y < FDrawnHeight / 2; ++y) {
     uint8_t* a = rgba.data() + row * y;
-    uint8_t* b = rgba.data() + row * (Height - 1 - y);
+    uint8_t* b = rgba.data() + row * (FDrawnHeight - 1 - y);
     std::memcpy(line.data(), a, row);
     std::memcpy(a, b, row);
     std::memcpy(b, line.data(), row);

@@ -1,8 +1,9 @@
 #pragma once
-// The viewer: an SDL2 window with an OpenGL 3.3 core context. The scene is always drawn at
-// Width x Height (1024 x 768) and scaled into the window with its shape kept (black bars).
-// Full screen uses the desktop's own mode; mouse positions are given in Width x Height
-// coordinates whatever the window's size.
+// The viewer: an SDL2 window with an OpenGL 3.3 core context. The scene is drawn into an
+// offscreen picture of Width:Height's shape (1024 x 768 unless chosen otherwise), its edges
+// smoothed, and scaled into the window with its shape kept (black bars). Full screen uses the desktop's
+// own mode; mouse positions are given in Width x Height coordinates whatever the picture's or
+// the window's size.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,8 +15,9 @@
 class TGLCamera;
 class TGLScene;
 namespace scene {
+class EdgeSmoothing;
 class Renderer;
-}
+}  // namespace scene
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 enum TCursor { crDefault, crNone };
@@ -27,7 +29,11 @@ class TGLFullScreenViewer {
 
   TGLScene* Scene = nullptr;
   TGLCamera* Camera = nullptr;
-  int Width = 1024, Height = 768;
+  int Width = 1024, Height = 768;  // the picture's coordinates (mouse, HUD) and shape
+  // The picture's pixels. 0 x 0 chooses: Width x Height on a software renderer, which cannot
+  // afford more, otherwise the largest Width:Height rectangle the drawable holds.
+  int PictureWidth = 0, PictureHeight = 0;
+  bool AntiAlias = true;   // a smoothing pass over the drawn picture
   bool FullScreen = true;  // false: a window of Width x Height
   bool VSync = true;
   TColor BackgroundColor{0, 0, 0, 1};
@@ -58,8 +64,11 @@ class TGLFullScreenViewer {
   void Render();
   // Draws the scene only, into the Width x Height picture (no swap).
   void RenderToBuffer();
-  // Reads the picture last drawn: Width * Height RGBA bytes, row 0 at the top.
+  // Reads the picture last drawn: PictureWidth() * PictureHeight() RGBA bytes, row 0 at the top.
   void ReadPixels(std::vector<uint8_t>& rgba);
+  // The picture's size in pixels while active.
+  int DrawnWidth() const { return FDrawnWidth; }
+  int DrawnHeight() const { return FDrawnHeight; }
 
   // Mouse pointer in Width x Height coordinates.
   void GetPointer(int& x, int& y) const;
@@ -68,11 +77,20 @@ class TGLFullScreenViewer {
  private:
   void ToPicture(int windowX, int windowY, int& x, int& y) const;
   void PresentRect(int& x, int& y, int& w, int& h) const;
+  void ChoosePictureSize();
+  void Finish();
+  void MakePictureBuffers();
+  void DeletePictureBuffers();
 
   void* FWindow = nullptr;   // SDL_Window*
   void* FContext = nullptr;  // SDL_GLContext
   std::unique_ptr<scene::Renderer> FRenderer;
-  unsigned FFramebuffer = 0, FColorBuffer = 0, FDepthBuffer = 0;  // the offscreen picture
+  std::unique_ptr<scene::EdgeSmoothing> FSmoothing;
+  // The offscreen picture: drawn into a texture, smoothed (or copied) into the finished one.
+  unsigned FFramebuffer = 0, FColorTexture = 0, FDepthBuffer = 0;
+  unsigned FResolveFramebuffer = 0, FResolveBuffer = 0;
+  int FDrawnWidth = 0, FDrawnHeight = 0;
+  bool FFinished = false;  // the finished picture holds the last drawing
   bool FActive = false;
   bool FLeftDown = false;
   int FShownCursor = -1;  // the Cursor last applied to the window

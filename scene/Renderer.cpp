@@ -68,11 +68,26 @@ struct SurfaceProgram {
 
 SurfaceUniforms SurfaceUniformsOf(GLuint program) {
   auto u = [program](const char* name) { return glGetUniformLocation(program, name); };
-  return {u("uModel"),         u("uView"),          u("uProjection"),      u("uNormalMatrix"),
-          u("uClipPlane"),     u("uAmbient"),       u("uDiffuse"),         u("uSpecular"),
-          u("uEmission"),      u("uShininess"),     u("uSceneAmbient"),    u("uLightCount"),
-          u("uLightPosition"), u("uLightAmbient"),  u("uLightDiffuse"),    u("uLightSpecular"),
-          u("uLightAttenuation"), u("uTexture"),    u("uTextureTransform"), u("uBrightness")};
+  return {u("uModel"),
+          u("uView"),
+          u("uProjection"),
+          u("uNormalMatrix"),
+          u("uClipPlane"),
+          u("uAmbient"),
+          u("uDiffuse"),
+          u("uSpecular"),
+          u("uEmission"),
+          u("uShininess"),
+          u("uSceneAmbient"),
+          u("uLightCount"),
+          u("uLightPosition"),
+          u("uLightAmbient"),
+          u("uLightDiffuse"),
+          u("uLightSpecular"),
+          u("uLightAttenuation"),
+          u("uTexture"),
+          u("uTextureTransform"),
+          u("uBrightness")};
 }
 
 struct OutlineUniforms {
@@ -341,8 +356,8 @@ struct Renderer::State {
     glUniformMatrix3fv(O.NormalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
     glUniform4fv(O.ClipPlane, 1, glm::value_ptr(ClipPlane));
     // The silhouette's back faces pushed out by the width: the outline shows outside the shape.
-    glUniform2f(O.Pixel, 2.0f * shader.OutlineWidth / static_cast<float>(Width),
-                2.0f * shader.OutlineWidth / static_cast<float>(Height));
+    // The width counts pixels of the 1024 x 768 picture, so every picture size looks alike.
+    glUniform2f(O.Pixel, 2.0f * shader.OutlineWidth / kHudWidth, 2.0f * shader.OutlineWidth / kHudHeight);
     glUniform4fv(O.Color, 1, glm::value_ptr(shader.OutlineColor));
     glEnable(GL_CULL_FACE);
     glCullFace(GL_FRONT);
@@ -642,7 +657,9 @@ void Renderer::Render(TGLScene& scene, const TGLCamera* camera, int width, int h
 
   if (camera) {
     glm::mat4 view = camera->ViewMatrix();
-    s.Projection = camera->ProjectionMatrix(s.Width, s.Height);
+    // The lens sees the same whatever the pixel count: measured on a picture 1024 pixels wide.
+    s.Projection = camera->ProjectionMatrix(static_cast<int>(kHudWidth),
+                                            static_cast<int>(kHudWidth * s.Height / s.Width));
     s.View = view;
     glm::vec3 eye = camera->AbsolutePosition();
     for (const Item& mirror : s.Mirrors) s.DrawReflection(mirror, view, eye);

@@ -163,6 +163,40 @@ out vec4 fragColor;
 void main() { fragColor = uColor; }
 )";
 
+// A full-screen triangle from the vertex number; no vertex data.
+const char* kEdgeVertex = R"(#version 330 core
+void main() {
+  vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Edge smoothing after the picture is drawn: the pixel and its four direct neighbours, read
+// unfiltered; where their brightness spreads, the pixel moves towards the neighbours' mean, so
+// stair steps become ramps and flat areas stay as they are. Five plain reads a pixel and no
+// branch: a software rasteriser runs every branch anyway, and filtered reads (FXAA's nine, or
+// five between pixels) cost it twice as much.
+const char* kEdgeFragment = R"(#version 330 core
+uniform sampler2D uPicture;
+uniform ivec2 uOrigin;  // where the picture's corner lands in the target
+out vec4 fragColor;
+void main() {
+  const vec3 toLuma = vec3(0.299, 0.587, 0.114);
+  ivec2 p = ivec2(gl_FragCoord.xy) - uOrigin;
+  ivec2 last = textureSize(uPicture, 0) - 1;
+  vec3 m = texelFetch(uPicture, p, 0).rgb;
+  vec3 w = texelFetch(uPicture, ivec2(max(p.x - 1, 0), p.y), 0).rgb;
+  vec3 e = texelFetch(uPicture, ivec2(min(p.x + 1, last.x), p.y), 0).rgb;
+  vec3 s = texelFetch(uPicture, ivec2(p.x, max(p.y - 1, 0)), 0).rgb;
+  vec3 n = texelFetch(uPicture, ivec2(p.x, min(p.y + 1, last.y)), 0).rgb;
+  vec4 l = vec4(dot(w, toLuma), dot(e, toLuma), dot(s, toLuma), dot(n, toLuma));
+  float lm = dot(m, toLuma);
+  float spread = max(max(max(l.x, l.y), max(l.z, l.w)), lm) - min(min(min(l.x, l.y), min(l.z, l.w)), lm);
+  float edge = smoothstep(0.05, 0.25, spread) * 0.5;
+  fragColor = vec4(mix(m, 0.25 * (w + e + s + n), edge), 1.0);
+}
+)";
+
 GLuint Compile(GLenum type, const char* source) {
   GLuint shader = glCreateShader(type);
   glShaderSource(shader, 1, &source, nullptr);
@@ -205,6 +239,9 @@ GLuint MakeSurfaceProgram(unsigned features) {
 }
 GLuint MakeOutlineProgram() {
   return Link(kOutlineVertex, kOutlineFragment);
+}
+GLuint MakeEdgeSmoothingProgram() {
+  return Link(kEdgeVertex, kEdgeFragment);
 }
 
 }  // namespace scene

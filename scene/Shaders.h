@@ -20,5 +20,7 @@ constexpr unsigned kSurfaceFeatureCombinations = 32;
 GLuint MakeSurfaceProgram(unsigned features);
 // Dark outlines: back faces pushed out along their normals by a width in pixels.
 GLuint MakeOutlineProgram();
+// Anti-aliasing of a drawn picture: a full-screen pass that blends across high-contrast edges.
+GLuint MakeEdgeSmoothingProgram();
 
 }  // namespace scene

@@ -27,7 +27,7 @@ TEST(ShowStartFailure, HelpNamesTheOptions) {
   e2e::TShowSession session;
   ASSERT_TRUE(session.StartShow({"--help"}));
   ASSERT_EQ(session.WaitForExit(10), 0);
-  for (const char* option : {"--window", "--stats", "--help"})
+  for (const char* option : {"--window", "--size", "--stats", "--help"})
     EXPECT_NE(session.Output().find(option), std::string::npos) << option;
   EXPECT_TRUE(session.Leftovers({}).empty());
 }
@@ -37,6 +37,18 @@ TEST(ShowStartFailure, AnUnknownOptionIsRefused) {
   ASSERT_TRUE(session.StartShow({"--fullscreen"}));
   EXPECT_EQ(session.WaitForExit(10), 2);
   EXPECT_NE(session.Output().find("unknown option '--fullscreen'"), std::string::npos) << session.Output();
+}
+
+TEST(ShowStartFailure, APictureSizeItCannotUseIsRefused) {
+  const std::vector<std::vector<std::string>> cases = {{"--size"},          {"--size", "1024"},
+                                                       {"--size", "10x10"}, {"--size", "800x600x"},
+                                                       {"--size", "x768"},  {"--size", "99999x768"}};
+  for (const auto& arguments : cases) {
+    e2e::TShowSession session;
+    ASSERT_TRUE(session.StartShow(arguments));
+    EXPECT_EQ(session.WaitForExit(10), 2) << arguments.back();
+    EXPECT_NE(session.Output().find("--size needs WxH"), std::string::npos) << session.Output();
+  }
 }
 
 }  // namespace

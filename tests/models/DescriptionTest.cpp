@@ -87,6 +87,8 @@ TEST(Description, StatementsAddTheirTriangles) {
       {"cylinder M at 0 0 0 axis z radius 5 length 10 sides 8", 8 * 2 + 2 * 6},
       {"torus M at 0 0 0 radius 50 10 sides 8 4", 8 * 4 * 2},
       {"extrude M axis x from 0 to 5 outline 0 0 10 0 10 10 5 4 0 10", 5 * 2 + 2 * 3},  // concave
+      // Bevelled: walls, a chamfer band at each end, caps.
+      {"extrude M axis x from 0 to 5 bevel 1 outline 0 0 10 0 10 10 5 4 0 10", 5 * 2 + 2 * 5 * 2 + 2 * 3},
       {"keyrow M M at 0 0 0 unit 19 keys 1:_ 2:_", 2 * 10},
       {"text M at 0 0 0 pixel 1 \"A\"", 2 * 4},  // flat: one quad per run of lit pixels
   };
@@ -111,6 +113,22 @@ TEST(Description, GroupsPlaceTheirShapesAndContinuedLinesJoin) {
   EXPECT_NEAR(hi.x, 100, 1e-3);
   EXPECT_NEAR(hi.y, 10, 1e-3);
   EXPECT_NEAR(hi.z, 30, 1e-3);
+}
+
+TEST(Description, BevelledExtrusionsHaveSmallerCapsAndKeepTheirSize) {
+  Model model = ParseDescription(
+      "material M\nextrude M axis z from 0 to 4 bevel 1 outline 0 0 10 0 10 10 0 10\n", TestGlyphs());
+  glm::vec3 lo(1e9f), hi(-1e9f);
+  for (const auto& v : model.Vertices) {
+    lo = glm::min(lo, v.Position), hi = glm::max(hi, v.Position);
+    if (v.Position.z < 1e-3f || v.Position.z > 4 - 1e-3f) {  // on a cap: inset by the bevel
+      EXPECT_NEAR(std::min(v.Position.x, 10 - v.Position.x), 1, 1e-3);
+      EXPECT_NEAR(std::min(v.Position.y, 10 - v.Position.y), 1, 1e-3);
+    }
+  }
+  EXPECT_NEAR(lo.x, 0, 1e-3);
+  EXPECT_NEAR(hi.y, 10, 1e-3);
+  EXPECT_NEAR(hi.z, 4, 1e-3);
 }
 
 // Writes the description's model and reads it back as the show does.

@@ -77,6 +77,52 @@ TEST_F(Render, LightAttenuationAndSceneAmbient) {
   EXPECT_LT(At(512, 384).r, 5);
 }
 
+// A white square turned on black, unlit: drawn, its edges are hard steps from 0 to 255; the
+// smoothing pass (on by default) gives them ramps, and leaves the flat inside and outside alone.
+TEST_F(Render, EdgesAreSmoothedUnlessAntiAliasingIsOff) {
+  auto* cube = scene.AddNewObject<TGLCube>("cube");
+  cube->Material.FrontProperties.Diffuse = {0, 0, 0, 1};
+  cube->Material.FrontProperties.Emission = {1, 1, 1, 1};
+  cube->SetRollAngle(20);
+  auto rampPixels = [&] {
+    int ramps = 0;
+    for (int y = 300; y < 460; ++y)
+      for (int x = 300; x < 724; ++x) ramps += At(x, y).r > 30 && At(x, y).r < 225;
+    return ramps;
+  };
+  Draw();
+  EXPECT_GT(rampPixels(), 200);  // both side edges over 160 rows
+  EXPECT_GT(At(512, 384).r, 250);
+  EXPECT_LT(At(5, 5).r, 5);
+  viewer.Deactivate();
+  viewer.AntiAlias = false;
+  Draw();
+  EXPECT_LT(rampPixels(), 10);
+}
+
+// A picture size of its own: the same composition at that many pixels.
+TEST_F(Render, PictureSizeChosenKeepsTheComposition) {
+  auto* cube = scene.AddNewObject<TGLCube>("cube");
+  cube->Material.FrontProperties.Emission = {1, 0, 0, 1};
+  viewer.PictureWidth = 640;
+  viewer.PictureHeight = 480;
+  Draw();
+  ASSERT_EQ(viewer.DrawnWidth(), 640);
+  ASSERT_EQ(pixels.size(), 640u * 480u * 4u);
+  auto red = [&](int x, int y) { return pixels[(static_cast<size_t>(y) * 640 + x) * 4]; };
+  EXPECT_GT(red(320, 240), 200);
+  EXPECT_LT(red(5, 5), 5);
+  // The cube's width in the picture scales with it: 1024 pixels wide it spans 1.6 times as many.
+  int across = 0;
+  for (int x = 0; x < 640; ++x) across += red(x, 240) > 128;
+  viewer.Deactivate();
+  viewer.PictureWidth = viewer.PictureHeight = 0;
+  Draw();
+  int acrossFull = 0;
+  for (int x = 0; x < 1024; ++x) acrossFull += At(x, 384).r > 128;
+  EXPECT_NEAR(acrossFull, across * 1.6, 4);
+}
+
 TEST_F(Render, MirrorShowsTheObjectBelowIt) {
   Light({0, 5, 5});
   camera->Position = {0, 1, 5};

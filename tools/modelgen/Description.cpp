@@ -267,7 +267,7 @@ class Reader {
       Outline outline = shape.Points;
       if (SignedArea(outline) < 0) std::reverse(outline.begin(), outline.end());
       outline = RoundCorners(outline, shape.Round, shape.Steps);
-      AddExtrusion(Builder, outline, shape.Axis, *shape.Along0, *shape.Along1);
+      AddExtrusion(Builder, outline, shape.Axis, *shape.Along0, *shape.Along1, shape.Bevel);
     } else if (k == "cylinder") {
       AddCylinder(Builder, *shape.At, shape.Axis, *shape.Radius, *shape.Length, shape.Sides);
     } else if (k == "torus") {

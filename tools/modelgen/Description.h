@@ -5,7 +5,7 @@
 //   group [translate X Y Z] [rotate x|y|z DEGREES] [scale S] ...    (until the matching 'end')
 //   end
 //   box MAT from X Y Z to X Y Z [round R] [steps N] [smooth]
-//   extrude MAT axis x|y|z from A to B [round R] [steps N] [smooth] outline U V U V ...
+//   extrude MAT axis x|y|z from A to B [round R] [steps N] [bevel B] [smooth] outline U V U V ...
 //   cylinder MAT at X Y Z axis x|y|z radius R length L [sides N] [smooth]
 //   torus MAT at X Y Z radius MAJOR MINOR [sides N M]
 //   decal MAT at X Y Z size W H                              (faces +Z, texture spans it)

@@ -81,35 +81,79 @@ glm::vec3 Lift(glm::vec2 p, int axis, float along) {
 
 }  // namespace
 
-void AddExtrusion(MeshBuilder& b, const Outline& input, int axis, float from, float to) {
+namespace {
+
+// The outline moved inwards by d: each corner along the bisector of its edges' inward normals,
+// far enough that both edges move by d (capped at sharp corners).
+Outline Inset(const Outline& outline, float d) {
+  const size_t n = outline.size();
+  Outline result(n);
+  auto inward = [](glm::vec2 from, glm::vec2 to) {
+    glm::vec2 e = to - from;
+    float len = glm::length(e);
+    return len > 1e-6f ? glm::vec2(-e.y, e.x) / len : glm::vec2(0);
+  };
+  for (size_t i = 0; i < n; ++i) {
+    glm::vec2 p = outline[i];
+    glm::vec2 a = inward(outline[(i + n - 1) % n], p), c = inward(p, outline[(i + 1) % n]);
+    glm::vec2 m = a + c;
+    float len = glm::length(m);
+    m = len > 1e-6f ? m / len : c;
+    result[i] = p + m * (d / std::max(glm::dot(m, c), 0.35f));
+  }
+  return result;
+}
+
+}  // namespace
+
+void AddExtrusion(MeshBuilder& b, const Outline& input, int axis, float from, float to, float bevel) {
   if (input.size() < 3) return;
   Outline outline = input;
   if (SignedArea(outline) < 0) std::reverse(outline.begin(), outline.end());
   float lo = std::min(from, to), hi = std::max(from, to);
+  bevel = std::clamp(bevel, 0.0f, (hi - lo) / 2);
   // Walls, with the part's smoothing; u runs along the outline, v along the axis.
   float perimeter = 0;
   for (size_t i = 0; i < outline.size(); ++i)
     perimeter += glm::length(outline[(i + 1) % outline.size()] - outline[i]);
-  float walked = 0;
-  for (size_t i = 0; i < outline.size(); ++i) {
-    glm::vec2 p = outline[i], q = outline[(i + 1) % outline.size()];
-    float u0 = perimeter > 0 ? walked / perimeter : 0;
-    walked += glm::length(q - p);
-    float u1 = perimeter > 0 ? walked / perimeter : 0;
-    uint32_t a = b.AddVertex(Lift(p, axis, lo), {u0, 0}), c = b.AddVertex(Lift(q, axis, lo), {u1, 0});
-    uint32_t d = b.AddVertex(Lift(q, axis, hi), {u1, 1}), e = b.AddVertex(Lift(p, axis, hi), {u0, 1});
-    b.AddTriangle(a, c, d);
-    b.AddTriangle(a, d, e);
+  auto band = [&](const Outline& low, float lowAt, const Outline& high, float highAt, bool ownGroups) {
+    float walked = 0;
+    for (size_t i = 0; i < low.size(); ++i) {
+      size_t j = (i + 1) % low.size();
+      float u0 = perimeter > 0 ? walked / perimeter : 0;
+      walked += glm::length(outline[j] - outline[i]);
+      float u1 = perimeter > 0 ? walked / perimeter : 0;
+      uint32_t a = b.AddVertex(Lift(low[i], axis, lowAt), {u0, 0}),
+               c = b.AddVertex(Lift(low[j], axis, lowAt), {u1, 0});
+      uint32_t d = b.AddVertex(Lift(high[j], axis, highAt), {u1, 1}),
+               e = b.AddVertex(Lift(high[i], axis, highAt), {u0, 1});
+      if (ownGroups) {
+        b.AddTriangle(a, c, d, 0);
+        b.AddTriangle(a, d, e, 0);
+      } else {
+        b.AddTriangle(a, c, d);
+        b.AddTriangle(a, d, e);
+      }
+    }
+  };
+  band(outline, lo + bevel, outline, hi - bevel, false);
+  Outline face = outline;
+  if (bevel > 0) {
+    // Chamfers from the walls to the smaller caps, crisp like the caps.
+    face = Inset(outline, bevel);
+    band(outline, hi - bevel, face, hi, true);
+    band(face, lo, outline, lo + bevel, true);
   }
   // Caps are crisp whatever the walls are.
-  auto triangles = Triangulate(outline);
-  glm::vec2 lo2 = outline[0], hi2 = outline[0];
-  for (glm::vec2 p : outline) lo2 = glm::min(lo2, p), hi2 = glm::max(hi2, p);
+  auto triangles = Triangulate(face);
+  if (triangles.empty()) triangles = Triangulate(outline);
+  glm::vec2 lo2 = face[0], hi2 = face[0];
+  for (glm::vec2 p : face) lo2 = glm::min(lo2, p), hi2 = glm::max(hi2, p);
   glm::vec2 span = glm::max(hi2 - lo2, glm::vec2(1e-6f));
   for (int cap = 0; cap < 2; ++cap) {
     float along = cap ? hi : lo;
     std::vector<uint32_t> index;
-    for (glm::vec2 p : outline) index.push_back(b.AddVertex(Lift(p, axis, along), (p - lo2) / span));
+    for (glm::vec2 p : face) index.push_back(b.AddVertex(Lift(p, axis, along), (p - lo2) / span));
     for (const auto& t : triangles) {
       if (cap)
         b.AddTriangle(index[size_t(t[0])], index[size_t(t[1])], index[size_t(t[2])], 0);

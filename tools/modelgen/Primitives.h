@@ -19,7 +19,7 @@ void AddRoundedBox(MeshBuilder& b, glm::vec3 min, glm::vec3 max, float radius, i
 
 // A counter-clockwise outline in the plane across the axis (axis x: outline in y z; y: z x;
 // z: x y), extruded from one coordinate to another along the axis. Caps are flat.
-void AddExtrusion(MeshBuilder& b, const Outline& outline, int axis, float from, float to);
+void AddExtrusion(MeshBuilder& b, const Outline& outline, int axis, float from, float to, float bevel = 0);
 
 // Cylinder around the axis through center, length along it, sides smoothable, flat caps.
 void AddCylinder(MeshBuilder& b, glm::vec3 center, int axis, float radius, float length, int segments);

@@ -1,0 +1,27 @@
+#pragma once
+// Anti-aliasing as one pass over the drawn picture. Multisampling would smooth the same edges,
+// but a software rasteriser pays for every sample on every pass (the mirror draws the scene
+// twice): four samples made the show's frame four times as long; this pass reads each pixel's
+// neighbourhood once.
+// Internal to the scene library; needs the GL context it was made in.
+#include <epoxy/gl.h>
+
+namespace scene {
+
+class EdgeSmoothing {
+ public:
+  EdgeSmoothing();
+  ~EdgeSmoothing();
+  EdgeSmoothing(const EdgeSmoothing&) = delete;
+  EdgeSmoothing& operator=(const EdgeSmoothing&) = delete;
+
+  // Draws the picture in `texture` (width x height) smoothed into the bound draw framebuffer,
+  // its bottom left corner at (x, y).
+  void Apply(GLuint texture, int x, int y, int width, int height);
+
+ private:
+  GLuint Program = 0, EmptyVertexArray = 0;
+  GLint Picture = -1, Origin = -1;
+};
+
+}  // namespace scene
