@@ -109,6 +109,7 @@ bool WebmRecorder::addAudio(const std::int16_t* samples, std::size_t frames) {
 
 bool WebmRecorder::close() {
   if (!file_) return fail(error_.empty() ? "the recording is not open" : error_);
+  if (frames_ == 0) return fail("no frame was recorded");
   std::string error;
   newPackets_.clear();
   if (!video_->flush(newPackets_, error)) return fail(error);

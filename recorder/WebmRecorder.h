@@ -38,7 +38,7 @@ class WebmRecorder {
   bool addFrame(const std::uint8_t* pixels, int stride, int bytesPerPixel);
   // Interleaved 16-bit samples at 48 kHz; `frames` counts one sample per channel.
   bool addAudio(const std::int16_t* samples, std::size_t frames);
-  // Encodes what is left, completes the file and gives it its name.
+  // Encodes what is left, completes the file and gives it its name (a recording without a frame fails).
   bool close();
   // Stops and deletes the partial file.
   void abandon();

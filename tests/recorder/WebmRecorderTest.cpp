@@ -153,7 +153,7 @@ TEST_F(WebmRecorderTest, TheSameInputGivesTheSameBytes) {
   EXPECT_EQ(bytesA, bytesB) << "no time-dependent fields in the container";
 }
 
-TEST_F(WebmRecorderTest, AnAbandonedRecordingLeavesNoFile) {
+TEST_F(WebmRecorderTest, AnAbandonedOrEmptyRecordingLeavesNoFile) {
   {
     WebmRecorder recorder;
     ASSERT_TRUE(recorder.open((folder_ / "cut.webm").string(), smallFormat())) << recorder.error();
@@ -161,6 +161,12 @@ TEST_F(WebmRecorderTest, AnAbandonedRecordingLeavesNoFile) {
     EXPECT_EQ(filesInFolder().size(), 1u) << "the partial file is beside the target";
     EXPECT_FALSE(fs::exists(folder_ / "cut.webm"));
   }
+  EXPECT_TRUE(filesInFolder().empty());
+
+  WebmRecorder empty;
+  ASSERT_TRUE(empty.open((folder_ / "empty.webm").string(), smallFormat())) << empty.error();
+  EXPECT_FALSE(empty.close());
+  EXPECT_NE(empty.error().find("no frame"), std::string::npos) << empty.error();
   EXPECT_TRUE(filesInFolder().empty());
 }
 
