@@ -62,6 +62,10 @@ bool OpusAudioEncoder::encode(const std::int16_t* samples, std::size_t frames,
 }
 
 bool OpusAudioEncoder::flush(std::vector<EncodedPacket>& out, std::string& error) {
+  // The decoder's output lags the input by the pre-skip: without that much silence after the
+  // end, the last milliseconds given would never come out.
+  std::vector<std::int16_t> tail(static_cast<std::size_t>(preSkip_ * channels_), 0);
+  if (!encode(tail.data(), static_cast<std::size_t>(preSkip_), out, error)) return false;
   if (pending_.empty()) return true;
   pending_.resize(static_cast<std::size_t>(FrameSamples * channels_), 0);
   return encodePending(out, error);

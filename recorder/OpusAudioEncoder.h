@@ -24,7 +24,8 @@ class OpusAudioEncoder {
   // `frames` sample frames (one sample per channel each). Whole 20 ms packets go to `out`.
   bool encode(const std::int16_t* samples, std::size_t frames, std::vector<EncodedPacket>& out,
               std::string& error);
-  // Pads the last partial packet with silence.
+  // Adds the pre-skip's length of silence, so every sample given can be decoded, and pads the
+  // last packet with silence.
   bool flush(std::vector<EncodedPacket>& out, std::string& error);
 
   // The "OpusHead" block the container carries, and the encoder's delay in samples (pre-skip).

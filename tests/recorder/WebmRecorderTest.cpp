@@ -2,6 +2,7 @@
 #include "recorder/WebmRecorder.h"
 
 #include <gtest/gtest.h>
+#include <opus/opus.h>
 #include <vpx/vp8dx.h>
 #include <vpx/vpx_decoder.h>
 #include <cmath>
@@ -96,7 +97,7 @@ TEST_F(WebmRecorderTest, OneSecondReadsBackWithItsFramesTimesAndSound) {
     ASSERT_GE(audio->codecPrivate.size(), 19u);
     EXPECT_EQ(std::string(audio->codecPrivate.begin(), audio->codecPrivate.begin() + 8), "OpusHead");
     EXPECT_GT(audio->codecDelayNs, 0u);
-    ASSERT_EQ(audio->blocks.size(), 50u);  // 1 s in 20 ms packets
+    ASSERT_EQ(audio->blocks.size(), 51u);  // 1 s and the codec delay in 20 ms packets
     for (std::size_t n = 0; n < audio->blocks.size(); ++n) EXPECT_EQ(audio->blocks[n].timeMs, n * 20);
 
     EXPECT_NEAR(webm.durationMs, 1000.0, 40.0);
@@ -131,6 +132,35 @@ TEST_F(WebmRecorderTest, VideoDecodesToThePicturesGiven) {
   }
   vpx_codec_destroy(&decoder);
   EXPECT_EQ(decoded, 30);
+}
+
+TEST_F(WebmRecorderTest, SoundDecodesToTheToneGiven) {
+  WebmContents webm = record("clip.webm", smallFormat(), 30);
+  const WebmTrackInfo* audio = webm.track("A_OPUS");
+  ASSERT_NE(audio, nullptr);
+  int status = 0;
+  OpusDecoder* decoder = opus_decoder_create(48000, 2, &status);
+  ASSERT_EQ(status, OPUS_OK);
+  std::vector<std::int16_t> left;
+  for (const auto& block : audio->blocks) {
+    std::int16_t pcm[5760 * 2];
+    int frames =
+        opus_decode(decoder, block.data.data(), static_cast<opus_int32>(block.data.size()), pcm, 5760, 0);
+    ASSERT_GT(frames, 0);
+    for (int i = 0; i < frames; ++i) left.push_back(pcm[2 * i]);
+  }
+  opus_decoder_destroy(decoder);
+  // The codec delay is dropped as a player does; the middle half second is then a 440 Hz tone.
+  const std::size_t preSkip = audio->codecDelayNs * 48000 / 1'000'000'000;
+  ASSERT_GE(left.size(), preSkip + 48000);
+  int crossings = 0;
+  double energy = 0;
+  for (std::size_t i = preSkip + 12000; i < preSkip + 36000; ++i) {
+    crossings += (left[i] < 0) != (left[i + 1] < 0);
+    energy += static_cast<double>(left[i]) * left[i];
+  }
+  EXPECT_NEAR(crossings, 440, 4);
+  EXPECT_NEAR(std::sqrt(energy / 24000), 8000 / std::sqrt(2.0), 600);
 }
 
 TEST_F(WebmRecorderTest, TheSameInputGivesTheSameBytes) {
