@@ -1,11 +1,13 @@
 #include "emulator/c64emu/Session.h"
 
+#include <SDL.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 #include "emulator/c64emu/RomFiles.h"
@@ -21,10 +23,18 @@ constexpr unsigned NextDiskCommand = 40004, ResetCommand = 40002;
 // One PAL frame of the emulated clock: 312 lines of 63 cycles.
 constexpr int64_t FrameNanoseconds = int64_t(312) * 63 * 1000000000 / emulator::C64Board::CyclesPerSecond;
 
-bool DisplayPresent() {
+// A display named in the environment that answers: one without a server would leave SDL drawing
+// off screen, where nobody sees it.
+bool DisplayAnswers() {
+  bool named = false;
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
-    if (const char* value = std::getenv(name); value != nullptr && *value != '\0') return true;
-  return false;
+    if (const char* value = std::getenv(name); value != nullptr && *value != '\0') named = true;
+  if (!named || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool real =
+      driver != nullptr && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return real;
 }
 
 void AddNanoseconds(timespec& at, int64_t nanoseconds) {
@@ -40,17 +50,6 @@ int64_t Difference(const timespec& a, const timespec& b) {
 }
 
 }  // namespace
-
-bool StartedByShow() {
-  char link[64];
-  std::snprintf(link, sizeof link, "/proc/%d/exe", int(getppid()));
-  char target[4096];
-  ssize_t length = readlink(link, target, sizeof target - 1);
-  if (length <= 0) return false;
-  std::string path(target, size_t(length));
-  std::string name = path.substr(path.find_last_of('/') + 1);
-  return name == "c64show";
-}
 
 Session::Session() : Board(std::make_unique<emulator::C64Board>()), FDrive(*Board) {}
 
@@ -88,9 +87,17 @@ bool Session::Start(const SessionOptions& options) {
               << " is not supported; drive 8 takes D64 images\n";
   if (!FDrive.Attach(FPrefs.DrivePath8, &error)) std::cerr << "c64emu: " << error << "; drive 8 is empty\n";
 
-  bool wantWindow =
-      options.ForceWindow || (FPrefs.DisplayType == "WINDOW" && DisplayPresent() && !StartedByShow());
-  if (wantWindow) {
+  // The show starts this program hidden; on its own it opens a window when asked to and a
+  // display is there.
+  const bool wantWindow = options.ForceWindow || (FPrefs.DisplayType == "WINDOW" && !options.Hidden);
+  if (wantWindow && !DisplayAnswers()) {
+    if (options.ForceWindow) {
+      std::cerr
+          << "c64emu: --window needs a display: DISPLAY or WAYLAND_DISPLAY must name one that is running\n";
+      End();
+      return false;
+    }
+  } else if (wantWindow) {
     Window = std::make_unique<SdlWindow>();
     if (!Window->Open(error)) {
       std::cerr << "c64emu: " << error << "\n";

@@ -19,6 +19,7 @@ namespace c64emu {
 
 struct SessionOptions {
   bool ForceWindow = false;  // --window
+  bool Hidden = false;       // --hidden: the show started it and shows its picture itself
 };
 
 class Session {
@@ -51,8 +52,5 @@ class Session {
   std::unique_ptr<PostedKeyQueue> Queue = std::make_unique<PostedKeyQueue>();
   int64_t FFrame = 0;
 };
-
-// True when the process that started this one is the show.
-bool StartedByShow();
 
 }  // namespace c64emu

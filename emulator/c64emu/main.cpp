@@ -12,6 +12,7 @@
 
 #include "emulator/c64emu/KeyMap.h"
 #include "emulator/c64emu/Session.h"
+#include "platform/MessageBox.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ void RequestStop(int) {
 }
 
 void PrintHelp() {
-  std::cout << "usage: c64emu [--window]\n"
+  std::cout << "usage: c64emu [--window | --hidden]\n"
                "\n"
                "Runs a C64 from the files in the working directory: \"Frodo.fpr\" (settings,\n"
                "one \"Key = Value\" a line: DriveType8, DrivePath8, DisplayType, PrefsAtStartup,\n"
@@ -31,8 +32,9 @@ void PrintHelp() {
                "window endpoint \"Frodo\" takes posted key messages and the commands 40004 (next\n"
                "disk) and 40002 (reset).\n"
                "\n"
-               "  --window   open a window (also when DisplayType = WINDOW, a display is present\n"
-               "             and the show did not start this program)\n"
+               "  --window   open a window (also when DisplayType = WINDOW and a display is\n"
+               "             present, unless --hidden is given)\n"
+               "  --hidden   open no window: the show starts it so and shows its picture\n"
                "  --help     this text\n"
                "\n"
                "In the window: F9 steps to the next disk; drop a .D64 file on it to attach it.\n"
@@ -65,6 +67,10 @@ int main(int argc, char** argv) {
       options.ForceWindow = true;
       continue;
     }
+    if (arg == "--hidden") {
+      options.Hidden = true;
+      continue;
+    }
     std::cerr << "c64emu: unknown argument '" << arg << "' (try --help)\n";
     return 2;
   }
@@ -74,6 +80,8 @@ int main(int argc, char** argv) {
   sigemptyset(&action.sa_mask);
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
   FollowParent();
+  // A message box waiting for its OK still ends on these signals and with the parent.
+  platform::SetMessageBoxCancel([] { return stopRequested.load(); });
 
   c64emu::Session session;
   if (!session.Start(options)) return 1;
