@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <thread>
 
@@ -19,7 +20,13 @@ class ShowE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(Session.StartDisplay());
-    ASSERT_TRUE(Session.StartShow());
+    // The figures (frames drawn, frame times) say after a failure whether the machine gave the
+    // show the frame rate its cuts need.
+    ASSERT_TRUE(Session.StartShow({"--stats"}));
+  }
+  void TearDown() override {
+    if (HasFailure() && Session.WaitForExit(10) >= 0)
+      std::printf("The show's output:\n%s", Session.Output().c_str());
   }
   // Waits for the emulator to be up (the show's only child) and returns it.
   std::vector<pid_t> Emulator() {
