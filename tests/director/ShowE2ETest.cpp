@@ -37,6 +37,11 @@ class ShowE2E : public ::testing::Test {
     }
     return {};
   }
+  // The show is past its start-up (the emulator's window found) once it draws: the monitor
+  // lights up the middle. A show still starting would end with a start-up failure instead.
+  bool Drawing() {
+    return WaitFor(30, [&] { return Middle().MeanBrightness(0, 0, MiddleSize, MiddleSize) > 10; });
+  }
   // The middle of the screen, where the shots put what they look at.
   static constexpr int MiddleSize = 24;
   e2e::TPicture Middle() const { return Session.Screenshot(500, 372, MiddleSize, MiddleSize); }
@@ -120,7 +125,7 @@ TEST_F(ShowE2E, PlaysThroughTheOpeningShotsAndEndsCleanlyOnALeftClick) {
 TEST_F(ShowE2E, SigtermMidShowCleansUpTheSameWay) {
   const std::vector<pid_t> emulator = Emulator();
   ASSERT_FALSE(emulator.empty()) << Session.Output();
-  Sleep(3.0);
+  ASSERT_TRUE(Drawing()) << "no frame drawn\n" << Session.Output();
   Session.SendSignal(SIGTERM);
   EXPECT_EQ(Session.WaitForExit(5.0), 0) << Session.Output();
   const auto left = Session.Leftovers(emulator);
@@ -130,7 +135,7 @@ TEST_F(ShowE2E, SigtermMidShowCleansUpTheSameWay) {
 TEST_F(ShowE2E, AnEmulatorThatDiesMidShowFreezesThePictureButNotTheShow) {
   const std::vector<pid_t> emulator = Emulator();
   ASSERT_FALSE(emulator.empty()) << Session.Output();
-  Sleep(3.0);
+  ASSERT_TRUE(Drawing()) << "no frame drawn\n" << Session.Output();
   for (pid_t pid : emulator) kill(pid, SIGKILL);
   Sleep(1.0);
   const e2e::TPicture before = Session.Screenshot();

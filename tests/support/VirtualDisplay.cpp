@@ -104,6 +104,9 @@ bool TVirtualDisplay::Xdotool(const std::vector<std::string>& arguments) const {
 
 std::vector<unsigned long> TVirtualDisplay::WindowsTitled(const std::string& title) const {
   std::vector<unsigned long> found;
+  // A window may go while the tree is walked: Xlib's default handler would end the test for
+  // that, here the call just fails.
+  XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
   ::Display* display = XOpenDisplay(FName.c_str());
   if (display == nullptr) return found;
   FindMapped(display, DefaultRootWindow(display), title, found);
