@@ -5,7 +5,7 @@
 namespace director {
 
 bool StartEmulator(platform::Process& process, const std::string& path) {
-  return process.Start(path);
+  return process.Start(path, {EmulatorHiddenArgument});
 }
 
 platform::HWND WaitForEmulatorWindow(platform::Process& process,

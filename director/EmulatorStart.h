@@ -12,9 +12,12 @@ namespace director {
 inline constexpr const char* EmulatorWindowClass = "Frodo";
 inline constexpr int EmulatorPollMilliseconds = 50;
 inline constexpr int EmulatorStartLimitMilliseconds = 10000;
+// The emulator the show starts shows no window of its own: the show tells it so.
+inline constexpr const char* EmulatorHiddenArgument = "--hidden";
 
-// Starts the program at `path` in `process`; false when it cannot be started. The caller does
-// its own start-up work while the program comes up, then waits for its window.
+// Starts the program at `path` in `process`, told to stay hidden; false when it cannot be
+// started. The caller does its own start-up work while the program comes up, then waits for
+// its window.
 bool StartEmulator(platform::Process& process, const std::string& path);
 
 // Looks for the emulator's window, then again after every 50 ms pause, until it is there. Gives

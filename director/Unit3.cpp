@@ -107,8 +107,12 @@ void TDataModule3::RunFrames() {
   }
 }
 
+double TDataModule3::ClockNow() const {
+  return FClock ? FClock() : GLCadencer1->CurrentClock();
+}
+
 double TDataModule3::ShowClock() const {
-  return GLCadencer1->CurrentClock() - FClockOrigin;
+  return ClockNow() - FClockOrigin;
 }
 
 // The show begins with its first frame, not when the scene was built: the frame timer's clock
@@ -117,7 +121,7 @@ double TDataModule3::ShowClock() const {
 // The first frame itself runs at the frame timer's first step.
 void TDataModule3::StartShowWithFirstFrame() {
   if (!Application->Terminated()) {
-    FClockOrigin = GLCadencer1->CurrentClock() - GLCadencer1->MinDeltaTime;
+    FClockOrigin = ClockNow() - GLCadencer1->MinDeltaTime;
     GLCadencer1->ProgressAt(GLCadencer1->MinDeltaTime);
     GLFullScreenViewer1->Render();
     FStats.FrameShown(director::SteadySeconds());
@@ -125,7 +129,7 @@ void TDataModule3::StartShowWithFirstFrame() {
   if (FMusicLoaded) MusicPlayer->Play();
   // What the first frame took to draw (programs compiled, the first texture uploaded) and the
   // opening of the audio device do not count either.
-  FClockOrigin = GLCadencer1->CurrentClock() - GLCadencer1->MinDeltaTime;
+  FClockOrigin = ClockNow() - GLCadencer1->MinDeltaTime;
 }
 
 void TDataModule3::SetUp() {

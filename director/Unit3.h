@@ -3,6 +3,7 @@
 // handler, from writing the emulator's files to the last frame and the cleanup.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,6 +112,7 @@ class TDataModule3 {
   void FindOrStartEmulator();
   void WaitForEmulator();
   void StartShowWithFirstFrame();
+  double ClockNow() const;
   double ShowClock() const;
   void MoveByCameraMode(double deltaTime, double newTime);
   void SteerWithMouse(double deltaTime);
@@ -147,6 +149,8 @@ class TDataModule3 {
   // The frame timer's reading at which the show began (its first frame): the choreography,
   // the script's replay and the music all count from there.
   double FClockOrigin = 0;
+  // The frame timer's clock, seconds since construction; tests put their own in its place.
+  std::function<double()> FClock;
   std::chrono::steady_clock::time_point FEmulatorDeadline;
   std::string FOriginalDirectory;
   director::TShowStats FStats;

@@ -19,6 +19,10 @@ void OnQuitSignal(int number) {
 
 void TApplication::Initialize() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // A click counts whether or not the window had the keyboard: SDL would otherwise drop a click
+  // that it reads within 10 ms of reading the window's focus event, which on a busy machine
+  // (events read in one batch per frame) is any click that gives the window the focus.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   struct sigaction action {};
   action.sa_handler = OnQuitSignal;
   sigemptyset(&action.sa_mask);

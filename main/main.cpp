@@ -9,6 +9,7 @@
 #include "director/ShowStats.h"
 #include "director/Unit3.h"
 #include "main/Application.h"
+#include "main/Display.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -69,18 +70,19 @@ int main(int argc, char** argv) {
     }
   }
 
-  // The show is a picture: without a display to show it on, it says so instead of running unseen.
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) {
-    platform::MessageBoxA("c64show needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set.", "c64show");
-    return 1;
-  }
-
   TApplication application;
   Application = &application;
   Application->Initialize();
   Application->Title = "c64show";
+  // A box that waits for its OK still ends on Ctrl-C, SIGTERM or SIGHUP.
+  platform::SetMessageBoxCancel(&TApplication::QuitSignalled);
+
+  // The show is a picture: without a display to show it on, it says so instead of running unseen.
+  if (!showmain::DisplayAnswers()) {
+    platform::MessageBoxA(showmain::NoDisplayText, "c64show");
+    Application = nullptr;
+    return 1;
+  }
 
   bool shown = false;
   try {

@@ -29,12 +29,14 @@ Process::~Process() {
   Terminate();
 }
 
-bool Process::Start(const std::string& path) {
+bool Process::Start(const std::string& path, const std::vector<std::string>& arguments) {
   Terminate();
-  // The path is the program and its only argument; nothing is split or interpreted.
-  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+  // Nothing is split or interpreted: no shell is involved.
+  std::vector<char*> argv{const_cast<char*>(path.c_str())};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   pid_t pid = -1;
-  if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+  if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
   ChildPid = pid;
   WaitStatus = 0;
   return true;

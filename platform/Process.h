@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -15,8 +16,9 @@ class Process {
   Process& operator=(Process&& other) noexcept;
   ~Process();  // kills and reaps a child that is still running
 
-  // Starts the program at `path` (one argument, spaces and all). False when it cannot start.
-  bool Start(const std::string& path);
+  // Starts the program at `path` (spaces and all) with `arguments`, each passed as it stands.
+  // False when it cannot start.
+  bool Start(const std::string& path, const std::vector<std::string>& arguments = {});
   bool Running();                                // still alive (reaps it when it has ended)
   void Terminate();                              // SIGKILL and reap; nothing when none runs
   bool Wait(int timeoutMs);                      // true when the child ended within the time

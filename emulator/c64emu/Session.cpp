@@ -1,5 +1,6 @@
 #include "emulator/c64emu/Session.h"
 
+#include <SDL.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <iostream>
 #include <iterator>
 
@@ -60,10 +62,18 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
   return true;
 }
 
-bool DisplayPresent() {
+// A display named in the environment that answers: one without a server would leave SDL drawing
+// off screen, where nobody sees it.
+bool DisplayAnswers() {
+  bool named = false;
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
-    if (const char* value = std::getenv(name); value != nullptr && *value != '\0') return true;
-  return false;
+    if (const char* value = std::getenv(name); value != nullptr && *value != '\0') named = true;
+  if (!named || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool real =
+      driver != nullptr && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return real;
 }
 
 void AddNanoseconds(timespec& at, int64_t nanoseconds) {
@@ -79,17 +89,6 @@ int64_t Difference(const timespec& a, const timespec& b) {
 }
 
 }  // namespace
-
-bool StartedByShow() {
-  char link[64];
-  std::snprintf(link, sizeof link, "/proc/%d/exe", int(getppid()));
-  char target[4096];
-  ssize_t length = readlink(link, target, sizeof target - 1);
-  if (length <= 0) return false;
-  std::string path(target, size_t(length));
-  std::string name = path.substr(path.find_last_of('/') + 1);
-  return name == "c64show";
-}
 
 Session::Session() : Board(std::make_unique<emulator::C64Board>()), FDrive(*Board) {}
 
@@ -114,13 +113,18 @@ bool Session::Start(const SessionOptions& options) {
     ShowError(error);
     return false;
   }
-  // In a window of its own the program needs neither the shared block nor the endpoint (they
-  // are for the show); it still offers both when it can.
-  const bool wantWindow =
-      options.ForceWindow || (FPrefs.DisplayType == "WINDOW" && DisplayPresent() && !StartedByShow());
+  // The show starts this program hidden; on its own it opens a window when asked to and a
+  // display is there. In a window of its own it needs neither the shared block nor the
+  // endpoint (they are for the show); it still offers both when it can.
+  const bool windowed =
+      (options.ForceWindow || (FPrefs.DisplayType == "WINDOW" && !options.Hidden)) && DisplayAnswers();
+  if (options.ForceWindow && !windowed) {
+    std::cerr << "c64emu: --window needs a display: DISPLAY or WAYLAND_DISPLAY must name one that is running\n";
+    return false;
+  }
   const bool published = FPublisher.Load("sharedthing.dll", error);
   if (!published) {
-    if (!wantWindow) {
+    if (!windowed) {
       ShowError(error);
       return false;
     }
@@ -131,7 +135,7 @@ bool Session::Start(const SessionOptions& options) {
     const char* why = platform::FindWindowA("Frodo") != nullptr
                           ? "Another emulator already has the window 'Frodo'."
                           : "Can't create the window 'Frodo'.";
-    if (!wantWindow) {
+    if (!windowed) {
       FPublisher.Unload();
       ShowError(why);
       return false;
@@ -148,7 +152,7 @@ bool Session::Start(const SessionOptions& options) {
     End();
     return false;
   }
-  if (wantWindow) {
+  if (windowed) {
     Window = std::make_unique<SdlWindow>();
     if (!Window->Open(options.Symbolic, error)) {
       std::cerr << "c64emu: " << error << "\n";
@@ -161,7 +165,7 @@ bool Session::Start(const SessionOptions& options) {
   }
   Board->Reset();
   if (options.Warp) HotKeyPressed(HotKey::WarpToggle);
-  Sound.Start(*Board, FPrefs, StartedByShow(), std::cerr);
+  Sound.Start(*Board, FPrefs, options.Hidden, std::cerr);
   Sound.SetMuted(IsWarping() || !FPrefs.LimitSpeed);
   return true;
 }

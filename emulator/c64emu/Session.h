@@ -23,6 +23,7 @@ namespace c64emu {
 
 struct SessionOptions {
   bool ForceWindow = false;  // --window
+  bool Hidden = false;       // --hidden: the show started it and shows its picture itself
   std::string File;          // a disk image or program file to attach or load; empty: none
   bool Autostart = true;     // start FILE (false: --no-autostart, a disk is only attached)
   bool Symbolic = true;      // typing in the window: symbolic (false: --keys positional)
@@ -72,8 +73,5 @@ class Session {
   bool WarpOn = false, WarpHeld = false, Paused = false;
   std::string Mark;  // in the window's title: warp or pause
 };
-
-// True when the process that started this one is the show.
-bool StartedByShow();
 
 }  // namespace c64emu

@@ -15,11 +15,12 @@
 #include "emulator/c64emu/QuitSignals.h"
 #include "emulator/c64emu/SdlWindow.h"
 #include "emulator/c64emu/Session.h"
+#include "platform/MessageBox.h"
 
 namespace {
 
 void PrintHelp() {
-  std::cout << "usage: c64emu [--window] [--no-autostart] [--keys symbolic|positional] [--warp] [FILE]\n"
+  std::cout << "usage: c64emu [--window | --hidden] [--no-autostart] [--keys symbolic|positional] [--warp] [FILE]\n"
                "\n"
                "A C64. FILE is a disk image (.d64: attached as drive 8 and started with\n"
                "LOAD\"*\",8,1 and RUN) or a program file (.prg: put into memory as LOAD puts it,\n"
@@ -27,7 +28,8 @@ void PrintHelp() {
                "window does the same.\n"
                "\n"
                "  --window        open a window (also without it when a display is present, unless\n"
-               "                  Frodo.fpr says otherwise or the show started this program)\n"
+               "                  Frodo.fpr says otherwise or --hidden is given)\n"
+               "  --hidden        open no window: the show starts it so and shows its picture\n"
                "  --no-autostart  only attach the disk\n"
                "  --keys K        typing in the window: symbolic (default: the character printed\n"
                "                  on the PC key is what the C64 gets) or positional (keys by\n"
@@ -76,6 +78,10 @@ int main(int argc, char** argv) {
       options.ForceWindow = true;
       continue;
     }
+    if (arg == "--hidden") {
+      options.Hidden = true;
+      continue;
+    }
     if (arg == "--warp") {
       options.Warp = true;
       continue;
@@ -99,6 +105,8 @@ int main(int argc, char** argv) {
 
   c64emu::InstallQuitSignals();
   FollowParent();
+  // A message box waiting for its OK still ends on these signals and with the parent.
+  platform::SetMessageBoxCancel([] { return c64emu::QuitRequested().load(); });
 
   c64emu::Session session;
   if (!session.Start(options)) return 1;

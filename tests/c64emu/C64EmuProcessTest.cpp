@@ -96,9 +96,11 @@ TEST(C64Emu, PostedKeysTypeAndResetBringsBackTheBootScreen) {
     platform::PostMessageA(window, platform::WM_KEYDOWN, 'X', 1 | 0x2D << 16 | 1 << 30);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   platform::PostMessageA(window, platform::WM_KEYUP, 'X', 1 | 0x2D << 16 | 3ll << 30);
-  EXPECT_TRUE(WaitFor([&] { return FrameText(block.Frame()).find("LOAD\"$\",8X") != std::string::npos; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(FrameText(block.Frame()).find("LOAD\"$\",8XX"), std::string::npos) << "typed once only";
+  // The key typed next lands right behind a single X: a repeat would have put another X there.
+  PostKey(window, 'Y', 0x15);
+  EXPECT_TRUE(WaitFor([&] { return FrameText(block.Frame()).find("LOAD\"$\",8XY") != std::string::npos; }))
+      << "X typed once only, then Y\n"
+      << FrameText(block.Frame());
 
   // Messages the emulator does not take change nothing.
   platform::PostMessageA(window, platform::WM_CHAR, 'Q', 0);

@@ -74,7 +74,7 @@ void EmulatorDir::Remove(const std::string& name) const {
   fs::remove(Dir + name);
 }
 
-EmulatorProcess::EmulatorProcess(const EmulatorDir& dir) : Dir(dir) {
+EmulatorProcess::EmulatorProcess(const EmulatorDir& dir, const std::string& display) : Dir(dir) {
   FPid = fork();
   if (FPid == 0) {
     if (chdir(dir.Path().c_str()) != 0) _exit(120);
@@ -82,6 +82,7 @@ EmulatorProcess::EmulatorProcess(const EmulatorDir& dir) : Dir(dir) {
     if (err >= 0) dup2(err, 2);
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
+    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
     setenv("C64SHOW_RUNTIME_DIR", dir.RuntimeDir().c_str(), 1);
     execl(C64EMU_PATH, C64EMU_PATH, static_cast<char*>(nullptr));
     _exit(121);

@@ -32,8 +32,9 @@ class EmulatorDir {
 // A started c64emu; killed at the end when still running.
 class EmulatorProcess {
  public:
-  // Starts c64emu in the directory, with no arguments; stderr goes to a file there.
-  explicit EmulatorProcess(const EmulatorDir& dir);
+  // Starts c64emu in the directory, with no arguments; stderr goes to a file there. It sees no
+  // display unless one is given.
+  explicit EmulatorProcess(const EmulatorDir& dir, const std::string& display = "");
   ~EmulatorProcess();
   pid_t Pid() const { return FPid; }
   // Waits for the endpoint "Frodo" (up to 10 s).

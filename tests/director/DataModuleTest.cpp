@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <thread>
+#include <functional>
 
 #include "director/Unit3.h"
 #include "loader/sharedthing.h"
@@ -67,6 +66,7 @@ class TDataModule3Test : public ::testing::Test {
   void StartShow() { Show->StartShowWithFirstFrame(); }
   double FrameTime() const { return Show->CurrentTime; }
   double ShowClock() const { return Show->ShowClock(); }
+  void Clock(std::function<double()> clock) { Show->FClock = std::move(clock); }
 
   std::string Dir;
   platform::WindowEndpoint FEmulator;
@@ -265,11 +265,12 @@ TEST_F(TDataModule3Test, TheShowsClockStartsWithTheFirstFrameNotWithConstruction
   e.Replay = 1;
   e.Time = 0.2;
   Events() = {e};
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));  // a slow start-up
+  double now = 5.0;  // the scene was built five seconds ago: a slow start-up
+  Clock([&] { return now; });
   StartShow();
   EXPECT_NEAR(FrameTime(), 0.01, 1e-9) << "the first frame runs at the timer's first step";
   EXPECT_TRUE(Received().empty()) << "a key due at 0.2 s was posted in the first frame";
-  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  now += 0.25;
   ASSERT_TRUE(Show->GLCadencer1->ProgressAt(ShowClock()));
   EXPECT_EQ(Received().size(), 1u);
 }

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "director/EmulatorStart.h"
@@ -22,6 +23,7 @@ class EmulatorStartTest : public ::testing::Test {
     unsetenv("C64SHOW_WINDOW_DIR");
     unsetenv("FAKE_EMULATOR");
     unsetenv("FAKE_DELAY_MS");
+    unsetenv("FAKE_OUT");
     std::filesystem::remove_all(Dir);
   }
   double Seconds(std::chrono::steady_clock::time_point since) {
@@ -56,6 +58,20 @@ TEST_F(EmulatorStartTest, AWindowThatIsUpWhenTheStartUpWorkIsDoneNeedsNoPause) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_NE(director::WaitForEmulatorWindow(process, deadline, {}), nullptr);
   EXPECT_LT(Seconds(start), 0.02);
+  process.Terminate();
+}
+
+// Hidden because the show says so, whatever the program or its starter is called.
+TEST_F(EmulatorStartTest, TheStartedProgramIsToldToStayHidden) {
+  setenv("FAKE_EMULATOR", "window", 1);
+  const std::string out = Dir + "/received";
+  setenv("FAKE_OUT", out.c_str(), 1);
+  platform::Process process;
+  ASSERT_NE(director::StartEmulatorAndWait(process, FAKE_EMULATOR_PATH, 10000, {}), nullptr);
+  std::ifstream in(out);
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, "arguments --hidden");
   process.Terminate();
 }
 

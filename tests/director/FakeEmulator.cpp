@@ -1,7 +1,8 @@
 // A stand-in for the emulator program in the start-up tests: what it does comes from its
 // environment, since the show starts it without arguments.
-//   FAKE_EMULATOR=window  after FAKE_DELAY_MS, opens the window "Frodo" and writes every record
-//                         it gets as "message wParam lParam" lines to FAKE_OUT, until killed
+//   FAKE_EMULATOR=window  writes "arguments" and its arguments as a line to FAKE_OUT; after
+//                         FAKE_DELAY_MS, opens the window "Frodo" and writes every record it
+//                         gets there as "message wParam lParam" lines, until killed
 //   FAKE_EMULATOR=exit    ends at once with status 3
 //   FAKE_EMULATOR=hang    never opens a window
 //   FAKE_EMULATOR=spin    uses FAKE_DELAY_MS of processor time, then ends with status 0
@@ -14,7 +15,7 @@
 
 #include "platform/WindowMessages.h"
 
-int main() {
+int main(int argc, char** argv) {
   const char* mode = std::getenv("FAKE_EMULATOR");
   if (mode == nullptr || std::string(mode) == "exit") return 3;
   if (std::string(mode) == "spin") {
@@ -27,11 +28,17 @@ int main() {
   if (std::string(mode) == "hang") {
     for (;;) pause();
   }
+  const char* out = std::getenv("FAKE_OUT");
+  if (out != nullptr) {
+    std::ofstream arguments(out, std::ios::app);
+    arguments << "arguments";
+    for (int i = 1; i < argc; ++i) arguments << ' ' << argv[i];
+    arguments << '\n';
+  }
   const char* delay = std::getenv("FAKE_DELAY_MS");
   if (delay != nullptr) usleep(static_cast<useconds_t>(std::atoi(delay)) * 1000);
   platform::WindowEndpoint window;
   if (!window.Create("Frodo")) return 4;
-  const char* out = std::getenv("FAKE_OUT");
   for (;;) {
     while (auto message = window.Poll()) {
       if (out != nullptr)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <thread>
 
@@ -19,7 +20,13 @@ class ShowE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(Session.StartDisplay());
-    ASSERT_TRUE(Session.StartShow());
+    // The figures (frames drawn, frame times) say after a failure whether the machine gave the
+    // show the frame rate its cuts need.
+    ASSERT_TRUE(Session.StartShow({"--stats"}));
+  }
+  void TearDown() override {
+    if (HasFailure() && Session.WaitForExit(10) >= 0)
+      std::printf("The show's output:\n%s", Session.Output().c_str());
   }
   // Waits for the emulator to be up (the show's only child) and returns it.
   std::vector<pid_t> Emulator() {
@@ -29,6 +36,11 @@ class ShowE2E : public ::testing::Test {
       Sleep(0.1);
     }
     return {};
+  }
+  // The show is past its start-up (the emulator's window found) once it draws: the monitor
+  // lights up the middle. A show still starting would end with a start-up failure instead.
+  bool Drawing() {
+    return WaitFor(30, [&] { return Middle().MeanBrightness(0, 0, MiddleSize, MiddleSize) > 10; });
   }
   // The middle of the screen, where the shots put what they look at.
   static constexpr int MiddleSize = 24;
@@ -113,7 +125,7 @@ TEST_F(ShowE2E, PlaysThroughTheOpeningShotsAndEndsCleanlyOnALeftClick) {
 TEST_F(ShowE2E, SigtermMidShowCleansUpTheSameWay) {
   const std::vector<pid_t> emulator = Emulator();
   ASSERT_FALSE(emulator.empty()) << Session.Output();
-  Sleep(3.0);
+  ASSERT_TRUE(Drawing()) << "no frame drawn\n" << Session.Output();
   Session.SendSignal(SIGTERM);
   EXPECT_EQ(Session.WaitForExit(5.0), 0) << Session.Output();
   const auto left = Session.Leftovers(emulator);
@@ -123,7 +135,7 @@ TEST_F(ShowE2E, SigtermMidShowCleansUpTheSameWay) {
 TEST_F(ShowE2E, AnEmulatorThatDiesMidShowFreezesThePictureButNotTheShow) {
   const std::vector<pid_t> emulator = Emulator();
   ASSERT_FALSE(emulator.empty()) << Session.Output();
-  Sleep(3.0);
+  ASSERT_TRUE(Drawing()) << "no frame drawn\n" << Session.Output();
   for (pid_t pid : emulator) kill(pid, SIGKILL);
   Sleep(1.0);
   const e2e::TPicture before = Session.Screenshot();

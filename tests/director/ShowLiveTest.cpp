@@ -17,7 +17,6 @@
 namespace {
 
 using e2e::Joined;
-using e2e::Sleep;
 using e2e::WaitFor;
 
 std::string ReadFile(const std::string& path) {
@@ -50,15 +49,17 @@ TEST(ShowLive, AnEmulatorAlreadyRunningGetsTheNoticeIsUsedAndIsLeftRunning) {
     return session.Output().find("Oh my god, please kill c64.dat from task manager first!") !=
            std::string::npos;
   })) << session.Output();
-  // Where the display has the fonts for it, the box waits for its OK: Return confirms it.
-  // Then the viewer's window comes up.
-  ASSERT_TRUE(WaitFor(20, [&] {
-    if (session.Xdotool({"search", "--name", "^Error$", "key", "--window", "%1", "Return"})) return false;
-    return session.Xdotool({"search", "--name", "^c64show$"});
+  // The box waits for its OK: the test gives it the keyboard and presses Return, as a person
+  // would. Then the viewer's window comes up.
+  ASSERT_TRUE(WaitFor(30, [&] {
+    session.Screen().ConfirmBox("Error");
+    return session.Screen().WindowShown("c64show");
   })) << session.Output();
 
-  // The show goes on without frames until it is clicked, and has started no emulator.
-  Sleep(2.0);
+  // The disk command is posted once the show is set up; it goes on without frames until it is
+  // clicked, and has started no emulator.
+  ASSERT_TRUE(WaitFor(20, [&] { return ReadFile(received).find("273 40004 0") != std::string::npos; }))
+      << ReadFile(received);
   EXPECT_EQ(session.WaitForExit(0), -1) << "the show ended by itself";
   EXPECT_TRUE(session.ShowChildren().empty());
   ASSERT_TRUE(session.Click(512, 384));
@@ -67,7 +68,6 @@ TEST(ShowLive, AnEmulatorAlreadyRunningGetsTheNoticeIsUsedAndIsLeftRunning) {
   // The running emulator got the disk command and was left alone with its window.
   EXPECT_EQ(kill(emulator, 0), 0) << "the show ended an emulator it did not start";
   EXPECT_TRUE(std::filesystem::exists(endpoint));
-  EXPECT_NE(ReadFile(received).find("273 40004 0"), std::string::npos) << ReadFile(received);
   const auto left = FilesIn(session.Root() + "/tmp");
   EXPECT_TRUE(left.empty()) << Joined(left);
 }
@@ -84,15 +84,15 @@ TEST(ShowLive, WithoutAScriptTheKeysAreRecordedAndKeptWithTheTimeInTheName) {
   ASSERT_TRUE(WaitFor(20, [&] {
     return session.Screenshot(500, 370, 24, 24).MeanBrightness(0, 0, 24, 24) > 10;
   })) << "no frame drawn";
+  // The emulator stays hidden because the show says so: a show under another name gets no
+  // emulator window over its own.
+  EXPECT_FALSE(session.Screen().WindowShown("C64")) << "the emulator opened a window of its own";
   // No window manager gives the show's window the keyboard: the test does.
   ASSERT_TRUE(session.Xdotool({"mousemove", "512", "384"}));
-  ASSERT_TRUE(session.Xdotool({"search", "--name", "^c64show$", "windowfocus"}));
-  Sleep(0.5);
+  ASSERT_TRUE(session.Xdotool({"search", "--name", "^c64show$", "windowfocus", "--sync", "%1"}));
   ASSERT_TRUE(session.Xdotool({"key", "--delay", "150", "l", "i", "s", "t", "Return"}));
-  Sleep(1.0);
-  // Ended by SIGTERM, the same way out as a click: after the keyboard was given to the window
-  // with xdotool, a click sent next was in some runs never seen by the show.
-  session.SendSignal(SIGTERM);
+  // The click comes after the keys, so the show has taken them when it ends.
+  ASSERT_TRUE(session.Click(512, 384));
   EXPECT_EQ(session.WaitForExit(10), 0) << session.Output();
 
   const std::string output = session.Output();

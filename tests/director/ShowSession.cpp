@@ -54,7 +54,12 @@ std::vector<std::string> Environment(const std::vector<std::pair<std::string, st
     for (const auto& [name, value] : overrides) replaced |= entry.rfind(name + "=", 0) == 0;
     if (!replaced) env.push_back(entry);
   }
-  for (const auto& [name, value] : overrides) env.push_back(name + "=" + value);
+  // A name given twice takes its last value.
+  for (size_t i = 0; i < overrides.size(); ++i) {
+    bool later = false;
+    for (size_t j = i + 1; j < overrides.size(); ++j) later |= overrides[j].first == overrides[i].first;
+    if (!later) env.push_back(overrides[i].first + "=" + overrides[i].second);
+  }
   return env;
 }
 
@@ -181,32 +186,13 @@ TShowSession::~TShowSession() {
     kill(helper, SIGKILL);
     waitpid(helper, nullptr, 0);
   }
-  if (XvfbPid > 0) {
-    kill(XvfbPid, SIGTERM);
-    waitpid(XvfbPid, nullptr, 0);
-  }
   std::error_code ignored;
   std::filesystem::remove_all(FRoot, ignored);
 }
 
 bool TShowSession::StartDisplay() {
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  // Xvfb writes the display number it chose to the descriptor it is given.
-  const std::vector<std::string> argv = {"Xvfb",      "-displayfd", std::to_string(fds[1]),
-                                         "-screen",   "0",          "1024x768x24",
-                                         "-nolisten", "tcp",        "-noreset"};
-  const int devnull = open("/dev/null", O_WRONLY);
-  XvfbPid = Spawn(argv, Environment({}), devnull);
-  close(devnull);
-  close(fds[1]);
-  if (XvfbPid < 0) return false;
-  std::string number;
-  char c;
-  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  if (number.empty()) return false;
-  FDisplay = ":" + number;
+  if (!FScreen.Start()) return false;
+  FDisplay = FScreen.Name();
   return true;
 }
 
@@ -221,11 +207,14 @@ std::vector<std::pair<std::string, std::string>> TShowSession::Settings() const 
           {"SDL_AUDIODRIVER", "dummy"}};
 }
 
-bool TShowSession::StartShow(const std::vector<std::string>& arguments, const std::string& program) {
+bool TShowSession::StartShow(const std::vector<std::string>& arguments, const std::string& program,
+                             const std::vector<std::pair<std::string, std::string>>& extra) {
   std::vector<std::string> argv = {program.empty() ? std::string(C64SHOW_PATH) : program};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
+  auto settings = Settings();
+  settings.insert(settings.end(), extra.begin(), extra.end());
   const int out = open((FRoot + "/show.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  FShowPid = Spawn(argv, Environment(Settings()), out);
+  FShowPid = Spawn(argv, Environment(settings), out);
   close(out);
   return FShowPid > 0;
 }
@@ -311,13 +300,7 @@ bool TShowSession::Click(int x, int y) {
 }
 
 bool TShowSession::Xdotool(const std::vector<std::string>& arguments) const {
-  std::vector<std::string> argv = {"xdotool"};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  const int devnull = open("/dev/null", O_WRONLY);
-  const pid_t pid = Spawn(argv, Environment({{"DISPLAY", FDisplay}}), devnull);
-  close(devnull);
-  int status = 0;
-  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return FScreen.Xdotool(arguments);
 }
 
 void TShowSession::SendSignal(int number) const {

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/VirtualDisplay.h"
+
 namespace e2e {
 
 void Sleep(double seconds);
@@ -42,8 +44,13 @@ class TShowSession {
   ~TShowSession();  // stops whatever still runs and removes the directories
 
   bool StartDisplay();
-  // Starts the show (another build of it when `program` is given).
-  bool StartShow(const std::vector<std::string>& arguments = {}, const std::string& program = "");
+  // The show is told to use this display instead (one with no server, say).
+  void UseDisplay(const std::string& name) { FDisplay = name; }
+  const testsupport::TVirtualDisplay& Screen() const { return FScreen; }
+  // Starts the show (another build of it when `program` is given), with `extra` in its
+  // environment.
+  bool StartShow(const std::vector<std::string>& arguments = {}, const std::string& program = "",
+                 const std::vector<std::pair<std::string, std::string>>& extra = {});
   // Starts another program in the show's environment (plus `extra`); ended with the session.
   pid_t StartHelper(const std::string& path, const std::vector<std::pair<std::string, std::string>>& extra);
   pid_t ShowPid() const { return FShowPid; }
@@ -68,7 +75,8 @@ class TShowSession {
 
   std::string FRoot, FDisplay;
   std::string Prefix;
-  pid_t XvfbPid = -1, FShowPid = -1;
+  testsupport::TVirtualDisplay FScreen;
+  pid_t FShowPid = -1;
   std::vector<pid_t> Helpers;
   int ShowStatus = -1;
 };

@@ -2,25 +2,37 @@
 // leaves nothing behind.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "tests/director/ShowSession.h"
+#include "tests/support/VirtualDisplay.h"
 
 namespace {
 
+// No display at all, or one named that has no server (SDL would draw off screen, unseen): the
+// same message at once, status 1, and neither the show nor an emulator left running.
 TEST(ShowStartFailure, NoDisplayEndsWithAMessageAndNothingLeft) {
-  e2e::TShowSession session;  // no display started: DISPLAY is empty
-  ASSERT_TRUE(session.StartShow());
-  std::vector<pid_t> children;
-  int status = -1;
-  for (int i = 0; i < 300 && status < 0; ++i) {
-    for (pid_t pid : session.ShowChildren()) children.push_back(pid);
-    status = session.WaitForExit(0.05);
+  const std::pair<const char*, std::string> cases[] = {
+      {"no DISPLAY", ""}, {"a display without a server", testsupport::UnusedDisplayName()}};
+  for (const auto& [what, display] : cases) {
+    SCOPED_TRACE(what);
+    e2e::TShowSession session;
+    session.UseDisplay(display);
+    ASSERT_TRUE(session.StartShow());
+    std::vector<pid_t> children;
+    int status = -1;
+    for (int i = 0; i < 200 && status < 0; ++i) {
+      for (pid_t pid : session.ShowChildren()) children.push_back(pid);
+      status = session.WaitForExit(0.05);
+    }
+    ASSERT_EQ(status, 1) << session.Output();
+    EXPECT_NE(session.Output().find(
+                  "c64show needs a display: DISPLAY or WAYLAND_DISPLAY must name one that is running."),
+              std::string::npos)
+        << session.Output();
+    const auto left = session.Leftovers(children);
+    EXPECT_TRUE(left.empty()) << e2e::Joined(left);
   }
-  ASSERT_EQ(status, 1) << session.Output();
-  EXPECT_FALSE(session.Output().empty());
-  const auto left = session.Leftovers(children);
-  std::string all;
-  for (const auto& item : left) all += item + "\n";
-  EXPECT_TRUE(left.empty()) << all;
 }
 
 TEST(ShowStartFailure, HelpNamesTheOptions) {
