@@ -341,8 +341,10 @@ class TVexoXMModule {
   int32_t JumpOrder = 0, JumpRow = 0;
   uint8_t JumpPending = 0;
   int32_t SampleRate = 0;
-  int32_t CurrentOrder = 0;  // order position of the next row to fetch
-  int32_t CurrentRow = 0;    // the next row to fetch
+  // The position of the next row to fetch. Other threads load it with relaxed atomic loads
+  // while the song plays, so the sequencer writes it only through StoreSongPosition.
+  int32_t CurrentOrder = 0;
+  int32_t CurrentRow = 0;
   uint8_t CurrentPattern = 0;
   int32_t SongLength = 0;
   int32_t RestartPosition = 0;
@@ -375,6 +377,8 @@ class TVexoXMModule {
   // Sequencer.
   void Restart();
   void ProcessTick();
+  // Sets CurrentOrder/CurrentRow with relaxed atomic stores.
+  void StoreSongPosition(int32_t order, int32_t row);
   // The row search of a new row: from (Order, Row) to the next row that exists, passing
   // patterns without rows and wrapping to RestartPosition at the end of the order list.
   // Wraps tells whether it wrapped (RowSearchWrapped) and whether it came back to

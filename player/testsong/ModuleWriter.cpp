@@ -1,4 +1,4 @@
-#include "tests/player/ModuleWriter.h"
+#include "player/testsong/ModuleWriter.h"
 
 #include <algorithm>
 #include <cstring>
