@@ -6,6 +6,8 @@
 #include <cctype>
 #include <map>
 
+#include "platform/LittleEndian.h"
+
 namespace basictok {
 namespace {
 
@@ -122,10 +124,8 @@ bool TokenizeProgram(std::string_view text, uint16_t start, std::vector<uint8_t>
     const size_t address = start + (prg.size() - 2);
     const size_t next = address + 4 + body.size() + 1;
     if (next > 0x9FFF) return fail("program does not fit below $A000");
-    prg.push_back(static_cast<uint8_t>(next & 0xFF));
-    prg.push_back(static_cast<uint8_t>(next >> 8));
-    prg.push_back(static_cast<uint8_t>(number & 0xFF));
-    prg.push_back(static_cast<uint8_t>(number >> 8));
+    platform::AppendLittleEndian(prg, next, 2);  // link to the next line
+    platform::AppendLittleEndian(prg, number, 2);
     prg.insert(prg.end(), body.begin(), body.end());
     prg.push_back(0);
   }
