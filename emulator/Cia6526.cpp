@@ -6,6 +6,13 @@ namespace {
 constexpr uint8_t Start = 0x01, PbOn = 0x02, OutToggle = 0x04, OneShot = 0x08, ForceLoad = 0x10;
 constexpr uint8_t CraCountCnt = 0x20, CraTod50Hz = 0x80;
 constexpr uint8_t CrbModeMask = 0x60, CrbCountsA = 0x40, CrbAlarm = 0x80;
+// Interrupt control: bit 7 reads "some enabled source fired" and, written, sets (1) or
+// clears (0) the mask bits given in bits 0-4.
+constexpr uint8_t IcrAny = 0x80, IcrSetMask = 0x80, IcrSources = 0x1F;
+// Timer outputs on port B: A on PB6, B on PB7.
+constexpr uint8_t Pb6 = 0x40, Pb7 = 0x80;
+constexpr uint8_t TodPm = 0x80, TodHourMask = 0x1F;  // the hours register
+constexpr uint8_t RegisterMask = 0x0F;               // 16 registers, mirrored
 
 uint8_t BcdIncrement(uint8_t v) {
   return (v & 0x0F) == 9 ? static_cast<uint8_t>((v & 0xF0) + 0x10) : v + 1;
@@ -84,8 +91,8 @@ void Cia6526::ClockTimers() {
 
 uint8_t Cia6526::OwnPortB() const {
   uint8_t v = static_cast<uint8_t>(PortRegB | ~DdrB);
-  if (ControlA & PbOn) v = static_cast<uint8_t>((v & ~0x40) | (OutA ? 0x40 : 0));
-  if (ControlB & PbOn) v = static_cast<uint8_t>((v & ~0x80) | (OutB ? 0x80 : 0));
+  if (ControlA & PbOn) v = static_cast<uint8_t>((v & ~Pb6) | (OutA ? Pb6 : 0));
+  if (ControlB & PbOn) v = static_cast<uint8_t>((v & ~Pb7) | (OutB ? Pb7 : 0));
   return v;
 }
 
@@ -103,7 +110,7 @@ uint8_t Cia6526::TodRead(int index) {
 }
 
 uint8_t Cia6526::Peek(uint8_t reg) const {
-  switch (reg & 0x0F) {
+  switch (reg & RegisterMask) {
     case Pra:
       return static_cast<uint8_t>(PortRegA | ~DdrA);
     case Prb:
@@ -124,11 +131,11 @@ uint8_t Cia6526::Peek(uint8_t reg) const {
     case TodSeconds:
     case TodMinutes:
     case TodHours:
-      return TodLatched ? TodLatch[(reg & 0x0F) - TodTenths] : Tod[(reg & 0x0F) - TodTenths];
+      return TodLatched ? TodLatch[(reg & RegisterMask) - TodTenths] : Tod[(reg & RegisterMask) - TodTenths];
     case Sdr:
       return SerialData;
     case Icr:
-      return static_cast<uint8_t>(IcrData | (IrqOut ? 0x80 : 0));
+      return static_cast<uint8_t>(IcrData | (IrqOut ? IcrAny : 0));
     case Cra:
       return static_cast<uint8_t>(ControlA & ~ForceLoad);
     default:
@@ -137,7 +144,7 @@ uint8_t Cia6526::Peek(uint8_t reg) const {
 }
 
 uint8_t Cia6526::Read(uint8_t reg) {
-  reg &= 0x0F;
+  reg &= RegisterMask;
   switch (reg) {
     case Pra:
       return Lines ? Lines->PortA(OwnPortA(), OwnPortB()) : OwnPortA();
@@ -149,7 +156,7 @@ uint8_t Cia6526::Read(uint8_t reg) {
     case TodHours:
       return TodRead(reg - TodTenths);
     case Icr: {
-      uint8_t v = static_cast<uint8_t>(IcrData | (IrqOut ? 0x80 : 0));
+      uint8_t v = static_cast<uint8_t>(IcrData | (IrqOut ? IcrAny : 0));
       IcrData = 0;
       IrqOut = false;
       return v;
@@ -160,7 +167,7 @@ uint8_t Cia6526::Read(uint8_t reg) {
 }
 
 void Cia6526::Write(uint8_t reg, uint8_t value) {
-  reg &= 0x0F;
+  reg &= RegisterMask;
   switch (reg) {
     case Pra:
       PortRegA = value;
@@ -214,10 +221,10 @@ void Cia6526::Write(uint8_t reg, uint8_t value) {
       SerialData = value;
       break;
     case Icr:
-      if (value & 0x80) {
-        IcrMask |= value & 0x1F;
+      if (value & IcrSetMask) {
+        IcrMask |= value & IcrSources;
       } else {
-        IcrMask &= ~value & 0x1F;
+        IcrMask &= ~value & IcrSources;
       }
       if (IcrData & IcrMask) IrqOut = true;
       break;
@@ -260,10 +267,10 @@ void Cia6526::TodIncrement() {
     return;
   }
   Tod[2] = 0;
-  uint8_t pm = Tod[3] & 0x80;
-  uint8_t hour = Tod[3] & 0x1F;
+  uint8_t pm = Tod[3] & TodPm;
+  uint8_t hour = Tod[3] & TodHourMask;
   if (hour == 0x11) {
-    Tod[3] = static_cast<uint8_t>(0x12 | (pm ^ 0x80));  // 11:59:59.9 to 12 flips AM/PM
+    Tod[3] = static_cast<uint8_t>(0x12 | (pm ^ TodPm));  // 11:59:59.9 to 12 flips AM/PM
   } else if (hour == 0x12) {
     Tod[3] = static_cast<uint8_t>(0x01 | pm);
   } else {

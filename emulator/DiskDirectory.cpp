@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <bitset>
 
+#include "emulator/D64Layout.h"
 #include "emulator/DosError.h"
 
 namespace emulator {
 
 namespace {
 
-constexpr int EntrySize = 32;
 constexpr int EntriesPerSector = 8;
 constexpr int DataInterleave = 10;
 constexpr int DirInterleave = 3;
-constexpr int NameOffset = 0x90, IdOffset = 0xA2;
-constexpr uint8_t Padding = 0xA0;
+using d64::EntrySize;
+using d64::Padding;
 
 using SectorSet = std::bitset<D64Image::SectorCount>;
 
@@ -25,6 +25,25 @@ int Visit(SectorSet& seen, int track, int sector, int loopError) {
   if (index < 0) return dos::IllegalTrackOrSector;
   if (seen.test(index)) return loopError;
   seen.set(index);
+  return dos::Ok;
+}
+
+// A result of a walk's visitor that ends the walk early without an error.
+constexpr int StopWalk = -1;
+
+// Follows the chain of blocks from (track, sector) until a link with track 0, calling
+// visit(track, sector, block) for each block. The visitor returns Ok to go on, StopWalk to
+// end the walk (Ok), or a DOS error that ends it with that error. A link off the disk or back
+// to a block in `seen` ends it as Visit says.
+template <typename Visitor>
+int WalkChain(const D64Image& image, SectorSet& seen, int track, int sector, int loopError, Visitor&& visit) {
+  while (track != 0) {
+    if (int error = Visit(seen, track, sector, loopError)) return error;
+    const uint8_t* block = image.Sector(track, sector);
+    if (int result = visit(track, sector, block)) return result == StopWalk ? dos::Ok : result;
+    track = block[d64::LinkTrack];
+    sector = block[d64::LinkSector];
+  }
   return dos::Ok;
 }
 
@@ -67,33 +86,28 @@ int DiskDirectory::Entries(std::vector<DirectoryEntry>& entries) const {
   entries.clear();
   SectorSet seen;
   seen.set(D64Image::SectorIndex(DirTrack, 0));
-  int track = DirTrack, sector = 1;
   if (int error = Image.ReadError(DirTrack, 0)) return error;
-  while (track != 0) {
-    if (int error = Visit(seen, track, sector, dos::DirError)) return error;
+  return WalkChain(Image, seen, DirTrack, 1, dos::DirError, [&](int track, int sector, const uint8_t* data) {
     if (int error = Image.ReadError(track, sector)) return error;
-    const uint8_t* data = Image.Sector(track, sector);
     for (int slot = 0; slot < EntriesPerSector; ++slot) {
       const uint8_t* e = data + slot * EntrySize;
-      if (e[2] == 0) continue;
+      if (e[d64::EntryType] == 0) continue;
       DirectoryEntry entry;
-      entry.Type = e[2];
-      entry.Track = e[3];
-      entry.Sector = e[4];
-      entry.Name = ReadName(e + 5);
-      entry.Blocks = static_cast<uint16_t>(e[30] | e[31] << 8);
-      entry.SideTrack = e[21];
-      entry.SideSector = e[22];
-      entry.RecordLength = e[23];
+      entry.Type = e[d64::EntryType];
+      entry.Track = e[d64::EntryTrack];
+      entry.Sector = e[d64::EntrySector];
+      entry.Name = ReadName(e + d64::EntryName);
+      entry.Blocks = static_cast<uint16_t>(e[d64::EntryBlocks] | e[d64::EntryBlocks + 1] << 8);
+      entry.SideTrack = e[d64::EntrySideTrack];
+      entry.SideSector = e[d64::EntrySideSector];
+      entry.RecordLength = e[d64::EntryRecordLength];
       entry.DirTrack = static_cast<uint8_t>(track);
       entry.DirSector = static_cast<uint8_t>(sector);
       entry.Slot = static_cast<uint8_t>(slot);
       entries.push_back(std::move(entry));
     }
-    track = data[0];
-    sector = data[1];
-  }
-  return dos::Ok;
+    return dos::Ok;
+  });
 }
 
 int DiskDirectory::Find(std::string_view pattern, DirectoryEntry& entry) const {
@@ -110,21 +124,21 @@ int DiskDirectory::Find(std::string_view pattern, DirectoryEntry& entry) const {
 
 std::array<uint8_t, 16> DiskDirectory::DiskName() const {
   std::array<uint8_t, 16> name{};
-  std::copy_n(Image.Sector(DirTrack, 0) + NameOffset, name.size(), name.begin());
+  std::copy_n(Image.Sector(DirTrack, 0) + d64::BamDiskName, name.size(), name.begin());
   return name;
 }
 
 std::array<uint8_t, 5> DiskDirectory::DiskId() const {
   std::array<uint8_t, 5> id{};
-  std::copy_n(Image.Sector(DirTrack, 0) + IdOffset, id.size(), id.begin());
+  std::copy_n(Image.Sector(DirTrack, 0) + d64::BamDiskId, id.size(), id.begin());
   return id;
 }
 
 const uint8_t* DiskDirectory::BamEntry(int track) const {
-  return Image.Sector(DirTrack, 0) + 4 * track;
+  return Image.Sector(DirTrack, 0) + d64::BamEntry(track);
 }
 uint8_t* DiskDirectory::BamEntry(int track) {
-  return Image.MutableSector(DirTrack, 0) + 4 * track;
+  return Image.MutableSector(DirTrack, 0) + d64::BamEntry(track);
 }
 
 bool DiskDirectory::IsFree(int track, int sector) const {
@@ -182,33 +196,36 @@ int DiskDirectory::AllocateNext(int& track, int& sector) {
 
 void DiskDirectory::MarkChain(int track, int sector, bool free) {
   SectorSet seen;
-  while (track != 0 && Visit(seen, track, sector, dos::IllegalTrackOrSector) == dos::Ok) {
-    SetFree(track, sector, free);
-    const uint8_t* data = Image.Sector(track, sector);
-    track = data[0];
-    sector = data[1];
-  }
+  WalkChain(Image, seen, track, sector, dos::IllegalTrackOrSector, [&](int t, int s, const uint8_t*) {
+    SetFree(t, s, free);
+    return dos::Ok;
+  });
 }
 
 int DiskDirectory::AddEntry(DirectoryEntry& entry) {
   SectorSet seen;
   seen.set(D64Image::SectorIndex(DirTrack, 0));
-  int track = DirTrack, sector = 1;
-  for (;;) {
-    if (int error = Visit(seen, track, sector, dos::DirError)) return error;
-    const uint8_t* data = Image.Sector(track, sector);
-    for (int slot = 0; slot < EntriesPerSector; ++slot) {
-      if (data[slot * EntrySize + 2] == 0) {
-        entry.DirTrack = static_cast<uint8_t>(track);
-        entry.DirSector = static_cast<uint8_t>(sector);
-        entry.Slot = static_cast<uint8_t>(slot);
-        UpdateEntry(entry);
+  int track = DirTrack, sector = 1;  // the last directory block walked
+  bool placed = false;
+  const int walk =
+      WalkChain(Image, seen, track, sector, dos::DirError, [&](int t, int s, const uint8_t* data) {
+        track = t;
+        sector = s;
+        for (int slot = 0; slot < EntriesPerSector; ++slot) {
+          if (data[slot * EntrySize + d64::EntryType] == 0) {
+            entry.DirTrack = static_cast<uint8_t>(t);
+            entry.DirSector = static_cast<uint8_t>(s);
+            entry.Slot = static_cast<uint8_t>(slot);
+            placed = true;
+            return StopWalk;
+          }
+        }
         return dos::Ok;
-      }
-    }
-    if (data[0] == 0) break;
-    track = data[0];
-    sector = data[1];
+      });
+  if (walk != dos::Ok) return walk;
+  if (placed) {
+    UpdateEntry(entry);
+    return dos::Ok;
   }
   // Every slot is taken: chain a new directory sector, three sectors on, on the directory track.
   int next = 0;
@@ -216,11 +233,11 @@ int DiskDirectory::AddEntry(DirectoryEntry& entry) {
       dos::Ok)
     return dos::DiskFull;
   uint8_t* last = Image.MutableSector(track, sector);
-  last[0] = DirTrack;
-  last[1] = static_cast<uint8_t>(next);
+  last[d64::LinkTrack] = DirTrack;
+  last[d64::LinkSector] = static_cast<uint8_t>(next);
   uint8_t* fresh = Image.MutableSector(DirTrack, next);
   std::fill_n(fresh, D64Image::SectorSize, 0);
-  fresh[1] = 0xFF;
+  fresh[d64::LinkSector] = 0xFF;
   entry.DirTrack = DirTrack;
   entry.DirSector = static_cast<uint8_t>(next);
   entry.Slot = 0;
@@ -231,22 +248,23 @@ int DiskDirectory::AddEntry(DirectoryEntry& entry) {
 void DiskDirectory::UpdateEntry(const DirectoryEntry& entry) {
   if (!D64Image::ValidSector(entry.DirTrack, entry.DirSector) || entry.Slot >= EntriesPerSector) return;
   uint8_t* e = Image.MutableSector(entry.DirTrack, entry.DirSector) + entry.Slot * EntrySize;
-  e[2] = entry.Type;
-  e[3] = entry.Track;
-  e[4] = entry.Sector;
-  WriteName(e + 5, entry.Name, NameLength);
-  std::fill(e + 21, e + 30, 0);
+  e[d64::EntryType] = entry.Type;
+  e[d64::EntryTrack] = entry.Track;
+  e[d64::EntrySector] = entry.Sector;
+  WriteName(e + d64::EntryName, entry.Name, NameLength);
+  std::fill(e + d64::EntrySideTrack, e + d64::EntryBlocks, 0);
   if (entry.Kind() == static_cast<int>(FileKind::Rel)) {
-    e[21] = entry.SideTrack;
-    e[22] = entry.SideSector;
-    e[23] = entry.RecordLength;
+    e[d64::EntrySideTrack] = entry.SideTrack;
+    e[d64::EntrySideSector] = entry.SideSector;
+    e[d64::EntryRecordLength] = entry.RecordLength;
   }
-  e[30] = static_cast<uint8_t>(entry.Blocks);
-  e[31] = static_cast<uint8_t>(entry.Blocks >> 8);
+  e[d64::EntryBlocks] = static_cast<uint8_t>(entry.Blocks);
+  e[d64::EntryBlocks + 1] = static_cast<uint8_t>(entry.Blocks >> 8);
 }
 
 void DiskDirectory::Format(std::string_view name, const std::string* id) {
-  std::array<uint8_t, 2> oldId{Image.Sector(DirTrack, 0)[IdOffset], Image.Sector(DirTrack, 0)[IdOffset + 1]};
+  std::array<uint8_t, 2> oldId{Image.Sector(DirTrack, 0)[d64::BamDiskId],
+                               Image.Sector(DirTrack, 0)[d64::BamDiskId + 1]};
   if (id) {
     for (int track = 1; track <= D64Image::Tracks; ++track)
       for (int s = 0; s < D64Image::SectorsOnTrack(track); ++s)
@@ -257,26 +275,26 @@ void DiskDirectory::Format(std::string_view name, const std::string* id) {
   }
   uint8_t* bam = Image.MutableSector(DirTrack, 0);
   std::fill_n(bam, D64Image::SectorSize, 0);
-  bam[0] = DirTrack;
-  bam[1] = 1;
-  bam[2] = 'A';
+  bam[d64::LinkTrack] = DirTrack;
+  bam[d64::LinkSector] = 1;
+  bam[d64::BamDosVersion] = d64::DosVersion;
   for (int track = 1; track <= D64Image::Tracks; ++track) {
     const int count = D64Image::SectorsOnTrack(track);
-    uint8_t* entry = bam + 4 * track;
+    uint8_t* entry = bam + d64::BamEntry(track);
     entry[0] = static_cast<uint8_t>(count);
     for (int s = 0; s < count; ++s) entry[1 + s / 8] |= static_cast<uint8_t>(1 << (s % 8));
   }
-  WriteName(bam + NameOffset, name, NameLength);
-  bam[0xA0] = bam[0xA1] = Padding;
-  bam[IdOffset] = oldId[0];
-  bam[IdOffset + 1] = oldId[1];
-  bam[0xA4] = Padding;
-  bam[0xA5] = '2';
-  bam[0xA6] = 'A';
-  std::fill(bam + 0xA7, bam + 0xAB, Padding);
+  WriteName(bam + d64::BamDiskName, name, NameLength);
+  bam[d64::BamNamePadding] = bam[d64::BamNamePadding + 1] = Padding;
+  bam[d64::BamDiskId] = oldId[0];
+  bam[d64::BamDiskId + 1] = oldId[1];
+  bam[d64::BamIdGap] = Padding;
+  bam[d64::BamDosType] = '2';
+  bam[d64::BamDosType + 1] = d64::DosVersion;
+  std::fill(bam + d64::BamTail, bam + d64::BamTailEnd, Padding);
   uint8_t* dir = Image.MutableSector(DirTrack, 1);
   std::fill_n(dir, D64Image::SectorSize, 0);
-  dir[1] = 0xFF;
+  dir[d64::LinkSector] = 0xFF;
   SetFree(DirTrack, 0, false);
   SetFree(DirTrack, 1, false);
 }
@@ -291,13 +309,11 @@ int DiskDirectory::Validate() {
   SetFree(DirTrack, 0, false);
   SectorSet seen;
   seen.set(D64Image::SectorIndex(DirTrack, 0));
-  for (int track = DirTrack, sector = 1; track != 0;) {
-    if (Visit(seen, track, sector, dos::DirError) != dos::Ok) break;
+  const auto inUse = [&](int track, int sector, const uint8_t*) {
     SetFree(track, sector, false);
-    const uint8_t* data = Image.Sector(track, sector);
-    track = data[0];
-    sector = data[1];
-  }
+    return dos::Ok;
+  };
+  WalkChain(Image, seen, DirTrack, 1, dos::DirError, inUse);
   for (auto& entry : entries) {
     if (!entry.Closed()) {
       entry.Type = 0;  // a file that was never closed holds no valid data
@@ -307,18 +323,10 @@ int DiskDirectory::Validate() {
     SectorSet chain;
     const bool relative = entry.Kind() == static_cast<int>(FileKind::Rel);
     for (int start = 0; start < (relative ? 2 : 1); ++start) {
-      for (int track = start ? entry.SideTrack : entry.Track,
-               sector = start ? entry.SideSector : entry.Sector;
-           track != 0;) {
-        if (int e = Visit(chain, track, sector, dos::IllegalTrackOrSector)) {
-          error = error ? error : e;
-          break;
-        }
-        SetFree(track, sector, false);
-        const uint8_t* data = Image.Sector(track, sector);
-        track = data[0];
-        sector = data[1];
-      }
+      const int track = start ? entry.SideTrack : entry.Track,
+                sector = start ? entry.SideSector : entry.Sector;
+      if (int e = WalkChain(Image, chain, track, sector, dos::IllegalTrackOrSector, inUse))
+        error = error ? error : e;
     }
   }
   return error;
@@ -326,23 +334,22 @@ int DiskDirectory::Validate() {
 
 int ReadFileChain(const D64Image& image, int track, int sector, std::vector<uint8_t>& data, int* blocks) {
   data.clear();
+  if (track == 0) return dos::IllegalTrackOrSector;  // a file has at least one block
   SectorSet seen;
   int count = 0;
-  while (true) {
-    if (int error = Visit(seen, track, sector, dos::IllegalTrackOrSector)) return error;
-    if (int error = image.ReadError(track, sector)) return error;
-    const uint8_t* block = image.Sector(track, sector);
-    ++count;
-    if (blocks) *blocks = count;
-    if (block[0] == 0) {
-      // The last block: byte 1 is the index of its last used byte.
-      if (block[1] >= 2) data.insert(data.end(), block + 2, block + block[1] + 1);
-      return dos::Ok;
-    }
-    data.insert(data.end(), block + 2, block + D64Image::SectorSize);
-    track = block[0];
-    sector = block[1];
-  }
+  return WalkChain(image, seen, track, sector, dos::IllegalTrackOrSector,
+                   [&](int t, int s, const uint8_t* block) {
+                     if (int error = image.ReadError(t, s)) return error;
+                     ++count;
+                     if (blocks) *blocks = count;
+                     if (block[d64::LinkTrack] != 0) {
+                       data.insert(data.end(), block + d64::BlockData, block + D64Image::SectorSize);
+                     } else if (block[d64::LinkSector] >= d64::BlockData) {
+                       // The last block: its link's sector byte is the index of its last used byte.
+                       data.insert(data.end(), block + d64::BlockData, block + block[d64::LinkSector] + 1);
+                     }
+                     return dos::Ok;
+                   });
 }
 
 int WriteFileChain(DiskDirectory& directory, D64Image& image, const std::vector<uint8_t>& data, int& track,
@@ -362,13 +369,13 @@ int WriteFileChain(DiskDirectory& directory, D64Image& image, const std::vector<
     std::fill_n(block, D64Image::SectorSize, 0);
     std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(std::min(from, data.size())), size, block + 2);
     if (i + 1 == needed) {
-      block[0] = 0;
-      block[1] = static_cast<uint8_t>(size + 1);
+      block[d64::LinkTrack] = 0;
+      block[d64::LinkSector] = static_cast<uint8_t>(size + 1);
     } else {
       int nt = t, ns = s;
       if (int error = directory.AllocateNext(nt, ns)) return error;  // cannot happen: counted above
-      block[0] = static_cast<uint8_t>(nt);
-      block[1] = static_cast<uint8_t>(ns);
+      block[d64::LinkTrack] = static_cast<uint8_t>(nt);
+      block[d64::LinkSector] = static_cast<uint8_t>(ns);
       t = nt;
       s = ns;
     }

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "emulator/VicRegisters.h"
+
 namespace emulator {
 
 namespace {
+// Lines $30-$F7 may be bad lines; display enabled in line $30 turns them on for the frame.
+constexpr int FirstDisplayLine = 0x30, LastDisplayLine = 0xF7;
 
 // Cycle in which sprite n reads its pointer and data (PAL).
 constexpr int SpriteFetchCycle(int n) {
@@ -137,15 +141,16 @@ void Vic6569::DoCycleEvents() {
       }
       break;
     case 55:
-      ExpandFlipFlop ^= Reg[0x17];
+      ExpandFlipFlop ^= Reg[vic::SpriteYExpand];
       [[fallthrough]];
     case 56:
       for (int n = 0; n < 8; ++n) {
         uint8_t bit = static_cast<uint8_t>(1 << n);
-        if ((Reg[0x15] & bit) && !(SpriteDma & bit) && Reg[2 * n + 1] == (Raster & 0xFF)) {
+        if ((Reg[vic::SpriteEnable] & bit) && !(SpriteDma & bit) &&
+            Reg[vic::SpriteX0 + 2 * n + 1] == (Raster & 0xFF)) {
           SpriteDma |= bit;
           McBase[n] = 0;
-          if (Reg[0x17] & bit) ExpandFlipFlop &= ~bit;
+          if (Reg[vic::SpriteYExpand] & bit) ExpandFlipFlop &= ~bit;
         }
       }
       break;
@@ -167,9 +172,9 @@ void Vic6569::DoCycleEvents() {
       FetchSprite(2);
       break;
     case 63: {
-      bool rsel = Reg[0x11] & 0x08;
+      bool rsel = Reg[vic::Control1] & vic::RowSelect25;
       if (Raster == (rsel ? 251 : 247)) VerticalBorder = true;
-      if (Raster == (rsel ? 51 : 55) && (Reg[0x11] & 0x10)) VerticalBorder = false;
+      if (Raster == (rsel ? 51 : 55) && (Reg[vic::Control1] & vic::DisplayEnable)) VerticalBorder = false;
       break;
     }
     default:
@@ -185,14 +190,15 @@ void Vic6569::StartLine() {
     DenSeen = false;
   }
   RasterMatched = false;
-  if (Raster == 0x30 && (Reg[0x11] & 0x10)) DenSeen = true;
+  if (Raster == FirstDisplayLine && (Reg[vic::Control1] & vic::DisplayEnable)) DenSeen = true;
   UpdateBadLine();
   if (Raster != 0) CheckRasterIrq();
   RenderedTo = 0;
 }
 
 void Vic6569::UpdateBadLine() {
-  bool bad = DenSeen && Raster >= 0x30 && Raster <= 0xF7 && (Raster & 7) == (Reg[0x11] & 7);
+  bool bad = DenSeen && Raster >= FirstDisplayLine && Raster <= LastDisplayLine &&
+             (Raster & 7) == (Reg[vic::Control1] & vic::YScrollMask);
   // A bad line that begins after cycle 15 still fetches its characters.
   if (bad && !BadLine && Cycle > 15 && Cycle <= 54) FetchCharacters();
   BadLine = bad;
@@ -206,7 +212,7 @@ void Vic6569::CheckRasterIrq() {
 }
 
 void Vic6569::FetchCharacters() {
-  uint16_t matrix = static_cast<uint16_t>((Reg[0x18] & 0xF0) << 6);
+  uint16_t matrix = static_cast<uint16_t>((Reg[vic::MemoryPointers] & vic::VideoMatrixMask) << 6);
   for (int i = 0; i < 40; ++i) {
     uint16_t offset = (Vc + i) & 0x3FF;
     LineChars[i] = Fetch(matrix | offset);
@@ -220,7 +226,7 @@ void Vic6569::FetchSprite(int n) {
     SpriteShow &= ~bit;
     return;
   }
-  uint16_t matrix = static_cast<uint16_t>((Reg[0x18] & 0xF0) << 6);
+  uint16_t matrix = static_cast<uint16_t>((Reg[vic::MemoryPointers] & vic::VideoMatrixMask) << 6);
   uint16_t block = static_cast<uint16_t>(Fetch(matrix | 0x3F8 | n) << 6);
   uint8_t mc = Mc[n];
   SpriteData[n] =
@@ -245,7 +251,7 @@ void Vic6569::RenderTo(int column) {
 }
 
 void Vic6569::RenderSegment(uint8_t* row, int from, int to) {
-  bool rsel = Reg[0x11] & 0x08, csel = Reg[0x16] & 0x08;
+  bool rsel = Reg[vic::Control1] & vic::RowSelect25, csel = Reg[vic::Control2] & vic::ColumnSelect40;
   int top = rsel ? 51 : 55, bottom = rsel ? 251 : 247;
   int left = csel ? 32 : 39, right = csel ? 352 : 343;
 
@@ -254,7 +260,7 @@ void Vic6569::RenderSegment(uint8_t* row, int from, int to) {
   for (int pos = from; pos < to;) {
     if (pos == left) {
       if (Raster == bottom) VerticalBorder = true;
-      if (Raster == top && (Reg[0x11] & 0x10)) VerticalBorder = false;
+      if (Raster == top && (Reg[vic::Control1] & vic::DisplayEnable)) VerticalBorder = false;
       if (!VerticalBorder) MainBorder = false;
     }
     if (pos == right) MainBorder = true;
@@ -277,31 +283,35 @@ void Vic6569::RenderSegment(uint8_t* row, int from, int to) {
   bool allBorder = spans == 1 && spanFrom[0] == from && spanTo[0] == to;
   if (allBorder || VerticalBorder) {
     std::memset(LineForeground + from, 0, to - from);
-    if (!allBorder) std::memset(row + from, Reg[0x21] & 0x0F, to - from);
+    if (!allBorder) std::memset(row + from, Reg[vic::BackgroundColour0] & vic::ColourMask, to - from);
   } else {
     DrawGraphics(row, from, to);
   }
   if (SpriteShow) DrawSprites(row, from, to);
-  for (int s = 0; s < spans; ++s) std::memset(row + spanFrom[s], Reg[0x20] & 0x0F, spanTo[s] - spanFrom[s]);
+  for (int s = 0; s < spans; ++s)
+    std::memset(row + spanFrom[s], Reg[vic::BorderColour] & vic::ColourMask, spanTo[s] - spanFrom[s]);
 }
 
 void Vic6569::DrawGraphics(uint8_t* row, int from, int to) {
-  bool ecm = Reg[0x11] & 0x40, bmm = Reg[0x11] & 0x20, mcm = Reg[0x16] & 0x10;
+  bool ecm = Reg[vic::Control1] & vic::ExtendedColourMode, bmm = Reg[vic::Control1] & vic::BitmapMode,
+       mcm = Reg[vic::Control2] & vic::MulticolourMode;
   int mode = Mode();
-  uint8_t bg[4] = {static_cast<uint8_t>(Reg[0x21] & 15), static_cast<uint8_t>(Reg[0x22] & 15),
-                   static_cast<uint8_t>(Reg[0x23] & 15), static_cast<uint8_t>(Reg[0x24] & 15)};
+  uint8_t bg[4] = {static_cast<uint8_t>(Reg[vic::BackgroundColour0] & vic::ColourMask),
+                   static_cast<uint8_t>(Reg[vic::BackgroundColour0 + 1] & vic::ColourMask),
+                   static_cast<uint8_t>(Reg[vic::BackgroundColour0 + 2] & vic::ColourMask),
+                   static_cast<uint8_t>(Reg[vic::BackgroundColour0 + 3] & vic::ColourMask)};
 
   // Outside the 40 cells the sequencer has no data: all bits clear, colour 0.
   uint8_t empty = (mode == 0 || mode == 1 || mode == 3 || mode == 4) ? bg[0] : 0;
   std::memset(row + from, empty, to - from);
   std::memset(LineForeground + from, 0, to - from);
 
-  int start = 32 + (Reg[0x16] & 7);
+  int start = 32 + (Reg[vic::Control2] & vic::XScrollMask);
   if (to <= start || from >= start + 320) return;
   int firstCell = from <= start ? 0 : (from - start) >> 3;
   int lastCell = std::min(39, (to - 1 - start) >> 3);
-  uint16_t charBase = static_cast<uint16_t>((Reg[0x18] & 0x0E) << 10);
-  uint16_t bitmapBase = static_cast<uint16_t>((Reg[0x18] & 0x08) << 10);
+  uint16_t charBase = static_cast<uint16_t>((Reg[vic::MemoryPointers] & vic::CharacterBaseMask) << 10);
+  uint16_t bitmapBase = static_cast<uint16_t>((Reg[vic::MemoryPointers] & vic::BitmapBaseBit) << 10);
   uint16_t addressMask = ecm ? 0x39FF : 0x3FFF;
 
   for (int i = firstCell; i <= lastCell; ++i) {
@@ -355,22 +365,23 @@ void Vic6569::DrawGraphics(uint8_t* row, int from, int to) {
 
 void Vic6569::DrawSprites(uint8_t* row, int from, int to) {
   int low = to, high = from;
-  uint8_t mm0 = Reg[0x25] & 15, mm1 = Reg[0x26] & 15;
+  uint8_t mm0 = Reg[vic::SpriteMulticolour0] & vic::ColourMask,
+          mm1 = Reg[vic::SpriteMulticolour1] & vic::ColourMask;
   // Lower numbers win, so draw 7 first and let each sprite overwrite.
   for (int n = 7; n >= 0; --n) {
     uint8_t bit = static_cast<uint8_t>(1 << n);
     if (!(SpriteShow & bit)) continue;
-    int x = Reg[2 * n] | (((Reg[0x10] >> n) & 1) << 8);
+    int x = Reg[vic::SpriteX0 + 2 * n] | (((Reg[vic::SpriteXMsb] >> n) & 1) << 8);
     if (x >= 504) continue;  // the beam never reaches these coordinates
     int start = x + 8;
     if (start >= 504) start -= 504;
     if (start >= FrameWidth) start -= 504;
-    int shift = (Reg[0x1D] & bit) ? 1 : 0;
+    int shift = (Reg[vic::SpriteXExpand] & bit) ? 1 : 0;
     int a = std::max(start, from), b = std::min(start + (24 << shift), to);
     if (a >= b) continue;
-    bool multi = Reg[0x1C] & bit;
-    uint8_t colour = Reg[0x27 + n] & 15;
-    uint8_t behind = (Reg[0x1B] & bit) ? 1 : 0;
+    bool multi = Reg[vic::SpriteMulticolourSelect] & bit;
+    uint8_t colour = Reg[vic::SpriteColour0 + n] & vic::ColourMask;
+    uint8_t behind = (Reg[vic::SpritePriority] & bit) ? 1 : 0;
     uint32_t data = SpriteData[n];
     for (int c = a; c < b; ++c) {
       int px = (c - start) >> shift;
@@ -414,73 +425,74 @@ void Vic6569::DrawSprites(uint8_t* row, int from, int to) {
 }
 
 uint8_t Vic6569::Peek(uint8_t reg) const {
-  reg &= 0x3F;
+  reg &= vic::RegisterMask;
   switch (reg) {
-    case 0x11:
-      return static_cast<uint8_t>((Reg[0x11] & 0x7F) | ((Raster & 0x100) >> 1));
-    case 0x12:
+    case vic::Control1:
+      return static_cast<uint8_t>((Reg[vic::Control1] & ~vic::RasterBit8) | ((Raster & 0x100) >> 1));
+    case vic::RasterCounter:
       return static_cast<uint8_t>(Raster);
-    case 0x13:
-    case 0x14:
+    case vic::LightPenX:
+    case vic::LightPenY:
       return 0;  // no light pen
-    case 0x16:
-      return Reg[0x16] | 0xC0;
-    case 0x18:
-      return Reg[0x18] | 0x01;
-    case 0x19:
+    case vic::Control2:
+      return Reg[vic::Control2] | 0xC0;  // unused bits read 1
+    case vic::MemoryPointers:
+      return Reg[vic::MemoryPointers] | 0x01;
+    case vic::IrqStatus:
       return static_cast<uint8_t>(IrqFlags | 0x70 | (Irq() ? 0x80 : 0));
-    case 0x1A:
+    case vic::IrqEnable:
       return IrqMask | 0xF0;
-    case 0x1E:
+    case vic::SpriteSpriteCollision:
       return SpriteSpriteCollisions;
-    case 0x1F:
+    case vic::SpriteBackgroundCollision:
       return SpriteBackgroundCollisions;
     default:
-      if (reg >= 0x2F) return 0xFF;
-      if (reg >= 0x20) return Reg[reg] | 0xF0;
+      if (reg >= vic::RegisterCount) return 0xFF;
+      if (reg >= vic::BorderColour) return Reg[reg] | 0xF0;  // colour nibbles
       return Reg[reg];
   }
 }
 
 uint8_t Vic6569::Read(uint8_t reg) {
-  reg &= 0x3F;
-  if (reg == 0x19 || reg == 0x1E || reg == 0x1F) CatchUp();  // collisions are found while drawing
+  reg &= vic::RegisterMask;
+  if (reg == vic::IrqStatus || reg == vic::SpriteSpriteCollision || reg == vic::SpriteBackgroundCollision)
+    CatchUp();  // collisions are found while drawing
   uint8_t v = Peek(reg);
-  if (reg == 0x1E) SpriteSpriteCollisions = 0;
-  if (reg == 0x1F) SpriteBackgroundCollisions = 0;
+  if (reg == vic::SpriteSpriteCollision) SpriteSpriteCollisions = 0;
+  if (reg == vic::SpriteBackgroundCollision) SpriteBackgroundCollisions = 0;
   return v;
 }
 
 void Vic6569::Write(uint8_t reg, uint8_t value) {
-  reg &= 0x3F;
+  reg &= vic::RegisterMask;
   CatchUp();
   switch (reg) {
-    case 0x11:
-      Reg[0x11] = value;
-      RasterCompare = static_cast<uint16_t>((RasterCompare & 0xFF) | ((value & 0x80) << 1));
-      if (Raster == 0x30 && (value & 0x10)) DenSeen = true;
+    case vic::Control1:
+      Reg[vic::Control1] = value;
+      RasterCompare = static_cast<uint16_t>((RasterCompare & 0xFF) | ((value & vic::RasterBit8) << 1));
+      if (Raster == FirstDisplayLine && (value & vic::DisplayEnable)) DenSeen = true;
       UpdateBadLine();
       if (Raster != 0 || Cycle >= 2) CheckRasterIrq();
       break;
-    case 0x12:
+    case vic::RasterCounter:
       RasterCompare = static_cast<uint16_t>((RasterCompare & 0x100) | value);
       if (Raster != 0 || Cycle >= 2) CheckRasterIrq();
       break;
-    case 0x17:
-      Reg[0x17] = value;
+    case vic::SpriteYExpand:
+      Reg[vic::SpriteYExpand] = value;
       ExpandFlipFlop |= static_cast<uint8_t>(~value);  // unexpanded sprites keep it set
       break;
-    case 0x19:
+    case vic::IrqStatus:
       IrqFlags &= static_cast<uint8_t>(~value & 0x0F);
       break;
-    case 0x1A:
+    case vic::IrqEnable:
       IrqMask = value & 0x0F;
       break;
-    case 0x1E:
-    case 0x1F:
+    case vic::SpriteSpriteCollision:
+    case vic::SpriteBackgroundCollision:
       break;  // read-only
     default:
-      if (reg < 0x2F) Reg[reg] = value;
+      if (reg < vic::RegisterCount) Reg[reg] = value;
       break;
   }
   BaLow = (BaTable[Cycle] & (SpriteDma | (BadLine ? 0x100 : 0))) != 0;

@@ -38,7 +38,7 @@ void KeyRelease(TVexoXMChannel& channel) {
 void TVexoXMChannel::TriggerNote() {
   const bool portamento = Cell.Effect == EffectTonePortamento ||
                           Cell.Effect == EffectTonePortamentoVolumeSlide ||
-                          (Cell.Volume >= 0xF0 && Cell.Volume <= 0xFF);
+                          (Cell.Volume & 0xF0) == VolumeTonePortamento;
   if (Cell.Instrument >= 1 && Cell.Instrument <= 255) {
     ResetVoice();
     Instrument = Module->Instruments[static_cast<size_t>(Cell.Instrument)].get();
@@ -53,7 +53,7 @@ void TVexoXMChannel::TriggerNote() {
       FadeoutVolume = 65536;
     }
   }
-  if (Instrument != nullptr && Cell.Note >= 1 && Cell.Note <= 96) {
+  if (Instrument != nullptr && Cell.Note >= 1 && Cell.Note <= NoteLast) {
     if (!(portamento && Sample != nullptr))
       Sample = Instrument->Samples[Instrument->SampleMap[Cell.Note - 1]].get();
     if (Sample != nullptr) {
@@ -84,7 +84,7 @@ void TVexoXMChannel::TriggerNote() {
     Volume = Sample->Volume;
     if (Sample->HasPanning) Panning = Sample->Panning;
   }
-  if (Cell.Note == 97) KeyRelease(*this);
+  if (Cell.Note == NoteKeyOff) KeyRelease(*this);
 }
 
 void TVexoXMChannel::ProcessRow() {
@@ -107,37 +107,58 @@ void TVexoXMChannel::ProcessTickEffects() {
 void TVexoXMChannel::VolumeColumnFirstTick() {
   const int32_t v = Cell.Volume;
   const int32_t y = v & 15;
-  if (v >= 0x10 && v <= 0x50)
-    Volume = v - 16;
-  else if (v >= 0x80 && v <= 0x8F)
-    Volume -= y;
-  else if (v >= 0x90 && v <= 0x9F)
-    Volume += y;
-  else if (v >= 0xA0 && v <= 0xAF)
-    VibratoSpeed = y;
-  else if (v >= 0xB0 && v <= 0xBF)
-    VibratoDepth = y;
-  else if (v >= 0xC0 && v <= 0xCF)
-    Panning = y * 16;
-  else if (v >= 0xF0 && v <= 0xFF)
-    TonePortamentoSpeed = y;
+  if (v >= VolumeSetFirst && v <= VolumeSetLast) {
+    Volume = v - VolumeSetFirst;
+    return;
+  }
+  switch (v & 0xF0) {
+    case VolumeFineDown:
+      Volume -= y;
+      break;
+    case VolumeFineUp:
+      Volume += y;
+      break;
+    case VolumeVibratoSpeed:
+      VibratoSpeed = y;
+      break;
+    case VolumeVibrato:
+      VibratoDepth = y;
+      break;
+    case VolumeSetPanning:
+      Panning = y * 16;
+      break;
+    case VolumeTonePortamento:
+      TonePortamentoSpeed = y;
+      break;
+    default:
+      break;
+  }
 }
 
 void TVexoXMChannel::VolumeColumnLaterTick() {
-  const int32_t v = Cell.Volume;
-  const int32_t y = v & 15;
-  if (v >= 0x60 && v <= 0x6F)
-    Volume -= y;
-  else if (v >= 0x70 && v <= 0x7F)
-    Volume += y;
-  else if (v >= 0xB0 && v <= 0xBF)
-    VibratoStep();
-  else if (v >= 0xD0 && v <= 0xDF)
-    Panning -= y;
-  else if (v >= 0xE0 && v <= 0xEF)
-    Panning += y;
-  else if (v >= 0xF0 && v <= 0xFF)
-    TonePortamentoStep();
+  const int32_t y = Cell.Volume & 15;
+  switch (Cell.Volume & 0xF0) {
+    case VolumeSlideDown:
+      Volume -= y;
+      break;
+    case VolumeSlideUp:
+      Volume += y;
+      break;
+    case VolumeVibrato:
+      VibratoStep();
+      break;
+    case VolumePanningSlideLeft:
+      Panning -= y;
+      break;
+    case VolumePanningSlideRight:
+      Panning += y;
+      break;
+    case VolumeTonePortamento:
+      TonePortamentoStep();
+      break;
+    default:
+      break;
+  }
 }
 
 void TVexoXMChannel::EffectFirstTick() {

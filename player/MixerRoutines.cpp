@@ -6,10 +6,17 @@
 // and must stay as it is for identical output.
 #include "player/Mixer.h"
 #include "player/VexoXMModule.h"
+#include "player/VexoXMPlayer.h"
 
 namespace {
 
-enum Interpolation { Plain = 0, Linear = 1, Spline = 2, FIR = 3 };
+// Short names of the interpolation modes for the routine table.
+enum Interpolation {
+  Plain = InterpolationNone,
+  Linear = InterpolationLinear,
+  Spline = InterpolationCubicSpline,
+  FIR = InterpolationWindowedFIR
+};
 enum FilterKind { NoFilter = 0, LowPass = 1, HighPass = 2 };
 
 inline int32_t Add(int32_t a, int32_t b) {

@@ -1,4 +1,6 @@
 // The sequencer: song position, rows and ticks.
+#include <atomic>
+
 #include "player/PlaybackRules.h"
 #include "player/VexoXMModule.h"
 
@@ -8,14 +10,20 @@ namespace {
 constexpr int MaxSearchSteps = 2 * 257 + 2;
 }  // namespace
 
+void TVexoXMModule::StoreSongPosition(int32_t order, int32_t row) {
+  // Other threads load these fields while the song plays (the director's song triggers):
+  // atomic stores keep every such load a whole, defined value.
+  std::atomic_ref<int32_t>(CurrentOrder).store(order, std::memory_order_relaxed);
+  std::atomic_ref<int32_t>(CurrentRow).store(row, std::memory_order_relaxed);
+}
+
 void TVexoXMModule::Restart() {
   for (auto& channel : Channels) channel->Reset();
   Speed = InitialSpeed;
   Tempo = InitialTempo;
   TickCounter = Speed;
   PatternDelay = 0;
-  CurrentOrder = 0;
-  CurrentRow = 0;
+  StoreSongPosition(0, 0);
   Stalled = 0;
   RandomState = 0;
 }
@@ -54,7 +62,9 @@ void TVexoXMModule::ProcessTick() {
     JumpPending = 0;
 
     int32_t wraps = 0;
-    const bool found = FindRow(CurrentOrder, CurrentRow, wraps);
+    int32_t order = CurrentOrder, row = CurrentRow;
+    const bool found = FindRow(order, row, wraps);
+    StoreSongPosition(order, row);
     if (wraps & RowSearchRestartedAtZero) {
       // Back at position 0: the song starts over completely.
       GlobalVolume = 64;
@@ -73,12 +83,10 @@ void TVexoXMModule::ProcessTick() {
         channel.Cell = pattern.GetNote(CurrentRow, i);
         channel.ProcessRow();
       }
-      if (JumpPending) {
-        CurrentOrder = JumpOrder;
-        CurrentRow = JumpRow;
-      } else {
-        CurrentRow += 1;
-      }
+      if (JumpPending)
+        StoreSongPosition(JumpOrder, JumpRow);
+      else
+        StoreSongPosition(CurrentOrder, CurrentRow + 1);
     } else {
       // No pattern with rows can be reached: the song stands still, silent.
       for (int32_t i = 0; i < channelCount; ++i) Channels[static_cast<size_t>(i)]->Reset();

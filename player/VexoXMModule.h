@@ -176,9 +176,33 @@ enum TVexoXMEffect : int32_t {
   EffectSmoothMacro = 37,
 };
 
+// Values of TVexoXMPatternNote::Note beside the notes 1..96 (C-0..B-7).
+enum TVexoXMNote : int32_t {
+  NoteNone = 0,
+  NoteLast = 96,
+  NoteKeyOff = 97,
+};
+
+// Commands of the volume column, by the byte's high nibble (the low nibble y is the value);
+// 0x10..0x50 sets the volume 0..64.
+enum TVexoXMVolumeCommand : int32_t {
+  VolumeSetFirst = 0x10,
+  VolumeSetLast = 0x50,
+  VolumeSlideDown = 0x60,
+  VolumeSlideUp = 0x70,
+  VolumeFineDown = 0x80,
+  VolumeFineUp = 0x90,
+  VolumeVibratoSpeed = 0xA0,
+  VolumeVibrato = 0xB0,
+  VolumeSetPanning = 0xC0,
+  VolumePanningSlideLeft = 0xD0,
+  VolumePanningSlideRight = 0xE0,
+  VolumeTonePortamento = 0xF0,
+};
+
 // A pattern cell (five 32-bit values, 20 bytes).
 struct TVexoXMPatternNote {
-  int32_t Note = 0;        // 0 none, 1..96 C-0..B-7, 97 key off
+  int32_t Note = 0;        // TVexoXMNote: 0 none, 1..96 C-0..B-7, 97 key off
   int32_t Instrument = 0;  // 0 none, 1..255
   int32_t Volume = 0;      // volume-column byte, 0 = empty
   int32_t Effect = 0;      // TVexoXMEffect
@@ -341,8 +365,10 @@ class TVexoXMModule {
   int32_t JumpOrder = 0, JumpRow = 0;
   uint8_t JumpPending = 0;
   int32_t SampleRate = 0;
-  int32_t CurrentOrder = 0;  // order position of the next row to fetch
-  int32_t CurrentRow = 0;    // the next row to fetch
+  // The position of the next row to fetch. Other threads load it with relaxed atomic loads
+  // while the song plays, so the sequencer writes it only through StoreSongPosition.
+  int32_t CurrentOrder = 0;
+  int32_t CurrentRow = 0;
   uint8_t CurrentPattern = 0;
   int32_t SongLength = 0;
   int32_t RestartPosition = 0;
@@ -375,6 +401,8 @@ class TVexoXMModule {
   // Sequencer.
   void Restart();
   void ProcessTick();
+  // Sets CurrentOrder/CurrentRow with relaxed atomic stores.
+  void StoreSongPosition(int32_t order, int32_t row);
   // The row search of a new row: from (Order, Row) to the next row that exists, passing
   // patterns without rows and wrapping to RestartPosition at the end of the order list.
   // Wraps tells whether it wrapped (RowSearchWrapped) and whether it came back to

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "player/VexoXM.h"
-#include "tests/player/DenseSong.h"
+#include "player/testsong/DenseSong.h"
 
 // Every allocation of the process is counted, so that the player's rendering can show that it
 // allocates nothing.

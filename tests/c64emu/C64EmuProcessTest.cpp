@@ -56,9 +56,7 @@ TEST(C64Emu, PublishesTheBootScreenColourTableAndDarkLed) {
   ASSERT_NE(emulator.WaitForWindow(), nullptr) << emulator.Stderr();
   auto boot = BootFrames(dir);
   EXPECT_TRUE(ShowsBootScreen(block, boot)) << FrameText(block.Frame());
-  if (EmulatorDir::RealBasic()) {
-    EXPECT_NE(FrameText(block.Frame()).find("READY."), std::string::npos) << FrameText(block.Frame());
-  }
+  EXPECT_NE(FrameText(block.Frame()).find("READY."), std::string::npos) << FrameText(block.Frame());
 
   std::vector<uint8_t> colours = block.Read(SharedColourTableOffset, SharedColourTableBytes);
   for (uint32_t v = 0; v < 256; v++) {
@@ -209,7 +207,6 @@ std::string LoadAndListDirectory(platform::HWND window, const BlockReader& block
 }
 
 TEST(C64Emu, TypedLoadOfTheDirectoryLightsTheLedAndListsTheDiskInTheBlock) {
-  if (!EmulatorDir::RealBasic()) GTEST_SKIP() << "needs the project's BASIC";
   EmulatorDir dir;
   dir.Write("ALEA.D64", FormattedDisk("FIRST DISK"));
   BlockReader block;
@@ -225,7 +222,6 @@ TEST(C64Emu, TypedLoadOfTheDirectoryLightsTheLedAndListsTheDiskInTheBlock) {
 
 // 40004 puts ALEB.D64 in when it exists and keeps ALEA.D64 otherwise; the listing says which.
 TEST(C64Emu, NextDiskCommandTakesAlebWhenPresentAndKeepsAleaOtherwise) {
-  if (!EmulatorDir::RealBasic()) GTEST_SKIP() << "needs the project's BASIC";
   for (bool withSecondDisk : {false, true}) {
     SCOPED_TRACE(withSecondDisk ? "with ALEB.D64" : "ALEA.D64 only");
     EmulatorDir dir;

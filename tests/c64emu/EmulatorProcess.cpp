@@ -19,25 +19,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A file the directory needs; one that is missing or empty (a ROM not built) fails the test.
 std::vector<uint8_t> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Stands in for BASIC until it is built: the cold start reads lines from the screen editor
-// for ever (JSR CHRIN; JMP back), so that typed keys appear on the screen.
-std::vector<uint8_t> StandInBasic() {
-  std::vector<uint8_t> rom(8192, 0);
-  const uint8_t code[] = {0x04, 0xA0, 0x04, 0xA0, 0x20, 0xCF, 0xFF, 0x4C, 0x04, 0xA0};
-  std::copy(std::begin(code), std::end(code), rom.begin());
-  return rom;
+  std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (bytes.empty()) throw std::runtime_error("missing or empty: " + path);
+  return bytes;
 }
 
 }  // namespace
-
-bool EmulatorDir::RealBasic() {
-  return fs::exists(C64EMU_ROM_DIR "/basic.bin");
-}
 
 EmulatorDir::EmulatorDir() {
   char pattern[] = "/tmp/c64emu-test-XXXXXX";
@@ -48,9 +38,8 @@ EmulatorDir::EmulatorDir() {
   const std::string roms = C64EMU_ROM_DIR "/";
   Write("Kernal ROM", ReadFile(roms + "kernal.bin"));
   Write("Char ROM", ReadFile(roms + "char.bin"));
-  Write("Basic ROM", RealBasic() ? ReadFile(roms + "basic.bin") : StandInBasic());
-  Write("1541 ROM",
-        fs::exists(roms + "1541.bin") ? ReadFile(roms + "1541.bin") : std::vector<uint8_t>(16384));
+  Write("Basic ROM", ReadFile(roms + "basic.bin"));
+  Write("1541 ROM", ReadFile(roms + "1541.bin"));
   Write("sharedthing.dll", ReadFile(SHAREDTHING_DLL_PATH));
   std::string prefs =
       "DriveType8 = D64\nDrivePath8 = ALEA.D64\nDisplayType = WINDOW\nPrefsAtStartup = FALSE\n"

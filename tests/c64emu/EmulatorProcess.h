@@ -22,8 +22,6 @@ class EmulatorDir {
   const std::string& RuntimeDir() const { return Runtime; }
   void Write(const std::string& name, const std::vector<uint8_t>& bytes) const;
   void Remove(const std::string& name) const;
-  // Whether the project's BASIC ROM was built (else a stand-in that only reads lines).
-  static bool RealBasic();
 
  private:
   std::string Dir, Runtime;

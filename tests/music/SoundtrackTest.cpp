@@ -53,7 +53,7 @@ TEST(SoundtrackTest, LevelsRiseToTheMainThemeAndNeverClip) {
   const std::vector<uint8_t> bytes = SongBytes();
   constexpr int32_t BufferFrames = 2048;
   TVexoXM player(Rate, BufferFrames, true);
-  player.InterpolationMode = 3;
+  player.InterpolationMode = InterpolationWindowedFIR;
   player.Clipping = 1;
   ASSERT_TRUE(player.Module->LoadFromMemory(bytes.data(), bytes.size()));
   player.Module->MasterVolume = 128;

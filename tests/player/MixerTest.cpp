@@ -56,14 +56,14 @@ TEST(MixerTest, InterpolatesHalfwayBetweenTwoFrames) {
 TEST(MixerTest, FirDeliversHalfTheLevelExceptAtTheOutputRate) {
   auto sample = MakeSample(std::vector<int32_t>(64, 1000));
   VoiceFixture f(true);
-  f.Player.InterpolationMode = 3;
+  f.Player.InterpolationMode = InterpolationWindowedFIR;
   f.Voice(*sample, 8 * One + 12345, One + 1);
   Mix(f, 1);
   const int32_t interpolated = f.Out(0);
   EXPECT_NEAR(interpolated, 500 * 4096, 2 * 4096);
 
   VoiceFixture g(true);
-  g.Player.InterpolationMode = 3;
+  g.Player.InterpolationMode = InterpolationWindowedFIR;
   g.Voice(*sample, 8 * One, One);  // exactly 1.0: no interpolation
   Mix(g, 1);
   EXPECT_EQ(g.Out(0), 1000 * 4096);
@@ -72,7 +72,7 @@ TEST(MixerTest, FirDeliversHalfTheLevelExceptAtTheOutputRate) {
 TEST(MixerTest, TwoChannelSampleIntoOneOutputAveragesTruncating) {
   auto sample = MakeSample({3, 4, -3, -4}, 2);
   VoiceFixture f(false);
-  f.Player.InterpolationMode = 0;
+  f.Player.InterpolationMode = InterpolationNone;
   f.Voice(*sample, 0, One / 2 * 3, 1);
   Mix(f, 2);  // frames 0 and 1.5 (whole frame 1)
   EXPECT_EQ(f.Out(0), 3);
@@ -82,7 +82,7 @@ TEST(MixerTest, TwoChannelSampleIntoOneOutputAveragesTruncating) {
 TEST(MixerTest, TwoChannelSampleKeepsItsSidesApart) {
   auto sample = MakeSample({100, -50, 200, -70}, 2);
   VoiceFixture f(true);
-  f.Player.InterpolationMode = 1;
+  f.Player.InterpolationMode = InterpolationLinear;
   f.Voice(*sample, One / 2, One / 2 * 3, 2);
   Mix(f, 1);
   EXPECT_EQ(f.Out(0), 150 * 2);
@@ -93,7 +93,7 @@ TEST(MixerTest, RampAddsTheStepBeforeUsingTheVolume) {
   auto sample = MakeSample(std::vector<int32_t>(200, 1));
   for (bool stereo : {false, true}) {
     VoiceFixture f(stereo);
-    f.Player.InterpolationMode = 0;
+    f.Player.InterpolationMode = InterpolationNone;
     TVexoXMChannel& ch = f.Voice(*sample, 0, One);
     ch.RampVolumeLeft = ch.RampVolumeRight = 0;
     ch.RampStepLeft = ch.RampStepRight = 131072;
@@ -114,7 +114,7 @@ TEST(MixerTest, RampAddsTheStepBeforeUsingTheVolume) {
 TEST(MixerTest, UnequalSidesRampApart) {
   auto sample = MakeSample(std::vector<int32_t>(16, 10));
   VoiceFixture f(true);
-  f.Player.InterpolationMode = 0;
+  f.Player.InterpolationMode = InterpolationNone;
   TVexoXMChannel& ch = f.Voice(*sample, 0, One);
   ch.RampVolumeLeft = 1000 * 4096;
   ch.RampVolumeRight = -1000 * 4096;  // surround
@@ -131,7 +131,7 @@ TEST(MixerTest, UnequalSidesRampApart) {
 
   // Steady unequal sides use each side's own volume.
   VoiceFixture g(true);
-  g.Player.InterpolationMode = 0;
+  g.Player.InterpolationMode = InterpolationNone;
   TVexoXMChannel& steady = g.Voice(*sample, 0, One, 100);
   steady.VolumeRight = 300;
   steady.RampVolumeRight = steady.RampTargetRight = 300 * 4096;
@@ -149,7 +149,7 @@ TEST(MixerTest, FilterKeepsItsHistoryPerSide) {
   auto sample = MakeSample({1000, -2000, 1000, -2000, 1000, -2000}, 2);
   for (const Case c : {Case{0, 1000 * 2048 / 4096 + 0}, Case{1, 500 - 1000}}) {
     VoiceFixture f(true);
-    f.Player.InterpolationMode = 0;
+    f.Player.InterpolationMode = InterpolationNone;
     TVexoXMChannel& ch = f.Voice(*sample, 0, One, 1);
     ch.FilterEnabled = 1;
     ch.FilterMode = c.Mode;
@@ -174,7 +174,7 @@ TEST(MixerTest, SelectionFollowsTheVoiceState) {
   auto mono = MakeSample({1, 2, 3, 4});
   auto twin = MakeSample({1, 2, 3, 4}, 2);
   VoiceFixture f(true);
-  f.Player.InterpolationMode = 2;
+  f.Player.InterpolationMode = InterpolationCubicSpline;
   TVexoXMChannel& ch = f.Voice(*mono, 0, One + 1);
   EXPECT_EQ(SelectMixRoutine(f.Player, ch).Routine, StereoMixRoutines[2 * 24]);
   EXPECT_EQ(SelectMixRoutine(f.Player, ch).Table, f.Player.CubicSpline->Table);
@@ -188,15 +188,15 @@ TEST(MixerTest, SelectionFollowsTheVoiceState) {
   EXPECT_EQ(SelectMixRoutine(f.Player, ch).Routine, StereoMixRoutines[12 + 6 + 1]);
 
   VoiceFixture m(false);
-  m.Player.InterpolationMode = 3;
+  m.Player.InterpolationMode = InterpolationWindowedFIR;
   TVexoXMChannel& mc = m.Voice(*twin, 0, One * 2);
   mc.FilterEnabled = 1;
   mc.RampStepLeft = 1;
   EXPECT_EQ(SelectMixRoutine(m.Player, mc).Routine, MonoMixRoutines[3 * 12 + 6 + 3 + 1]);
   EXPECT_EQ(SelectMixRoutine(m.Player, mc).Table, m.Player.WindowedFIR->Table);
 
-  // Modes beyond 3 are not valid: no routine, so the voice only advances.
-  m.Player.InterpolationMode = 4;
+  // Modes beyond the last are not valid: no routine, so the voice only advances.
+  m.Player.InterpolationMode = TVexoXM::InterpolationModes;
   EXPECT_EQ(SelectMixRoutine(m.Player, mc).Routine, nullptr);
 }
 

@@ -1,6 +1,6 @@
 #include "tests/player/NestedLoopSong.h"
 
-#include "tests/player/ModuleWriter.h"
+#include "player/testsong/ModuleWriter.h"
 
 namespace nestedloop {
 

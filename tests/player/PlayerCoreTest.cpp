@@ -10,7 +10,7 @@
 #include "platform/AudioOutput.h"
 #include "platform/TempPath.h"
 #include "player/VexoXM.h"
-#include "tests/player/DenseSong.h"
+#include "player/testsong/DenseSong.h"
 
 TEST(PlayerCoreTest, RateDependentFigures) {
   struct Case {

@@ -1,7 +1,7 @@
 # The dense song, written at build time and linked into player_tests as the resource
 # "densesong", so that loading a module from the executable's own data is tested for real.
-add_executable(write-dense-song ${CMAKE_CURRENT_LIST_DIR}/resource/WriteDenseSong.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/DenseSong.cpp ${CMAKE_CURRENT_LIST_DIR}/ModuleWriter.cpp)
+add_executable(write-dense-song ${CMAKE_CURRENT_LIST_DIR}/resource/WriteDenseSong.cpp)
+target_link_libraries(write-dense-song PRIVATE vexoxm_testsong)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/tests/player/densesong.xm
   COMMAND write-dense-song ${CMAKE_BINARY_DIR}/tests/player/densesong.xm
   DEPENDS write-dense-song VERBATIM)

@@ -7,7 +7,7 @@
 
 #include "player/SongTimeline.h"
 #include "player/VexoXM.h"
-#include "tests/player/DenseSong.h"
+#include "player/testsong/DenseSong.h"
 #include "tests/player/TestModuleSupport.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "player/VexoXM.h"
-#include "tests/player/DenseSong.h"
+#include "player/testsong/DenseSong.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "player/VexoXM.h"
-#include "tests/player/ModuleWriter.h"
+#include "player/testsong/ModuleWriter.h"
 
 struct StandaloneModule {
   std::unique_ptr<TVexoXMModule> Module = std::make_unique<TVexoXMModule>(nullptr);

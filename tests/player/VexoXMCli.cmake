@@ -4,16 +4,14 @@
 if(TARGET vexoxm-tool)
   set(cliSupport
     ${CMAKE_CURRENT_SOURCE_DIR}/cli/CliSupport.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/ModuleWriter.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/DenseSong.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/NestedLoopSong.cpp)
   c64_add_test(vexoxm_cli_tests
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/cli/VexoXMCliTest.cpp ${cliSupport}
-    LIBS vexoxm
+    LIBS vexoxm vexoxm_testsong
     LABELS "process")
   c64_add_test(vexoxm_cli_timing_tests
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/cli/VexoXMCliTimingTest.cpp ${cliSupport}
-    LIBS vexoxm
+    LIBS vexoxm vexoxm_testsong
     LABELS "timing")
   foreach(suite vexoxm_cli_tests vexoxm_cli_timing_tests)
     target_compile_definitions(${suite} PRIVATE VEXOXM_TOOL="$<TARGET_FILE:vexoxm-tool>")

@@ -87,7 +87,7 @@ TEST(VoiceDriverTest, SampleEndStopsTheVoiceAndHandsOverItsLastValue) {
   for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<int32_t>(i);
   auto sample = MakeSample(values);
   VoiceFixture f(true, 1024);
-  f.Player.InterpolationMode = 0;
+  f.Player.InterpolationMode = InterpolationNone;
   TVexoXMChannel& ch = f.Voice(*sample, 0, One / 2 * 3, 1);
   MixChannel(f.Player, ch, 0, 1000);
   EXPECT_FALSE(ch.Active);
@@ -107,7 +107,7 @@ TEST(VoiceDriverTest, LoopedVoicePlaysThroughItsLoopSeamlessly) {
   sample->LoopLength = 10;
   sample->UpdateGuardFrames();
   VoiceFixture f(false);
-  f.Player.InterpolationMode = 0;
+  f.Player.InterpolationMode = InterpolationNone;
   TVexoXMChannel& ch = f.Voice(*sample, 0, One, 1);
   MixChannel(f.Player, ch, 0, 40);
   EXPECT_TRUE(ch.Active);
@@ -117,7 +117,7 @@ TEST(VoiceDriverTest, LoopedVoicePlaysThroughItsLoopSeamlessly) {
 TEST(VoiceDriverTest, RampEndingAtSilenceStopsTheVoiceThere) {
   auto sample = MakeSample(std::vector<int32_t>(1000, 1));
   VoiceFixture f(true);
-  f.Player.InterpolationMode = 0;
+  f.Player.InterpolationMode = InterpolationNone;
   TVexoXMChannel& ch = f.Voice(*sample, 0, One, 2048);
   ch.RampTargetLeft = ch.RampTargetRight = 0;
   ch.RampStepLeft = ch.RampStepRight = -(2048 * 4096) / 50;
@@ -147,7 +147,7 @@ TEST(VoiceDriverTest, SilentVoicesAdvanceAndRunTheFilterOnlyWhenItIsOn) {
   auto sample = LoopedSample(300, 100, 100, true);
   for (bool filter : {false, true}) {
     VoiceFixture f(true);
-    f.Player.InterpolationMode = 0;
+    f.Player.InterpolationMode = InterpolationNone;
     TVexoXMChannel& ch = f.Voice(*sample, At(150), One / 2 * 3, 0);
     ch.Backward = 1;
     ch.FilterEnabled = filter;
@@ -195,7 +195,7 @@ TEST(VoiceDriverTest, LoopsThatDoNotFitTheSampleNeverLeadOutsideIt) {
     auto sample =
         LoopedSample(300, c.LoopStart, c.LoopLength, std::string(c.What).find("ping") != std::string::npos);
     VoiceFixture f(true, 2000);
-    f.Player.InterpolationMode = 3;
+    f.Player.InterpolationMode = InterpolationWindowedFIR;
     TVexoXMChannel& ch = f.Voice(*sample, 0, c.Increment, 1);
     MixChannel(f.Player, ch, 0, 2000);
     EXPECT_EQ(ch.Active == 0, c.EndsInTheEnd) << c.What;

@@ -6,6 +6,9 @@
 #include <cctype>
 #include <map>
 
+#include "platform/LittleEndian.h"
+#include "platform/TextLines.h"
+
 namespace basictok {
 namespace {
 
@@ -92,14 +95,9 @@ bool CrunchLine(std::string_view text, std::vector<uint8_t>& out, std::string& e
 
 bool TokenizeProgram(std::string_view text, uint16_t start, std::vector<uint8_t>& prg, std::string& error) {
   prg = {static_cast<uint8_t>(start & 0xFF), static_cast<uint8_t>(start >> 8)};
-  int32_t lineNumber = 0, previous = -1;
-  size_t position = 0;
-  while (position < text.size()) {
-    size_t end = text.find('\n', position);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(position, end - position);
-    position = end + 1;
-    ++lineNumber;
+  int32_t previous = -1;
+  for (const platform::TextLine& textLine : platform::SplitLines(text)) {
+    std::string_view line = textLine.Text;
     while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.remove_suffix(1);
     size_t i = 0;
     while (i < line.size() && line[i] == ' ') ++i;
@@ -109,7 +107,7 @@ bool TokenizeProgram(std::string_view text, uint16_t start, std::vector<uint8_t>
     while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])) && digits < 6)
       number = number * 10 + (line[i++] - '0'), ++digits;
     auto fail = [&](const std::string& message) {
-      error = "line " + std::to_string(lineNumber) + ": " + message;
+      error = platform::LineError(textLine.Number, message);
       return false;
     };
     if (digits == 0 || number > 63999) return fail("a program line starts with a line number 0 to 63999");
@@ -122,10 +120,8 @@ bool TokenizeProgram(std::string_view text, uint16_t start, std::vector<uint8_t>
     const size_t address = start + (prg.size() - 2);
     const size_t next = address + 4 + body.size() + 1;
     if (next > 0x9FFF) return fail("program does not fit below $A000");
-    prg.push_back(static_cast<uint8_t>(next & 0xFF));
-    prg.push_back(static_cast<uint8_t>(next >> 8));
-    prg.push_back(static_cast<uint8_t>(number & 0xFF));
-    prg.push_back(static_cast<uint8_t>(number >> 8));
+    platform::AppendLittleEndian(prg, next, 2);  // link to the next line
+    platform::AppendLittleEndian(prg, number, 2);
     prg.insert(prg.end(), body.begin(), body.end());
     prg.push_back(0);
   }

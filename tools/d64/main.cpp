@@ -25,6 +25,7 @@
 #include "emulator/DiskDirectory.h"
 #include "emulator/DiskFiles.h"
 #include "emulator/DosError.h"
+#include "platform/LittleEndian.h"
 #include "tools/d64/Petscii.h"
 
 namespace {
@@ -145,10 +146,7 @@ int Add(const std::vector<std::string>& args) {
   std::ifstream in(hostPath, std::ios::binary);
   if (!in) return Fail("cannot read " + hostPath);
   std::vector<uint8_t> data;
-  if (load) {
-    data.push_back(static_cast<uint8_t>(*load));
-    data.push_back(static_cast<uint8_t>(*load >> 8));
-  }
+  if (load) platform::AppendLittleEndian(data, *load, 2);
   data.insert(data.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (in.bad()) return Fail("cannot read " + hostPath);
   D64Image image;

@@ -5,6 +5,8 @@
 #include <map>
 #include <sstream>
 
+#include "platform/TextLines.h"
+
 namespace eventsgen {
 namespace {
 
@@ -80,7 +82,7 @@ class Compiler {
   double Clock = 0;
 
   bool Fail(int32_t number, const std::string& message) {
-    Error = "line " + std::to_string(number) + ": " + message;
+    Error = platform::LineError(number, message);
     return false;
   }
 
@@ -139,12 +141,9 @@ class Compiler {
 bool CompileKeyScript(std::string_view text, std::vector<KeyRecord>& records, std::string& error) {
   records.clear();
   Compiler compiler(records, error);
-  std::istringstream in{std::string(text)};
-  int32_t number = 0;
-  for (std::string line; std::getline(in, line);) {
-    ++number;
-    if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-    if (!compiler.Line(number, line)) return false;
+  for (const platform::TextLine& line : platform::SplitLines(text)) {
+    const std::string_view code = line.Text.substr(0, line.Text.find('#'));
+    if (!compiler.Line(line.Number, std::string(code))) return false;
   }
   for (size_t i = 1; i < records.size(); ++i)
     if (records[i].Time < records[i - 1].Time) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 
+#include "platform/TextLines.h"
 #include "tools/xmcompose/Synth.h"
 
 namespace xmcompose {
@@ -61,7 +62,7 @@ class Arranger {
   int32_t Line = 0;
 
   bool Fail(const std::string& message) {
-    Error = "line " + std::to_string(Line) + ": " + message;
+    Error = platform::LineError(Line, message);
     return false;
   }
 

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/TextLines.h"
+
 namespace xmcompose {
 namespace {
 
@@ -84,19 +86,13 @@ class Parser {
   std::vector<Line> Lines;
 
   bool Fail(int32_t line, const std::string& message) {
-    Error = "line " + std::to_string(line) + ": " + message;
+    Error = platform::LineError(line, message);
     return false;
   }
 
   void SplitLines(std::string_view text) {
-    int32_t number = 0;
-    size_t start = 0;
-    while (start <= text.size()) {
-      size_t end = text.find('\n', start);
-      if (end == std::string_view::npos) end = text.size();
-      std::string raw(text.substr(start, end - start));
-      ++number;
-      start = end + 1;
+    for (const platform::TextLine& line : platform::SplitLines(text)) {
+      std::string raw(line.Text);
       // A comment starts with '#' at the start of a line or after a blank ("F#4" is a note).
       for (size_t i = 0; i < raw.size(); ++i)
         if (raw[i] == '#' && (i == 0 || std::isspace(static_cast<unsigned char>(raw[i - 1])))) {
@@ -107,8 +103,7 @@ class Parser {
       size_t first = 0;
       while (first < raw.size() && std::isspace(static_cast<unsigned char>(raw[first]))) ++first;
       if (first == raw.size()) continue;
-      Lines.push_back({number, first > 0, raw.substr(first)});
-      if (end == text.size()) break;
+      Lines.push_back({line.Number, first > 0, raw.substr(first)});
     }
   }
 

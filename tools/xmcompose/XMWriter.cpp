@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/LittleEndian.h"
 #include "tools/xmcompose/XMSong.h"
 
 namespace xmcompose {
@@ -12,17 +13,13 @@ class ByteWriter {
  public:
   std::vector<uint8_t> Bytes;
   void U8(int32_t v) { Bytes.push_back(static_cast<uint8_t>(v)); }
-  void U16(int32_t v) { U8(v & 0xFF), U8((v >> 8) & 0xFF); }
-  void U32(uint32_t v) { U16(static_cast<int32_t>(v & 0xFFFF)), U16(static_cast<int32_t>(v >> 16)); }
+  void U16(int32_t v) { platform::AppendLittleEndian(Bytes, static_cast<uint16_t>(v), 2); }
+  void U32(uint32_t v) { platform::AppendLittleEndian(Bytes, v, 4); }
   void Text(const std::string& text, size_t size, char pad = '\0') {
     for (size_t i = 0; i < size; ++i) Bytes.push_back(static_cast<uint8_t>(i < text.size() ? text[i] : pad));
   }
-  void PatchU32(size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) Bytes[at + i] = static_cast<uint8_t>(v >> (8 * i));
-  }
-  void PatchU16(size_t at, int32_t v) {
-    Bytes[at] = static_cast<uint8_t>(v), Bytes[at + 1] = static_cast<uint8_t>(v >> 8);
-  }
+  void PatchU32(size_t at, uint32_t v) { platform::PutLittleEndian(Bytes, at, v, 4); }
+  void PatchU16(size_t at, int32_t v) { platform::PutLittleEndian(Bytes, at, static_cast<uint16_t>(v), 2); }
 };
 
 void PackCell(ByteWriter& out, const Cell& c) {

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "platform/TempPath.h"
-#include "tests/player/DenseSong.h"
+#include "player/testsong/DenseSong.h"
 
 extern char** environ;
 

@@ -10,7 +10,7 @@
 
 #include "platform/TempPath.h"
 #include "player/VexoXM.h"
-#include "tests/player/DenseSong.h"
+#include "player/testsong/DenseSong.h"
 #include "tests/player/NestedLoopSong.h"
 #include "tests/player/cli/CliSupport.h"
 

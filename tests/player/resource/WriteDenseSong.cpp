@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "tests/player/DenseSong.h"
+#include "player/testsong/DenseSong.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "tests/player/ModuleWriter.h"
+#include "player/testsong/ModuleWriter.h"
 
 using namespace modwriter;
 

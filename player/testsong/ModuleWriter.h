@@ -1,6 +1,6 @@
 #pragma once
 // Builds XM and MOD module files in memory from a small description, so that every test
-// states exactly the module it needs. Test code only.
+// states exactly the module it needs. For tests and benchmarks only: not part of the player library.
 #include <array>
 #include <cstdint>
 #include <map>

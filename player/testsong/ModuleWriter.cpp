@@ -1,7 +1,9 @@
-#include "tests/player/ModuleWriter.h"
+#include "player/testsong/ModuleWriter.h"
 
 #include <algorithm>
 #include <cstring>
+
+#include "platform/LittleEndian.h"
 
 namespace modwriter {
 
@@ -14,7 +16,7 @@ constexpr int AmigaPeriods[60] = {1712, 1616, 1524, 1440, 1356, 1280, 1208, 1140
                                   107,  101,  95,   90,   85,   80,   75,   71,   67,   63,   60,  56};
 
 void Append(std::vector<uint8_t>& out, uint64_t value, int size) {
-  for (int i = 0; i < size; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  platform::AppendLittleEndian(out, value, size);
 }
 
 void AppendText(std::vector<uint8_t>& out, const std::string& text, size_t width) {
@@ -258,8 +260,7 @@ std::vector<uint8_t> BuildMOD(const Song& song, const std::string& signature) {
 }
 
 void PutLittle(std::vector<uint8_t>& bytes, size_t at, uint64_t value, int size) {
-  for (int i = 0; i < size; ++i)
-    bytes.at(at + static_cast<size_t>(i)) = static_cast<uint8_t>(value >> (8 * i));
+  platform::PutLittleEndian(bytes, at, value, size);
 }
 
 void PutBig(std::vector<uint8_t>& bytes, size_t at, uint64_t value, int size) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tests/player/ModuleWriter.h"
+#include "player/testsong/ModuleWriter.h"
 
 namespace densesong {
 

@@ -1,4 +1,4 @@
-#include "tests/player/DenseSong.h"
+#include "player/testsong/DenseSong.h"
 
 #include <cmath>
 #include <numbers>
