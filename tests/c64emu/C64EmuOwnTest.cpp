@@ -73,7 +73,6 @@ struct Started {
 };
 
 TEST(C64EmuOwn, EmptyFolderWithTheShowsDiskLoadsAndRunsItsFirstProgram) {
-  if (!EmulatorDir::RealBasic()) GTEST_SKIP() << "needs the project's BASIC";
   WindowSession session;
   ASSERT_TRUE(session.StartDisplay());
   session.WriteFile("ALEA.D64", ReadBytes(ALEA_D64_PATH));
@@ -89,7 +88,6 @@ TEST(C64EmuOwn, EmptyFolderWithTheShowsDiskLoadsAndRunsItsFirstProgram) {
 }
 
 TEST(C64EmuOwn, DiskIsOnlyAttachedWithNoAutostart) {
-  if (!EmulatorDir::RealBasic()) GTEST_SKIP() << "needs the project's BASIC";
   WindowSession session;
   ASSERT_TRUE(session.StartDisplay());
   session.WriteFile("ALEA.D64", ReadBytes(ALEA_D64_PATH));
@@ -106,7 +104,6 @@ TEST(C64EmuOwn, DiskIsOnlyAttachedWithNoAutostart) {
 }
 
 TEST(C64EmuOwn, BasicProgramFileIsLoadedAndRun) {
-  if (!EmulatorDir::RealBasic()) GTEST_SKIP() << "needs the project's BASIC";
   for (const char* name : {"hello.prg", "HELLO.PRG"}) {
     SCOPED_TRACE(name);
     WindowSession session;
@@ -123,7 +120,6 @@ TEST(C64EmuOwn, BasicProgramFileIsLoadedAndRun) {
 }
 
 TEST(C64EmuOwn, MachineCodeFileIsLoadedAndItsSysIsTypedForTheUser) {
-  if (!EmulatorDir::RealBasic()) GTEST_SKIP() << "needs the project's BASIC";
   WindowSession session;
   ASSERT_TRUE(session.StartDisplay());
   // At $C000: INC $D020, RTS.
@@ -136,7 +132,6 @@ TEST(C64EmuOwn, MachineCodeFileIsLoadedAndItsSysIsTypedForTheUser) {
 }
 
 TEST(C64EmuOwn, DroppedProgramFileIsStartedAsWhenNamed) {
-  if (!EmulatorDir::RealBasic()) GTEST_SKIP() << "needs the project's BASIC";
   Started started({});
   std::string screen;
   ASSERT_TRUE(ScreenShows(started.Session, "READY.", screen)) << screen << started.Session.Output();
@@ -183,7 +178,6 @@ long LastNumber(const std::string& screen) {
 }
 
 TEST(C64EmuOwn, TypingGivesTheCharactersPrintedOnThePcKeys) {
-  if (!EmulatorDir::RealBasic()) GTEST_SKIP() << "needs the project's BASIC";
   const struct {
     std::vector<std::string> Arguments;
     std::vector<std::vector<std::string>> Typing;
@@ -208,7 +202,6 @@ TEST(C64EmuOwn, TypingGivesTheCharactersPrintedOnThePcKeys) {
 }
 
 TEST(C64EmuOwn, KeyboardJoystickClosesCia1Lines) {
-  if (!EmulatorDir::RealBasic()) GTEST_SKIP() << "needs the project's BASIC";
   WindowSession session;
   ASSERT_TRUE(session.StartDisplay());
   // 10 PRINT PEEK(56320)*1000+PEEK(56321):GOTO 10 -- port 2's lines, then port 1's.
@@ -245,7 +238,6 @@ TEST(C64EmuOwn, KeyboardJoystickClosesCia1Lines) {
 }
 
 TEST(C64EmuOwn, WarpRunsMoreThanTenTimesRealTimeAndWarpAndPauseSaySoInTheTitle) {
-  if (!EmulatorDir::RealBasic()) GTEST_SKIP() << "needs the project's BASIC";
   WindowSession session;
   ASSERT_TRUE(session.StartDisplay());
   session.WriteFile("clock.prg", BasicProgram({{10,
