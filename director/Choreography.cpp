@@ -31,7 +31,7 @@ void TDataModule3::GLCadencer1Progress(TGLCadencer*, double deltaTime, double ne
   if (!LiveKeys) ReplayEvents();
   MirrorDriveLed(director::DriveLedLit(DriveLed));
   MoveByCameraMode(deltaTime, newTime);
-  director::RunSongTriggers(FSong, SequenceActive != 0, TriggerLatch, CameraMode,
+  director::RunSongTriggers(FSong, SequenceActive != 0, TriggerLatch, CameraMode, TriggerEntry,
                             [this](int32_t order) { FireTrigger(order); });
   PullEmulatorScreen();
   if (Collection1->Visible)

@@ -22,6 +22,12 @@ class TSongPosition {
 
 enum class TriggerOutcome : uint8_t { OtherOrder, LatchCleared, Fired };
 
+// Which order the song is in, and whether its shot has been cut to since it got there.
+struct TOrderEntry {
+  int32_t Order = -1;
+  bool Served = false;
+};
+
 // One trigger for `order`: not this order, nothing; latch set, clear it; first row (the next
 // row to read is 1), fire and set the latch; any other row, clear the latch.
 inline TriggerOutcome EvaluateTrigger(int32_t order, const TSongPosition& song, uint8_t& latch) {
@@ -46,16 +52,25 @@ inline constexpr int32_t ClosingTriggerOrders[] = {14, 15, 16};
 // One frame of triggers. Order 0 sets camera mode 2 in every such frame (no latch) while the
 // sequence is active. `fire(order)` performs a trigger's actions; it may change
 // `sequenceActive`, which the remaining tests of this frame do not look at again.
+// A frame longer than an order's first row (0.11 s: a slow or busy machine) would miss its
+// cut for the whole order; so a trigger order whose first row went by unseen fires once, late,
+// in the first frame that finds the song past that row.
 template <typename Fire>
 void RunSongTriggers(const TSongPosition& song, bool sequenceActive, uint8_t& latch, int32_t& cameraMode,
-                     Fire&& fire) {
+                     TOrderEntry& entry, Fire&& fire) {
+  if (const int32_t now = song.Order(); now != entry.Order) entry = {now, false};
+  auto test = [&](int32_t order) {
+    const TriggerOutcome outcome = EvaluateTrigger(order, song, latch);
+    const bool late = outcome != TriggerOutcome::OtherOrder && !entry.Served && song.Row() > 1;
+    if (outcome != TriggerOutcome::Fired && !late) return;
+    entry.Served = true;
+    fire(order);
+  };
   if (sequenceActive) {
     if (song.Order() == 0) cameraMode = 2;
-    for (int32_t order : ScriptedTriggerOrders)
-      if (EvaluateTrigger(order, song, latch) == TriggerOutcome::Fired) fire(order);
+    for (int32_t order : ScriptedTriggerOrders) test(order);
   }
-  for (int32_t order : ClosingTriggerOrders)
-    if (EvaluateTrigger(order, song, latch) == TriggerOutcome::Fired) fire(order);
+  for (int32_t order : ClosingTriggerOrders) test(order);
 }
 
 }  // namespace director

@@ -134,6 +134,7 @@ class TDataModule3 {
   uint8_t Recording = 0;
   int32_t CameraMode = 0;
   uint8_t TriggerLatch = 0;
+  director::TOrderEntry TriggerEntry;  // a cut whose first row went by unseen still comes
   std::vector<std::string> WrittenFiles;
   platform::HWND EmulatorWindow = nullptr;
   platform::Process EmulatorProcess;  // the emulator this show started, if any

@@ -63,10 +63,11 @@ uint32_t SidAudio::QueuedSamples() {
   return queued;
 }
 
-void SidAudio::Queue(const int16_t* samples, uint32_t count) {
+uint32_t SidAudio::Queue(const int16_t* samples, uint32_t count) {
+  uint32_t queued = 0;
   while (count > 0) {
     Slot& slot = Slots[Next];
-    if (Output->Release(slot.Buffer) != platform::AudioResult::Ok) return;  // every slot busy
+    if (Output->Release(slot.Buffer) != platform::AudioResult::Ok) return queued;  // every slot busy
     const uint32_t n = std::min(count, SlotSamples);
     std::copy(samples, samples + n, slot.Samples);
     slot.Buffer.Data = slot.Samples;
@@ -74,12 +75,14 @@ void SidAudio::Queue(const int16_t* samples, uint32_t count) {
     slot.Buffer.Done.store(false, std::memory_order_relaxed);
     if (Output->Write(slot.Buffer) != platform::AudioResult::Ok) {
       slot.Buffer.Done.store(true, std::memory_order_relaxed);
-      return;
+      return queued;
     }
     Next = (Next + 1) % SlotCount;
     samples += n;
     count -= n;
+    queued += n;
   }
+  return queued;
 }
 
 void SidAudio::AfterFrame() {
@@ -97,10 +100,10 @@ void SidAudio::AfterFrame() {
     }
     // Never more than MaxQueued ahead: a device clock slower than ours loses a few samples.
     const uint32_t room = queued < MaxQueued ? MaxQueued - queued : 0;
-    const uint32_t take = std::min<uint32_t>(uint32_t(n), room);
-    Queue(Scratch, take);
-    queued += take;
-    DroppedCount += n - take;
+    // What the device would not take (every slot still playing) is dropped too.
+    const uint32_t taken = Queue(Scratch, std::min<uint32_t>(uint32_t(n), room));
+    queued += taken;
+    DroppedCount += n - taken;
   }
 }
 

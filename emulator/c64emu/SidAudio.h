@@ -68,7 +68,7 @@ class SidAudio {
   };
 
   uint32_t QueuedSamples();
-  void Queue(const int16_t* samples, uint32_t count);
+  uint32_t Queue(const int16_t* samples, uint32_t count);  // how many were queued
 
   emulator::C64Board* Board = nullptr;
   std::unique_ptr<platform::AudioOutput> Output;

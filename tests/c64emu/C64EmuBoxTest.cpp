@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <vector>
 
 #include "tests/c64emu/EmulatorProcess.h"
 #include "tests/support/ProcessTree.h"
@@ -14,13 +15,14 @@
 
 namespace {
 
-TEST(C64EmuBox, TheMissingRomBoxEndsWithTheProgram) {
+TEST(C64EmuBox, TheBadRomBoxEndsWithTheProgram) {
   testsupport::TVirtualDisplay display;
   ASSERT_TRUE(display.Start());
   for (int signal : {SIGTERM, SIGINT, SIGKILL}) {
     SCOPED_TRACE(strsignal(signal));
     EmulatorDir dir;
-    dir.Remove("Basic ROM");
+    dir.Write("Basic ROM",
+              std::vector<uint8_t>(100));  // wrong size (a missing one is replaced by the built-in ROM)
     EmulatorProcess emulator(dir, display.Name());
     ASSERT_TRUE(WaitFor([&] { return display.WindowShown("Frodo"); }, 30)) << emulator.Stderr();
     EXPECT_NE(emulator.Stderr().find("Can't find 'Basic ROM'."), std::string::npos) << emulator.Stderr();
@@ -40,7 +42,8 @@ TEST(C64EmuBox, TheBoxEndsWhenTheStarterDies) {
   testsupport::TVirtualDisplay display;
   ASSERT_TRUE(display.Start());
   EmulatorDir dir;
-  dir.Remove("Char ROM");
+  dir.Write("Char ROM",
+            std::vector<uint8_t>(100));  // wrong size (a missing one is replaced by the built-in ROM)
   int pipeFds[2];
   ASSERT_EQ(pipe(pipeFds), 0);
   const pid_t starter = fork();
@@ -70,7 +73,8 @@ TEST(C64EmuBox, ReturnConfirmsTheBox) {
   testsupport::TVirtualDisplay display;
   ASSERT_TRUE(display.Start());
   EmulatorDir dir;
-  dir.Remove("Kernal ROM");
+  dir.Write("Kernal ROM",
+            std::vector<uint8_t>(100));  // wrong size (a missing one is replaced by the built-in ROM)
   EmulatorProcess emulator(dir, display.Name());
   ASSERT_TRUE(WaitFor([&] { return display.WindowShown("Frodo"); }, 30)) << emulator.Stderr();
   ASSERT_TRUE(display.ConfirmBox("Frodo"));

@@ -13,6 +13,7 @@ struct ScriptedSong {
   TVexoXMModule Module{nullptr};
   director::TSongPosition Position{&Module.CurrentOrder, &Module.CurrentRow};
   uint8_t Latch = 0;
+  director::TOrderEntry Entry;
   int32_t CameraMode = 0;
   bool SequenceActive = true;
 
@@ -21,7 +22,7 @@ struct ScriptedSong {
     Module.CurrentOrder = order;
     Module.CurrentRow = row;
     std::vector<int32_t> fired;
-    director::RunSongTriggers(Position, SequenceActive, Latch, CameraMode, [&](int32_t o) {
+    director::RunSongTriggers(Position, SequenceActive, Latch, CameraMode, Entry, [&](int32_t o) {
       fired.push_back(o);
       if (o == 16) SequenceActive = false;
     });
@@ -104,6 +105,18 @@ TEST(SongTriggers, EveryScriptedOrderFiresOnItsFirstRow) {
     }
   }
   EXPECT_EQ(all, (Fired{1, 2, 3, 4, 5, 6, 8, 9, 10, 14, 15, 16}));
+}
+
+TEST(SongTriggers, AFirstRowNoFrameSawStillCutsOnceLateInItsOrder) {
+  ScriptedSong song;
+  song.Frame(0, 63);
+  EXPECT_EQ(song.Frame(1, 5), Fired{1});  // one long frame stepped over row 1
+  EXPECT_EQ(song.Frame(1, 9), Fired{});   // once per visit of the order
+  EXPECT_EQ(song.Frame(2, 0), Fired{});   // the order starts: its first row is still to come
+  EXPECT_EQ(song.Frame(2, 3), Fired{2});
+  EXPECT_EQ(song.Frame(7, 4), Fired{});   // an order without a shot of its own
+  EXPECT_EQ(song.Frame(8, 1), Fired{8});  // seen on time, as before
+  EXPECT_EQ(song.Frame(8, 2), Fired{});   // and not again once its row is over
 }
 
 }  // namespace
