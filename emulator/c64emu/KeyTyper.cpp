@@ -17,6 +17,10 @@ bool KeyTyper::Type(std::string_view text) {
 }
 
 bool KeyTyper::Step() {
+  if (Busy && Settling) {  // SHIFT is as the character needs it: now its key goes down
+    Settling = false;
+    return true;
+  }
   if (Busy && --FramesLeft > 0) return false;
   if (Busy && Down) {
     Down = false;
@@ -28,14 +32,14 @@ bool KeyTyper::Step() {
   Current = Pending[Head];
   Head = (Head + 1) % Capacity;
   --Count;
-  Busy = Down = true;
+  Busy = Down = Settling = true;
   FramesLeft = emulator::KeyDownFrames;
   return true;
 }
 
 void KeyTyper::Clear() {
   Head = Count = 0;
-  Busy = Down = false;
+  Busy = Down = Settling = false;
 }
 
 void KeyTyper::Apply(emulator::KeyboardMatrix& matrix) const {
@@ -43,8 +47,8 @@ void KeyTyper::Apply(emulator::KeyboardMatrix& matrix) const {
   static const emulator::C64Key rightShift = emulator::KeyByName("RSHIFT").value();
   matrix.Release(emulator::LeftShiftKey);
   matrix.Release(rightShift);
-  matrix.Press(Current.Key);
   if (Current.Shift) matrix.Press(emulator::LeftShiftKey);
+  if (!Settling) matrix.Press(Current.Key);
 }
 
 }  // namespace c64emu

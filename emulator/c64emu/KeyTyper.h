@@ -2,7 +2,9 @@
 // Characters typed on the C64's keyboard one after another: each key is held KeyDownFrames and
 // let go KeyUpFrames, so the KERNAL's scan sees every one, however fast they came in. The
 // C64's SHIFT is arranged for each character (pressed or let go, whatever the PC's shift keys
-// do at the time). No allocation.
+// do at the time), one frame before the key goes down: the KERNAL's scan is not in step with
+// the frames, and a scan that read the PC's SHIFT in one column and, after the next frame, the
+// key in another would see a shifted key. No allocation.
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -31,7 +33,7 @@ class KeyTyper {
   std::array<emulator::KeyStroke, Capacity> Pending{};
   size_t Head = 0, Count = 0;
   emulator::KeyStroke Current{};
-  bool Busy = false, Down = false;
+  bool Busy = false, Down = false, Settling = false;
   int FramesLeft = 0;
 };
 

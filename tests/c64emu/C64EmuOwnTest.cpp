@@ -186,7 +186,7 @@ TEST(C64EmuOwn, TypingGivesTheCharactersPrintedOnThePcKeys) {
       // Shift+' is '"', Shift+8 is '*', lower case comes out as the C64's capitals.
       {{}, {{"type", "--delay", "80", "LOAD\"*\",8"}}, "READY.\nLOAD\"*\",8\n"},
       // Every key pressed and let go at once, many a frame: none is lost.
-      {{}, {{"type", "--delay", "0", "print 67-6"}, {"key", "Return"}}, "PRINT 67-6\n 61\n"},
+      {{}, {{"type", "--delay", "0", "print 6*7"}, {"key", "Return"}}, "PRINT 6*7\n 42\n"},
       // By position, as the show sends keys: Shift+2 is the C64's Shift+2, and keys tapped
       // within one frame are all seen.
       {{"--keys", "positional"}, {{"key", "--delay", "0", "shift+2", "q", "w", "e"}}, "READY.\n\"QWE\n"},
@@ -199,18 +199,6 @@ TEST(C64EmuOwn, TypingGivesTheCharactersPrintedOnThePcKeys) {
     for (const auto& typing : c.Typing) EXPECT_TRUE(started.Session.Xdotool(typing));
     EXPECT_TRUE(ScreenShows(started.Session, c.Expected, screen)) << screen;
   }
-}
-
-// Known fault, not yet found: a shifted character typed with Shift pressed and let go in the
-// same instant as its key (xdotool --delay 0) sometimes reaches the C64 with SHIFT still down
-// ("6*7" shows a graphic in place of the star in about half the runs).
-TEST(C64EmuOwn, DISABLED_ShiftedCharactersTappedAtOnceKeepTheirCharacter) {
-  Started started({});
-  std::string screen;
-  ASSERT_TRUE(ScreenShows(started.Session, "READY.", screen)) << screen << started.Session.Output();
-  EXPECT_TRUE(started.Session.Xdotool({"type", "--delay", "0", "print 6*7"}));
-  EXPECT_TRUE(started.Session.Xdotool({"key", "Return"}));
-  EXPECT_TRUE(ScreenShows(started.Session, "PRINT 6*7\n 42\n", screen)) << screen;
 }
 
 TEST(C64EmuOwn, KeyboardJoystickClosesCia1Lines) {

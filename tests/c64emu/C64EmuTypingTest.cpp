@@ -27,18 +27,24 @@ TEST(KeyTyper, HoldsEachCharacterThenLetsGoWithShiftAsTheCharacterNeedsIt) {
   c64emu::KeyTyper typer;
   ASSERT_TRUE(typer.Type("\"*"));
   // The PC's shift is down all the time (the C64 sees its LSHIFT): '"' is SHIFT+2 whatever,
-  // '*' is the unshifted asterisk key, so the held SHIFT is let go while it is typed.
-  auto frames = TypedFrames(typer, 12, "LSHIFT");
+  // '*' is the unshifted asterisk key, so the held SHIFT is let go while it is typed. Each
+  // character first arranges SHIFT for one frame with no key down, so that no scan of the
+  // matrix can pair the key with the SHIFT before it.
+  auto frames = TypedFrames(typer, 14, "LSHIFT");
   const auto two = KeyByName("2").value(), star = KeyByName("ASTERISK").value();
-  for (int i = 0; i < emulator::KeyDownFrames; i++) {
+  EXPECT_FALSE(frames[0].IsPressed(two));
+  EXPECT_TRUE(frames[0].IsPressed(emulator::LeftShiftKey));
+  for (int i = 1; i <= emulator::KeyDownFrames; i++) {
     EXPECT_TRUE(frames[i].IsPressed(two) && frames[i].IsPressed(emulator::LeftShiftKey)) << i;
   }
-  for (int i = emulator::KeyDownFrames; i < emulator::KeyDownFrames + emulator::KeyUpFrames; i++)
+  for (int i = 1 + emulator::KeyDownFrames; i < 1 + emulator::KeyDownFrames + emulator::KeyUpFrames; i++)
     EXPECT_FALSE(frames[i].IsPressed(two) || frames[i].IsPressed(star)) << i;
-  const int starFrame = emulator::KeyDownFrames + emulator::KeyUpFrames;
-  EXPECT_TRUE(frames[starFrame].IsPressed(star));
-  EXPECT_FALSE(frames[starFrame].IsPressed(emulator::LeftShiftKey));
-  EXPECT_FALSE(frames[starFrame].IsPressed(KeyByName("RSHIFT").value()));
+  const int starSettle = 1 + emulator::KeyDownFrames + emulator::KeyUpFrames;
+  for (const int i : {starSettle, starSettle + 1}) {
+    EXPECT_EQ(frames[i].IsPressed(star), i == starSettle + 1) << i;
+    EXPECT_FALSE(frames[i].IsPressed(emulator::LeftShiftKey)) << i;
+    EXPECT_FALSE(frames[i].IsPressed(KeyByName("RSHIFT").value())) << i;
+  }
   EXPECT_TRUE(frames.back().IsPressed(emulator::LeftShiftKey)) << "the PC's shift again once typed";
   EXPECT_TRUE(typer.Idle());
 }
