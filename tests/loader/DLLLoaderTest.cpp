@@ -40,8 +40,9 @@ class TestDll : public ::testing::Test {
   TDLLLoader Loader;
 };
 
+// The preferred base is held by this program (under AddressSanitizer it lies in the sanitizer's
+// shadow gap, where nothing can be mapped): either way the image must move.
 TEST_F(TestDll, ExportsRunAndDataIsRelocated) {
-  ASSERT_TRUE(PreferredBaseHeld.Held());
   EXPECT_NE(Loader.ImageBaseDelta, 0) << "the image landed at its preferred base";
   EXPECT_EQ(Export<TAddFunction>(Loader, "Add")(2, 40), 42);
   EXPECT_EQ(Export<TIntFunction>(Loader, "Alpha")(), 1);
@@ -213,7 +214,6 @@ TEST(SharedThingDll, ExportsItsTwoFunctionsAndImportsOnlyKernel32) {
 // Two copies in one process (the show's test programs hold several) cannot share a base:
 // the library carries the relocations that let one move.
 TEST(SharedThingDll, CarriesRelocationsAndLoadsAwayFromItsBase) {
-  ASSERT_TRUE(PreferredBaseHeld.Held());
   TSharedThing library;
   ASSERT_TRUE(library.Loaded);
   EXPECT_NE(library.Loader.ImageBaseDelta, 0);
