@@ -78,29 +78,31 @@ void TVexoXM::Rewind() {
 }
 
 void TVexoXM::PublishSongPosition() {
+  // A sequence lock: odd while the fields change. Each field is stored with release order, so the
+  // odd count is visible before any of them; the final even count is released after all of them.
   const uint32_t sequence = PositionSequence.load(std::memory_order_relaxed);
   PositionSequence.store(sequence + 1, std::memory_order_relaxed);
-  std::atomic_thread_fence(std::memory_order_release);
-  PublishedOrder.store(Module->CurrentOrder, std::memory_order_relaxed);
-  PublishedRow.store(Module->CurrentRow, std::memory_order_relaxed);
-  PublishedPattern.store(Module->CurrentPattern, std::memory_order_relaxed);
-  PublishedSpeed.store(Module->Speed, std::memory_order_relaxed);
-  PublishedTempo.store(Module->Tempo, std::memory_order_relaxed);
-  PublishedFrames.store(FramesRendered, std::memory_order_relaxed);
+  PublishedOrder.store(Module->CurrentOrder, std::memory_order_release);
+  PublishedRow.store(Module->CurrentRow, std::memory_order_release);
+  PublishedPattern.store(Module->CurrentPattern, std::memory_order_release);
+  PublishedSpeed.store(Module->Speed, std::memory_order_release);
+  PublishedTempo.store(Module->Tempo, std::memory_order_release);
+  PublishedFrames.store(FramesRendered, std::memory_order_release);
   PositionSequence.store(sequence + 2, std::memory_order_release);
 }
 
 TVexoXMSongPosition TVexoXM::SongPosition() const {
+  // Acquire loads of the fields keep the second read of the count after them (no fence needed,
+  // which ThreadSanitizer could not follow).
   TVexoXMSongPosition position;
   for (;;) {
     const uint32_t before = PositionSequence.load(std::memory_order_acquire);
-    position.CurrentOrder = PublishedOrder.load(std::memory_order_relaxed);
-    position.CurrentRow = PublishedRow.load(std::memory_order_relaxed);
-    position.Pattern = PublishedPattern.load(std::memory_order_relaxed);
-    position.Speed = PublishedSpeed.load(std::memory_order_relaxed);
-    position.Tempo = PublishedTempo.load(std::memory_order_relaxed);
-    position.FramesRendered = PublishedFrames.load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
+    position.CurrentOrder = PublishedOrder.load(std::memory_order_acquire);
+    position.CurrentRow = PublishedRow.load(std::memory_order_acquire);
+    position.Pattern = PublishedPattern.load(std::memory_order_acquire);
+    position.Speed = PublishedSpeed.load(std::memory_order_acquire);
+    position.Tempo = PublishedTempo.load(std::memory_order_acquire);
+    position.FramesRendered = PublishedFrames.load(std::memory_order_acquire);
     if ((before & 1) == 0 && PositionSequence.load(std::memory_order_relaxed) == before) return position;
   }
 }
