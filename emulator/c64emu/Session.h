@@ -15,19 +15,20 @@
 #include "emulator/c64emu/Prefs.h"
 #include "emulator/c64emu/Publisher.h"
 #include "emulator/c64emu/SdlWindow.h"
-#include "emulator/c64emu/WindowInput.h"
 #include "emulator/c64emu/SidAudio.h"
+#include "emulator/c64emu/WindowInput.h"
 #include "platform/WindowMessages.h"
 
 namespace c64emu {
 
 struct SessionOptions {
-  bool ForceWindow = false;  // --window
-  bool Hidden = false;       // --hidden: the show started it and shows its picture itself
-  std::string File;          // a disk image or program file to attach or load; empty: none
-  bool Autostart = true;     // start FILE (false: --no-autostart, a disk is only attached)
-  bool Symbolic = true;      // typing in the window: symbolic (false: --keys positional)
-  bool Warp = false;         // --warp: start in warp
+  bool ForceWindow = false;   // --window
+  bool Hidden = false;        // --hidden: the show started it and shows its picture itself
+  std::string File;           // a disk image or program file to attach or load; empty: none
+  bool Autostart = true;      // start FILE (false: --no-autostart, a disk is only attached)
+  bool Symbolic = true;       // typing in the window: symbolic (false: --keys positional)
+  bool Warp = false;          // --warp: start in warp
+  std::string LockstepReply;  // --lockstep CLASS: frames only when asked (Lockstep.h); empty: real time
 };
 
 class Session {
@@ -39,6 +40,8 @@ class Session {
   bool Start(const SessionOptions& options);
   // Runs frames until `stop` is set or the window is closed.
   void Run(const std::atomic<bool>& stop);
+  // Runs frames only when the starter asks for them (Lockstep.h), until `stop` is set.
+  void RunLockstep(const std::atomic<bool>& stop, const std::string& replyClass);
   // Endpoint removed, disk flushed, library unloaded.
   void End();
 
@@ -54,6 +57,8 @@ class Session {
   void HotKeyPressed(HotKey key);
   // Writes the keys held (PC keys, typed characters) into the C64's matrix.
   void ApplyKeys();
+  // One PAL frame: due messages and typing, the frame itself, its sound and its publication.
+  void EmulateFrame();
 
   Prefs FPrefs;
   std::unique_ptr<emulator::C64Board> Board;
