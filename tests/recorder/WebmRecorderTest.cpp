@@ -1,4 +1,4 @@
-#include "WebmFileReader.h"
+#include "recorder/readback/WebmFileReader.h"
 #include "recorder/WebmRecorder.h"
 
 #include <gtest/gtest.h>
