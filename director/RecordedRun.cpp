@@ -13,7 +13,7 @@
 #include "player/VexoXMPlayer.h"
 
 #if C64SHOW_RECORDER
-#include "recorder/WebmRecorder.h"
+#include "recorder/ThreadedRecorder.h"
 #endif
 
 namespace {
@@ -43,15 +43,18 @@ void TDataModule3::RunRecordedFrames() {
   const int64_t frameCount = std::max<int64_t>(1, timeline.FramesBefore(seconds));
   const int width = GLFullScreenViewer1->DrawnWidth(), height = GLFullScreenViewer1->DrawnHeight();
 
-  recorder::WebmRecorder video;
-  if (!video.open(FOptions.RecordPath, {width, height, FOptions.RecordFps, 2}))
+  // Encoding runs on its own thread while the next frame is drawn.
+  const int64_t mostSamples = director::TRecordTimeline::SampleRate / FOptions.RecordFps + 1;
+  recorder::ThreadedRecorder video;
+  if (!video.open(FOptions.RecordPath, {width, height, FOptions.RecordFps, 2},
+                  static_cast<size_t>(mostSamples)))
     throw std::runtime_error("Cannot record to " + FOptions.RecordPath + ": " + video.error());
   if (FMusicLoaded) MusicPlayer->Rewind();
   // Every frame is due at its own time, however close the next one follows.
   GLCadencer1->MinDeltaTime = 0;
 
   std::vector<uint8_t> picture;
-  std::vector<int16_t> sound(static_cast<size_t>(MusicPlayer->BufferFrames) * 2);
+  std::vector<int16_t> sound(static_cast<size_t>(mostSamples) * 2);
   int64_t samples = 0;
   director::TRecordProgress progress(stderr, timeline.FrameSeconds(frameCount), FOptions.RecordFps);
   auto cancelled = [] { return TApplication::QuitSignalled(); };
@@ -66,16 +69,19 @@ void TDataModule3::RunRecordedFrames() {
     GLCadencer1->ProgressAt(timeline.FrameSeconds(frame));
     GLFullScreenViewer1->RenderToBuffer();
     GLFullScreenViewer1->ReadPixels(picture);
-    if (!video.addFrame(picture.data(), width * 4, 4)) throw std::runtime_error(video.error());
-    for (const int64_t end = timeline.AudioFrames(frame + 1); samples < end;) {
-      const auto count = static_cast<int32_t>(std::min<int64_t>(end - samples, MusicPlayer->BufferFrames));
+    // The sound of this frame's span.
+    const auto spanSamples = static_cast<int32_t>(timeline.AudioFrames(frame + 1) - samples);
+    for (int32_t done = 0; done < spanSamples;) {
+      const int32_t count = std::min(spanSamples - done, MusicPlayer->BufferFrames);
       if (FMusicLoaded)
-        MusicPlayer->RenderFrames(sound.data(), count);
+        MusicPlayer->RenderFrames(sound.data() + static_cast<size_t>(done) * 2, count);
       else
-        std::fill(sound.begin(), sound.end(), int16_t{0});
-      if (!video.addAudio(sound.data(), static_cast<size_t>(count))) throw std::runtime_error(video.error());
-      samples += count;
+        std::fill_n(sound.begin() + static_cast<ptrdiff_t>(done) * 2, count * 2, int16_t{0});
+      done += count;
     }
+    samples += spanSamples;
+    if (!video.addFrame(picture.data(), width * 4, 4, sound.data(), static_cast<size_t>(spanSamples)))
+      throw std::runtime_error("Cannot record to " + FOptions.RecordPath + ": " + video.error());
     FStats.FrameShown(director::SteadySeconds());
     progress.Frame(timeline.FrameSeconds(frame + 1), frame + 1);
   }
