@@ -113,8 +113,9 @@ int main(int argc, char** argv) {
   }
   if (recording) {
     if (options.PictureWidth == 0) options.PictureWidth = 1280, options.PictureHeight = 960;
-    // Drawn offscreen: SDL's offscreen video on EGL, on Mesa's surfaceless platform (no display
-    // server is asked for anything).
+    // Drawn offscreen: SDL's offscreen video makes an EGL pbuffer context on an EGL device
+    // (Mesa's software one with llvmpipe), so no display server is asked for anything; an EGL
+    // default display, should anything open one, is Mesa's surfaceless platform.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("EGL_PLATFORM", "surfaceless", 0);
   }
