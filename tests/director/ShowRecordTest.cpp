@@ -61,6 +61,12 @@ TRecording ReadRecording(const std::string& path) {
   return recording;
 }
 
+// The latest time reached on the progress line ("recording 12.3 / 95.0 s, ..."); 0 before the first.
+double RecordedSeconds(const std::string& output) {
+  const size_t at = output.rfind("recording ");
+  return at == std::string::npos ? 0.0 : std::strtod(output.c_str() + at + 10, nullptr);
+}
+
 // Records with `arguments` in a session of its own and waits for the end; the recording's path.
 std::string Record(e2e::TShowSession& session, const std::vector<std::string>& arguments) {
   const std::string folder = session.Root() + "/videos";
@@ -120,7 +126,7 @@ TEST(ShowRecordTest, AQuitSignalLeavesAShorterPlayableRecording) {
     e2e::TShowSession session;
     const std::string path = Record(session, {"--seconds", "120"});
     // Two seconds recorded, as its progress line says.
-    ASSERT_TRUE(e2e::WaitFor(600, [&] { return session.Output().find("recording 2.") != std::string::npos; }))
+    ASSERT_TRUE(e2e::WaitFor(600, [&] { return RecordedSeconds(session.Output()) >= 2.0; }))
         << session.Output();
     session.SendSignal(signal);
     ASSERT_EQ(session.WaitForExit(120), 0) << session.Output();
