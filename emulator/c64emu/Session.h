@@ -22,13 +22,15 @@
 namespace c64emu {
 
 struct SessionOptions {
-  bool ForceWindow = false;   // --window
-  bool Hidden = false;        // --hidden: the show started it and shows its picture itself
-  std::string File;           // a disk image or program file to attach or load; empty: none
-  bool Autostart = true;      // start FILE (false: --no-autostart, a disk is only attached)
-  bool Symbolic = true;       // typing in the window: symbolic (false: --keys positional)
-  bool Warp = false;          // --warp: start in warp
-  std::string LockstepReply;  // --lockstep CLASS: frames only when asked (Lockstep.h); empty: real time
+  bool ForceWindow = false;  // --window
+  bool Hidden = false;       // --hidden: the show started it and shows its picture itself
+  std::string File;          // a disk image or program file to attach or load; empty: none
+  bool Autostart = true;     // start FILE (false: --no-autostart, a disk is only attached)
+  bool Symbolic = true;      // typing in the window: symbolic (false: --keys positional)
+  bool Warp = false;         // --warp: start in warp
+
+  // --lockstep CLASS: frames only when asked (Lockstep.h); empty: on the program's own clock.
+  std::string LockstepReply;
 };
 
 class Session {
