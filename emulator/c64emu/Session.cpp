@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <iostream>
 #include <iterator>
 
@@ -119,8 +119,7 @@ bool Session::Start(const SessionOptions& options) {
   const bool windowed =
       (options.ForceWindow || (FPrefs.DisplayType == "WINDOW" && !options.Hidden)) && DisplayAnswers();
   if (options.ForceWindow && !windowed) {
-    std::cerr
-        << "c64emu: --window needs a display: DISPLAY or WAYLAND_DISPLAY must name one that is running\n";
+    std::cerr << "c64emu: --window needs a display: DISPLAY or WAYLAND_DISPLAY must name one that is running\n";
     return false;
   }
   const bool published = FPublisher.Load("sharedthing.dll", error);

@@ -56,8 +56,7 @@ void PrintHelp() {
                "Keys by position (PC key: C64 key) on a standard PC keyboard; with symbolic typing\n"
                "the keys that type characters give those characters instead:\n"
             << c64emu::KeyTableText()
-            << "SIDType 6581 or 8580 plays the sound chip (not when the show started the program); NONE is "
-               "silent.\n";
+            << "SIDType 6581 or 8580 plays the sound chip (not when the show started the program); NONE is silent.\n";
 }
 
 // Ends with the process that started this one (the show): the kernel sends SIGTERM when the
