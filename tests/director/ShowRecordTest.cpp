@@ -143,4 +143,28 @@ TEST(ShowRecordTest, AQuitSignalLeavesAShorterPlayableRecording) {
   }
 }
 
+// What a recording cannot use is refused before anything starts, with the option named.
+TEST(ShowRecordTest, RecordingOptionsItCannotUseAreRefused) {
+  struct Case {
+    std::vector<std::string> Arguments;
+    const char* Message;
+  };
+  const Case cases[] = {
+      {{"--record"}, "--record needs a file name"},
+      {{"--record", "x.webm", "--fps", "0"}, "--fps needs a whole number from 1 to 240"},
+      {{"--record", "x.webm", "--fps", "241"}, "--fps needs"},
+      {{"--record", "x.webm", "--fps", "6O"}, "--fps needs"},
+      {{"--record", "x.webm", "--seconds", "-3"}, "--seconds needs a number of seconds above 0"},
+      {{"--record", "x.webm", "--seconds", "ten"}, "--seconds needs"},
+      {{"--fps", "30"}, "--fps belongs to --record"},
+      {{"--seconds", "5"}, "--seconds belongs to --record"},
+  };
+  for (const Case& c : cases) {
+    e2e::TShowSession session;
+    ASSERT_TRUE(session.StartShow(c.Arguments));
+    EXPECT_EQ(session.WaitForExit(10), 2) << c.Message;
+    EXPECT_NE(session.Output().find(c.Message), std::string::npos) << session.Output();
+  }
+}
+
 }  // namespace
