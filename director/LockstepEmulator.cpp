@@ -10,7 +10,7 @@
 namespace director {
 
 bool TLockstepEmulator::Open() {
-  FFrames = 0;
+  FFrames = FAsked = 0;
   return FReplies.Create(LockstepReplyClass);
 }
 
@@ -18,14 +18,20 @@ std::vector<std::string> TLockstepEmulator::Arguments() {
   return {EmulatorHiddenArgument, c64emu::LockstepArgument, LockstepReplyClass};
 }
 
-bool TLockstepEmulator::RunTo(platform::HWND emulator, platform::Process& process, int64_t frames,
-                              const std::function<bool()>& cancelled) {
-  while (FFrames < frames) {
+bool TLockstepEmulator::Ask(platform::HWND emulator, int64_t frames) {
+  // Steps are answered in order; a long way goes in several.
+  while (FAsked < frames) {
     const auto step = static_cast<platform::WPARAM>(
-        std::min<int64_t>(frames - FFrames, static_cast<int64_t>(c64emu::LockstepMaxFrames)));
+        std::min<int64_t>(frames - FAsked, static_cast<int64_t>(c64emu::LockstepMaxFrames)));
     if (!platform::PostMessageA(emulator, c64emu::LockstepStepMessage, step, 0)) return false;
-    if (!AwaitAnswer(process, cancelled)) return false;
+    FAsked += static_cast<int64_t>(step);
   }
+  return true;
+}
+
+bool TLockstepEmulator::Await(platform::Process& process, const std::function<bool()>& cancelled) {
+  while (FFrames < FAsked)
+    if (!AwaitAnswer(process, cancelled)) return false;
   return true;
 }
 

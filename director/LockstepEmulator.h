@@ -20,17 +20,25 @@ class TLockstepEmulator {
   // The arguments that start the emulator in lockstep with this endpoint.
   static std::vector<std::string> Arguments();
 
-  // Runs the emulator on until it has run `frames` frames in all, each step answered before the
-  // next is asked. False when the emulator ended or `cancelled` said so while it was waited for.
+  // Asks the emulator to run on until it has run `frames` frames in all, without waiting for
+  // it; false when it cannot be asked (gone).
+  bool Ask(platform::HWND emulator, int64_t frames);
+  // Waits until every frame asked for has been run and published. False when the emulator
+  // ended or `cancelled` said so while it was waited for.
+  bool Await(platform::Process& process, const std::function<bool()>& cancelled);
+  // Both: the emulator stands at `frames` when this returns true.
   bool RunTo(platform::HWND emulator, platform::Process& process, int64_t frames,
-             const std::function<bool()>& cancelled);
+             const std::function<bool()>& cancelled) {
+    return Ask(emulator, frames) && Await(process, cancelled);
+  }
   int64_t Frames() const { return FFrames; }
 
  private:
   bool AwaitAnswer(platform::Process& process, const std::function<bool()>& cancelled);
 
   platform::WindowEndpoint FReplies;
-  int64_t FFrames = 0;
+  int64_t FFrames = 0;  // run and published
+  int64_t FAsked = 0;   // asked for
 };
 
 }  // namespace director

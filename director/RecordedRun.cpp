@@ -67,6 +67,12 @@ void TDataModule3::RunRecordedFrames() {
     }
     // The song has been rendered up to this time, so the shots cut where the music is.
     GLCadencer1->ProgressAt(timeline.FrameSeconds(frame));
+    // The C64 runs on to the next frame's time while this one is drawn: the keys this frame
+    // posted are in before those frames, and nothing reads the shared block until then.
+    if (!FLockstep.Ask(EmulatorWindow, timeline.EmulatorFrames(frame + 1))) {
+      if (TApplication::QuitSignalled()) break;
+      throw std::runtime_error("The C64 emulator ended during the recording.");
+    }
     GLFullScreenViewer1->RenderToBuffer();
     GLFullScreenViewer1->ReadPixels(picture);
     // The sound of this frame's span.
