@@ -82,11 +82,13 @@ void TDataModule3::MoveByCameraMode(double deltaTime, double newTime) {
 }
 
 void TDataModule3::SteerWithMouse(double deltaTime) {
+  // A recording has no pointer: it rests where the show puts it back.
+  const bool pointer = GLFullScreenViewer1->Active() && !IsRecording();
   int x = FIdlePointerX, y = FIdlePointerY;
-  if (GLFullScreenViewer1->Active()) GLFullScreenViewer1->GetPointer(x, y);
+  if (pointer) GLFullScreenViewer1->GetPointer(x, y);
   const float e = static_cast<float>(x - ScreenWidth / 2.0);
   const float h = static_cast<float>(ScreenHeight / 2.0 - y);
-  if (GLFullScreenViewer1->Active())
+  if (pointer)
     GLFullScreenViewer1->WarpPointer(ScreenWidth / 2, ScreenHeight / 2);
   else
     FIdlePointerX = ScreenWidth / 2, FIdlePointerY = ScreenHeight / 2;

@@ -73,7 +73,10 @@ bool TDataModule3::DataModuleCreate() {
   SequenceActive = 1;
   bool ok = true;
   try {
-    RunFrames();
+    if (IsRecording())
+      RunRecordedFrames();
+    else
+      RunFrames();
   } catch (const std::exception& e) {
     TearDown();
     platform::MessageBoxA(e.what(), "c64show");
@@ -155,14 +158,16 @@ void TDataModule3::SetUp() {
 
   // While the emulator comes up: the models, the music and the viewer's window.
   LoadModels();
-  MusicPlayer = new TVexoXM(44100, 2048, true);
+  // A recording renders the song itself, at the rate its sound track takes.
+  MusicPlayer = new TVexoXM(IsRecording() ? 48000 : 44100, 2048, true);
   MusicPlayer->InterpolationMode = 3;
   MusicPlayer->Clipping = 1;
   MusicPlayer->Module->MasterVolume = 128;
   FSong = director::TSongPosition(&MusicPlayer->Module->CurrentOrder, &MusicPlayer->Module->CurrentRow);
   FMusicLoaded = MusicPlayer->Module->LoadFromResource("monday") ? 1 : 0;  // played from the first frame
   GLFullScreenViewer1->Cursor = crNone;
-  GLFullScreenViewer1->FullScreen = !FOptions.Windowed;
+  GLFullScreenViewer1->FullScreen = !FOptions.Windowed && !IsRecording();
+  if (IsRecording()) GLFullScreenViewer1->VSync = false;
   GLFullScreenViewer1->PictureWidth = FOptions.PictureWidth;
   GLFullScreenViewer1->PictureHeight = FOptions.PictureHeight;
   GLFullScreenViewer1->Activate();
@@ -182,6 +187,11 @@ void TDataModule3::SetUp() {
 
 void TDataModule3::FindOrStartEmulator() {
   EmulatorWindow = platform::FindWindowA(director::EmulatorWindowClass);
+  if (EmulatorWindow != nullptr && IsRecording()) {
+    // One that runs on its own clock cannot be recorded frame by frame.
+    EmulatorWindow = nullptr;
+    throw std::runtime_error("A C64 emulator is already running; a recording starts its own.");
+  }
   if (EmulatorWindow != nullptr) {
     platform::MessageBoxA(AlreadyRunningText);
     Application->Terminate();
@@ -189,8 +199,13 @@ void TDataModule3::FindOrStartEmulator() {
   }
   FEmulatorDeadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(director::EmulatorStartLimitMilliseconds);
-  if (!director::StartEmulator(EmulatorProcess, TempPath() + director::EmulatorFileName))
-    throw std::runtime_error("The C64 emulator did not start.");
+  if (IsRecording() && !FLockstep.Open())
+    throw std::runtime_error("Another recording is running (the window 'c64show-lockstep' exists).");
+  const bool started =
+      IsRecording() ? EmulatorProcess.Start(TempPath() + director::EmulatorFileName,
+                                            director::TLockstepEmulator::Arguments())
+                    : director::StartEmulator(EmulatorProcess, TempPath() + director::EmulatorFileName);
+  if (!started) throw std::runtime_error("The C64 emulator did not start.");
 }
 
 void TDataModule3::WaitForEmulator() {
@@ -233,6 +248,7 @@ void TDataModule3::TearDown() {
   }
   EmulatorProcess.Terminate();
   if (startedEmulator) RemoveStaleEndpoint(director::EmulatorWindowClass);
+  FLockstep.Close();
   if (GLFullScreenViewer1 != nullptr && GLFullScreenViewer1->Active()) GLFullScreenViewer1->Deactivate();
   DeleteWrittenFiles();
   WrittenFiles.clear();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "director/LockstepEmulator.h"
 #include "director/ShowStats.h"
 #include "director/SongTriggers.h"
 #include "director/Tdemoevent.h"
@@ -29,6 +30,12 @@ struct TShowOptions {
   bool Windowed = false;
   int PictureWidth = 0, PictureHeight = 0;
   bool Stats = false;
+  // Not empty: the show is recorded into this WebM file offscreen instead of shown
+  // (RecordedRun.cpp), RecordFps frames a second, for RecordSeconds (0: until a few seconds
+  // after the hand-over).
+  std::string RecordPath;
+  int RecordFps = 60;
+  double RecordSeconds = 0;
 };
 
 class TDataModule3 {
@@ -120,6 +127,11 @@ class TDataModule3 {
   void SetCamera(float X, float Y, float Z);
   void TearDown();
   void RunFrames();
+  bool IsRecording() const { return !FOptions.RecordPath.empty(); }
+  // The recording's frame loop: frame n at n/fps s on every clock, the emulator stepped and
+  // the song rendered to that time.
+  void RunRecordedFrames();
+  double RecordingSeconds();
 
   uint8_t SequenceActive = 0;
   uint8_t ZoomButtonDown = 0;
@@ -137,7 +149,8 @@ class TDataModule3 {
   director::TOrderEntry TriggerEntry;  // a cut whose first row went by unseen still comes
   std::vector<std::string> WrittenFiles;
   platform::HWND EmulatorWindow = nullptr;
-  platform::Process EmulatorProcess;  // the emulator this show started, if any
+  platform::Process EmulatorProcess;      // the emulator this show started, if any
+  director::TLockstepEmulator FLockstep;  // a recording's emulator runs frame by frame
 
   TShowOptions FOptions;
   std::unique_ptr<TGLScene> FScene;

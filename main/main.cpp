@@ -16,6 +16,7 @@ namespace {
 
 constexpr const char* Usage =
     "Usage: c64show [--window] [--size WxH] [--stats]\n"
+    "       c64show --record FILE.webm [--size WxH] [--fps N] [--seconds S]\n"
     "\n"
     "A Commodore 64, its floppy drive and a monitor in 3D, with music, while an emulated C64\n"
     "lists its disk and runs a program. From the middle of the song on, the keyboard goes to the\n"
@@ -25,22 +26,36 @@ constexpr const char* Usage =
     "  --size WxH draw the picture at W x H pixels (default: the screen's own resolution with\n"
     "             4:3 kept, or 1024 x 768 scaled up on a software renderer)\n"
     "  --stats    at the end, print frames drawn, frame times and CPU time\n"
+    "  --record FILE.webm  record the show into a video file (VP8 and Opus) instead of showing\n"
+    "             it: offscreen, frame by frame, 1280 x 960 unless --size says otherwise, until a\n"
+    "             few seconds after the hand-over; Ctrl-C ends it early with a shorter file\n"
+    "  --fps N    frames a second of the recording, 1 to 240 (default 60)\n"
+    "  --seconds S  length of the recording in seconds\n"
     "  --help     this text\n";
+
+// A whole number from `low` to `high`.
+bool ParseWhole(std::string_view text, int low, int high, int& value) {
+  if (text.empty() || text.size() > 6) return false;
+  value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  return value >= low && value <= high;
+}
+
+// Seconds as a decimal number above 0 and at most a day.
+bool ParseSeconds(const char* text, double& value) {
+  char* end = nullptr;
+  value = std::strtod(text, &end);
+  return end != text && *end == '\0' && value > 0 && value <= 86400;
+}
 
 // "WxH" with both between 64 and 16384.
 bool ParseSize(std::string_view text, int& width, int& height) {
   const size_t x = text.find('x');
   if (x == std::string_view::npos) return false;
-  auto number = [](std::string_view digits, int& value) {
-    if (digits.empty() || digits.size() > 5) return false;
-    value = 0;
-    for (char c : digits) {
-      if (c < '0' || c > '9') return false;
-      value = value * 10 + (c - '0');
-    }
-    return value >= 64 && value <= 16384;
-  };
-  return number(text.substr(0, x), width) && number(text.substr(x + 1), height);
+  return ParseWhole(text.substr(0, x), 64, 16384, width) && ParseWhole(text.substr(x + 1), 64, 16384, height);
 }
 
 }  // namespace
@@ -48,6 +63,7 @@ bool ParseSize(std::string_view text, int& width, int& height) {
 int main(int argc, char** argv) {
   const double processStart = director::SteadySeconds();
   TShowOptions options;
+  const char* recordingOnly = nullptr;  // an option that means something only to a recording
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--window") {
@@ -59,6 +75,26 @@ int main(int argc, char** argv) {
         return 2;
       }
       ++i;
+    } else if (arg == "--record") {
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+        std::fprintf(stderr, "c64show: --record needs a file name\n\n%s", Usage);
+        return 2;
+      }
+      options.RecordPath = argv[++i];
+    } else if (arg == "--fps") {
+      if (i + 1 >= argc || !ParseWhole(argv[i + 1], 1, 240, options.RecordFps)) {
+        std::fprintf(stderr, "c64show: --fps needs a whole number from 1 to 240\n\n%s", Usage);
+        return 2;
+      }
+      ++i;
+      recordingOnly = "--fps";
+    } else if (arg == "--seconds") {
+      if (i + 1 >= argc || !ParseSeconds(argv[i + 1], options.RecordSeconds)) {
+        std::fprintf(stderr, "c64show: --seconds needs a number of seconds above 0\n\n%s", Usage);
+        return 2;
+      }
+      ++i;
+      recordingOnly = "--seconds";
     } else if (arg == "--stats") {
       options.Stats = true;
     } else if (arg == "--help" || arg == "-h") {
@@ -70,6 +106,20 @@ int main(int argc, char** argv) {
     }
   }
 
+  const bool recording = !options.RecordPath.empty();
+  if (recordingOnly != nullptr && !recording) {
+    std::fprintf(stderr, "c64show: %s belongs to --record\n\n%s", recordingOnly, Usage);
+    return 2;
+  }
+  if (recording) {
+    if (options.PictureWidth == 0) options.PictureWidth = 1280, options.PictureHeight = 960;
+    // Drawn offscreen: SDL's offscreen video makes an EGL pbuffer context on an EGL device
+    // (Mesa's software one with llvmpipe), so no display server is asked for anything; an EGL
+    // default display, should anything open one, is Mesa's surfaceless platform.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("EGL_PLATFORM", "surfaceless", 0);
+  }
+
   TApplication application;
   Application = &application;
   Application->Initialize();
@@ -78,7 +128,7 @@ int main(int argc, char** argv) {
   platform::SetMessageBoxCancel(&TApplication::QuitSignalled);
 
   // The show is a picture: without a display to show it on, it says so instead of running unseen.
-  if (!showmain::DisplayAnswers()) {
+  if (!recording && !showmain::DisplayAnswers()) {
     platform::MessageBoxA(showmain::NoDisplayText, "c64show");
     Application = nullptr;
     return 1;

@@ -257,8 +257,23 @@ void Session::HotKeyPressed(HotKey key) {
   if (Window && mark != Mark) Window->SetTitle(Mark = mark);
 }
 
+void Session::EmulateFrame() {
+  Input.HandOn([this] { return Typer.Idle(); }, [this] { return Queue->Waiting() == 0; },
+               [this](const PostedMessage& m) { Queue->Post(m); }, [this](char c) { Typer.Type(c); });
+  Queue->HandleDue(FFrame++, [this](const PostedMessage& m) { Handle(m.Message, m.WParam, m.LParam); });
+  if (Typer.Step()) ApplyKeys();
+  FAutostart.Frame(*Board, Typer);
+  if (Window) {
+    const uint8_t lines = uint8_t(~Window->JoystickBits() | 0xE0);
+    Board->Keyboard.Joystick2 = Window->JoystickPort() == 2 ? lines : 0xFF;
+    Board->Keyboard.Joystick1 = Window->JoystickPort() == 1 ? lines : 0xFF;
+  }
+  Board->RunFrame();
+  Sound.AfterFrame();
+  FPublisher.Publish(Board->Frame(), FDrive.LedLit());
+}
+
 void Session::Run(const std::atomic<bool>& stop) {
-  auto handle = [this](const PostedMessage& m) { Handle(m.Message, m.WParam, m.LParam); };
   WindowEvents events{[&](platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) {
                         // Queued as posted keys are, so that a key let go within a frame is still seen.
                         if (const PcKey* key = FindPcKey(0, lParam)) wParam = key->VirtualKey;
@@ -284,22 +299,7 @@ void Session::Run(const std::atomic<bool>& stop) {
            taken < PostedKeyQueue::TakenPerFrame && !Queue->Full() && (message = FEndpoint.Poll()); taken++)
         Queue->Post({message->Message, message->WParam, message->LParam});
     }
-    if (!Paused) {
-      Input.HandOn([this] { return Typer.Idle(); }, [this] { return Queue->Waiting() == 0; },
-                   [this](const PostedMessage& m) { Queue->Post(m); },
-                   [this](char c) { Typer.Type(c); });
-      Queue->HandleDue(FFrame++, handle);
-      if (Typer.Step()) ApplyKeys();
-      FAutostart.Frame(*Board, Typer);
-      if (Window) {
-        const uint8_t lines = uint8_t(~Window->JoystickBits() | 0xE0);
-        Board->Keyboard.Joystick2 = Window->JoystickPort() == 2 ? lines : 0xFF;
-        Board->Keyboard.Joystick1 = Window->JoystickPort() == 1 ? lines : 0xFF;
-      }
-      Board->RunFrame();
-      Sound.AfterFrame();
-      FPublisher.Publish(Board->Frame(), FDrive.LedLit());
-    }
+    if (!Paused) EmulateFrame();
     const bool fast = IsWarping() || !FPrefs.LimitSpeed;
     // Running fast, the window shows 25 pictures a second: drawing every frame would slow it.
     if (Window && (!fast || Difference(now, lastPresent) >= 40000000)) {

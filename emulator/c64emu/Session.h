@@ -15,8 +15,8 @@
 #include "emulator/c64emu/Prefs.h"
 #include "emulator/c64emu/Publisher.h"
 #include "emulator/c64emu/SdlWindow.h"
-#include "emulator/c64emu/WindowInput.h"
 #include "emulator/c64emu/SidAudio.h"
+#include "emulator/c64emu/WindowInput.h"
 #include "platform/WindowMessages.h"
 
 namespace c64emu {
@@ -28,6 +28,9 @@ struct SessionOptions {
   bool Autostart = true;     // start FILE (false: --no-autostart, a disk is only attached)
   bool Symbolic = true;      // typing in the window: symbolic (false: --keys positional)
   bool Warp = false;         // --warp: start in warp
+
+  // --lockstep CLASS: frames only when asked (Lockstep.h); empty: on the program's own clock.
+  std::string LockstepReply;
 };
 
 class Session {
@@ -39,6 +42,8 @@ class Session {
   bool Start(const SessionOptions& options);
   // Runs frames until `stop` is set or the window is closed.
   void Run(const std::atomic<bool>& stop);
+  // Runs frames only when the starter asks for them (Lockstep.h), until `stop` is set.
+  void RunLockstep(const std::atomic<bool>& stop, const std::string& replyClass);
   // Endpoint removed, disk flushed, library unloaded.
   void End();
 
@@ -54,6 +59,8 @@ class Session {
   void HotKeyPressed(HotKey key);
   // Writes the keys held (PC keys, typed characters) into the C64's matrix.
   void ApplyKeys();
+  // One PAL frame: due messages and typing, the frame itself, its sound and its publication.
+  void EmulateFrame();
 
   Prefs FPrefs;
   std::unique_ptr<emulator::C64Board> Board;

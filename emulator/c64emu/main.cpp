@@ -12,6 +12,7 @@
 #include <string>
 
 #include "emulator/c64emu/KeyMap.h"
+#include "emulator/c64emu/Lockstep.h"
 #include "emulator/c64emu/QuitSignals.h"
 #include "emulator/c64emu/SdlWindow.h"
 #include "emulator/c64emu/Session.h"
@@ -20,7 +21,8 @@
 namespace {
 
 void PrintHelp() {
-  std::cout << "usage: c64emu [--window | --hidden] [--no-autostart] [--keys symbolic|positional] [--warp] [FILE]\n"
+  std::cout << "usage: c64emu [--window | --hidden] [--no-autostart] [--keys symbolic|positional] [--warp] "
+               "[--lockstep CLASS] [FILE]\n"
                "\n"
                "A C64. FILE is a disk image (.d64: attached as drive 8 and started with\n"
                "LOAD\"*\",8,1 and RUN) or a program file (.prg: put into memory as LOAD puts it,\n"
@@ -35,6 +37,9 @@ void PrintHelp() {
                "                  on the PC key is what the C64 gets) or positional (keys by\n"
                "                  their place on the keyboard, as the show sends them)\n"
                "  --warp          start in warp\n"
+               "  --lockstep CLASS  run frames only when asked (message 0x8064 to \"Frodo\", WParam\n"
+               "                  frames), answering 0x8065 with the frames run to the window CLASS;\n"
+               "                  for recordings\n"
                "  --help          this text\n"
                "\n"
                "The working directory may hold \"Basic ROM\", \"Kernal ROM\", \"Char ROM\" and\n"
@@ -91,6 +96,10 @@ int main(int argc, char** argv) {
       options.Symbolic = argv[++i] == std::string("symbolic");
       continue;
     }
+    if (arg == c64emu::LockstepArgument && i + 1 < argc && argv[i + 1][0] != '\0') {
+      options.LockstepReply = argv[++i];
+      continue;
+    }
     if (arg == "--no-autostart") {
       options.Autostart = false;
       continue;
@@ -110,7 +119,10 @@ int main(int argc, char** argv) {
 
   c64emu::Session session;
   if (!session.Start(options)) return 1;
-  session.Run(c64emu::QuitRequested());
+  if (options.LockstepReply.empty())
+    session.Run(c64emu::QuitRequested());
+  else
+    session.RunLockstep(c64emu::QuitRequested(), options.LockstepReply);
   session.End();
   return 0;
 }

@@ -1,5 +1,6 @@
-#include "WebmFileReader.h"
+#include "recorder/ThreadedRecorder.h"
 #include "recorder/WebmRecorder.h"
+#include "recorder/readback/WebmFileReader.h"
 
 #include <gtest/gtest.h>
 #include <opus/opus.h>
@@ -232,6 +233,62 @@ TEST_F(WebmRecorderTest, ABadFrameAbandonsTheRecording) {
   EXPECT_FALSE(recorder.addFrame(pixels.data(), 320 * 4, 2));
   EXPECT_FALSE(recorder.error().empty());
   EXPECT_FALSE(recorder.close());
+  EXPECT_TRUE(filesInFolder().empty());
+}
+
+}  // namespace
+
+namespace {
+
+std::string fileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The recorder on its own thread writes what the recorder writes, byte for byte, whatever the
+// rows' stride; frames given faster than they are encoded wait for a free slot.
+TEST_F(WebmRecorderTest, TheEncoderThreadWritesTheSameFile) {
+  const RecordingFormat format = smallFormat();
+  record("direct.webm", format, 45);
+  recorder::ThreadedRecorder threaded;
+  const std::size_t samplesPerFrame = WebmRecorder::SampleRate / format.fps;
+  ASSERT_TRUE(threaded.open((folder_ / "threaded.webm").string(), format, samplesPerFrame))
+      << threaded.error();
+  // The same pictures and tone as feed() gives, rows 16 bytes apart beyond their end.
+  const int stride = format.width * 4 + 16;
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(stride) * format.height);
+  std::vector<std::int16_t> tone(samplesPerFrame * format.channels);
+  for (int n = 0; n < 45; ++n) {
+    std::memset(pixels.data(), 128, pixels.size());
+    for (int row = 0; row < 32; ++row) std::memset(&pixels[row * stride + n * 16], 255, 32 * 4);
+    for (std::size_t i = 0; i < tone.size(); ++i) {
+      double t = static_cast<double>(n * samplesPerFrame + i / format.channels) / WebmRecorder::SampleRate;
+      tone[i] = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 440 * t));
+    }
+    ASSERT_TRUE(threaded.addFrame(pixels.data(), stride, 4, tone.data(), samplesPerFrame))
+        << threaded.error();
+  }
+  ASSERT_TRUE(threaded.close()) << threaded.error();
+  EXPECT_EQ(fileBytes(folder_ / "threaded.webm"), fileBytes(folder_ / "direct.webm"));
+}
+
+TEST_F(WebmRecorderTest, TheEncoderThreadLeavesNoFileWhenAbandonedEmptyOrOverfed) {
+  const RecordingFormat format = smallFormat();
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(format.width) * format.height * 4, 200);
+  std::vector<std::int16_t> sound(4000 * 2);
+  {
+    recorder::ThreadedRecorder cut;
+    ASSERT_TRUE(cut.open((folder_ / "cut.webm").string(), format, 1600)) << cut.error();
+    for (int n = 0; n < 5; ++n)
+      ASSERT_TRUE(cut.addFrame(pixels.data(), format.width * 4, 4, sound.data(), 1600));
+    // More sound than a frame may bring is refused, not written past its slot.
+    EXPECT_FALSE(cut.addFrame(pixels.data(), format.width * 4, 4, sound.data(), 4000));
+  }
+  EXPECT_TRUE(filesInFolder().empty());
+  recorder::ThreadedRecorder empty;
+  ASSERT_TRUE(empty.open((folder_ / "empty.webm").string(), format, 1600)) << empty.error();
+  EXPECT_FALSE(empty.close());
+  EXPECT_NE(empty.error().find("no frame"), std::string::npos) << empty.error();
   EXPECT_TRUE(filesInFolder().empty());
 }
 

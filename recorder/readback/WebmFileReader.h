@@ -1,5 +1,6 @@
 #pragma once
-// Reads a WebM file with libwebm's parser into plain lists, for checking what the recorder wrote.
+// Reads a WebM file with libwebm's parser into plain lists, for checking what the recorder wrote
+// (tests, and the tools that look at recordings).
 #include <cstdint>
 #include <string>
 #include <vector>

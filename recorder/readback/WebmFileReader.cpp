@@ -1,4 +1,4 @@
-#include "WebmFileReader.h"
+#include "recorder/readback/WebmFileReader.h"
 
 #include <webm/callback.h>
 #include <webm/file_reader.h>
