@@ -5,6 +5,7 @@
 ; the KERNAL build takes from basic.bin-hi.
         .setcpu "6502"
         .include "zp.inc"
+        .include "macros.inc"
 
         .include "kernal.inc"
 

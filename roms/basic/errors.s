@@ -64,25 +64,25 @@ errtab: kw "TOO MANY FILES"
         kw "BREAK"
 
 synerr: ldx #ERR_SYNTAX
-        .byte $2C
+        skip2
 iqerr:  ldx #ERR_ILLQUAN
-        .byte $2C
+        skip2
 omerr:  ldx #ERR_OUTOFMEM
-        .byte $2C
+        skip2
 tmerr:  ldx #ERR_TYPEMISM
-        .byte $2C
+        skip2
 ovferr: ldx #ERR_OVERFLOW
-        .byte $2C
+        skip2
 bserr:  ldx #ERR_BADSUBS
-        .byte $2C
+        skip2
 dzerr:  ldx #ERR_DIVZERO
-        .byte $2C
+        skip2
 userr:  ldx #ERR_UNDEFSTMT
-        .byte $2C
+        skip2
 ftcerr: ldx #ERR_FORMULA
-        .byte $2C
+        skip2
 odrerr: ldx #ERR_OUTOFDATA
-        .byte $2C
+        skip2
 sterr:  ldx #ERR_STRTOOLONG
 ; Reports error X and returns to READY.
 error:  jmp (ierror)
@@ -193,9 +193,9 @@ linprt: sta facho
 ; Syntax helpers: CHRGOT must be the expected character, then CHRGET.
         .segment "ROM"  ; packed
 chkcls: lda #')'
-        .byte $2C
+        skip2
 chkopn: lda #'('
-        .byte $2C
+        skip2
 chkcom: lda #','
 synchr: ldy #0
         cmp (txtptr),y

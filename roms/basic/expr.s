@@ -23,7 +23,7 @@ expr:   tsx
         jmp omerr               ; nested too deep for the stack
 :       pha
         jsr eval
-        .byte $2C               ; (skips the two bytes below)
+        skip2
 @done:  pla
         rts
 @loop:  jsr chrgot
@@ -157,7 +157,7 @@ optab:  .word fadd, fsub, fmul, fdiv, fpwr, andop, orop
 ; AND / OR on 16-bit integers.
         .segment "C10"  ; packed
 andop:  ldx #0
-        .byte $2C
+        skip2
 orop:   ldx #1
         stx tmp1
         jsr ayint

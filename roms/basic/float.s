@@ -14,7 +14,7 @@ digbuf  = $0111                 ; nine decimal digits of the number being printe
 ; FAC (or ARG, conupk) = the packed number at A/Y.
 movfm:  ldx #0
         stx facov
-        .byte $2C
+        skip2
 conupk: ldx #argexp-facexp
         sta index
         sty index+1

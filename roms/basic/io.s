@@ -43,7 +43,7 @@ plsv:   lda #0
 ; VERIFY compares the file with memory: ?VERIFY ERROR on a difference, else "OK" in
 ; direct mode.
 verify: lda #1
-        .byte $2C
+        skip2
 load:   lda #0
         pha
         jsr plsv

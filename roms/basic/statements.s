@@ -179,7 +179,7 @@ print1: beq @cr
 outspc: lda channl
         bne :+
         lda #$1D
-        .byte $2C
+        skip2
 :       lda #' '
         jmp CHROUT
 

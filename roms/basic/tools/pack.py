@@ -100,7 +100,7 @@ def main():
             m = re.match(r"^([A-Za-z_]\w*):", code)
             if m and m.group(1) in labels:
                 ends_flow = re.match(r"\s*(jmp|rts|rti)\b", previous) or (
-                    re.match(r"\s*\.(byte|word)\b", previous) and not re.match(r"\s*\.byte\s+\$2[Cc]\s*$", previous))
+                    re.match(r"\s*\.(byte|word)\b", previous))  # skip2 (BIT abs) runs on
                 if ends_flow:
                     chunks.append((name, i, m.group(1), segment))
             rest = re.sub(r"^[A-Za-z_@]\w*:\s*|^:\s*", "", code)
