@@ -30,6 +30,9 @@
         .include "mathconst.inc"
 fmhalf: .byte $80, $80, $00, $00, $00
 
+        .segment "HI5"
+        .include "functions2.s"
+
         .segment "HI2"
         .include "read.s"
         .include "input.s"

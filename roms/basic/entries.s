@@ -29,11 +29,6 @@ runclr: lda txttab              ; (see $A659)
         sta txtptr+1
         jsr CLALL
         jmp clearc
-getadrya:                       ; (see $B7F7)
-        jsr getadr
-        ldy linnum
-        lda linnum+1
-        rts
 foutent:                        ; (see $BDDD)
         jsr fout
         lda #<fbuffr

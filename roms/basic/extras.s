@@ -12,8 +12,7 @@ open:   jsr getbyt
         pha
         jsr chrgot
         beq @set
-        jsr chkcom
-        jsr getbyt
+        jsr combyt
         pla
         pla
         txa
@@ -22,8 +21,7 @@ open:   jsr getbyt
         pha
         jsr chrgot
         beq @set
-        jsr chkcom
-        jsr getbyt
+        jsr combyt
         pla
         txa
         pha
@@ -502,26 +500,29 @@ fndoer: jsr chrget
         rts
 
 
-; WAIT address, mask [, toggle]
-wait:   jsr frmnum
+; An address into linnum, a comma, then a byte into X: the arguments of POKE and WAIT.
+; The byte's expression may use linnum (array subscripts, PEEK), so the address waits on
+; the stack meanwhile.
+getnum: jsr frmnum
         jsr getadr
-        lda linnum
         pha
-        lda linnum+1
+        tya
         pha
-        jsr chkcom
-        jsr getbyt
+        jsr combyt
+        pla
+        sta linnum
+        pla
+        sta linnum+1
+        rts
+
+; WAIT address, mask [, toggle]
+wait:   jsr getnum
         stx tmp0
         ldx #0
         jsr chrgot
         beq :+
-        jsr chkcom
-        jsr getbyt
+        jsr combyt
 :       stx tmp1
-        pla
-        sta linnum+1
-        pla
-        sta linnum
         ldy #0
 :       lda (linnum),y
         eor tmp1

@@ -62,7 +62,7 @@ movmf:  stx index
         rts
 
 ; ARG = FAC (rounded) and FAC = ARG.
-        .segment "C13"  ; packed
+        .segment "C24"  ; packed
 movfa:  jsr round
         ldx #5
 :       lda facexp,x
@@ -81,7 +81,7 @@ movaf:  ldx #5
         rts
 
 ; Rounds the FAC mantissa by its rounding byte.
-        .segment "C14"  ; packed
+        .segment "C13"  ; packed
 round:  lda facexp
         beq @clr
         lda facov
@@ -103,7 +103,7 @@ round:  lda facexp
         sta facov
         rts
 
-        .segment "C12"  ; packed
+        .segment "C10"  ; packed
 zerofac:
         lda #0
         sta facexp
@@ -161,7 +161,7 @@ normal: lda facexp
 @done:  rts
 
 ; FAC = ARG - FAC
-        .segment "C12"  ; packed
+        .segment "C1"  ; packed
 fsub:   lda facsgn
         eor #$80
         sta facsgn
@@ -262,7 +262,7 @@ fadd:   jsr round
 
 ; FAC = FAC * 10 on the 40-bit mantissa (rounding byte included), so that a chain of
 ; them loses nothing: m*4 + m, then the exponent grows by one and by the overflow bits.
-        .segment "C14"  ; packed
+        .segment "C10"  ; packed
 mul10:  lda facexp
         beq @rts
         ldx #4
@@ -314,7 +314,7 @@ mul10:  lda facexp
 @ovf:   jmp ovferr
 
 ; FAC = FAC / 10
-        .segment "C14"  ; packed
+        .segment "C27"  ; packed
 div10:  jsr movfa
         lda #<ften
         ldy #>ften
@@ -322,7 +322,7 @@ div10:  jsr movfa
         jmp fdiv
 
 ; FAC = ARG * FAC
-        .segment "C14"  ; packed
+        .segment "C7"  ; packed
 fmul:   jsr round
         lda facexp
         bne *+5
@@ -421,7 +421,7 @@ setexp: lda e16hi
 @ovf:   jmp ovferr
 
 ; FAC = ARG / FAC
-        .segment "C14"  ; packed
+        .segment "C7"  ; packed
 fdiv:   jsr round
         lda facexp
         bne :+
@@ -535,7 +535,7 @@ fdiv:   jsr round
 
 ; Compares ARG with FAC: A = 1 if ARG > FAC, 0 if equal, $FF if less (flags from A).
 ; Byte by byte, no subtraction: NEXT and every relation come through here.
-        .segment "C14"  ; packed
+        .segment "C10"  ; packed
 fcmpaf: jsr round
         lda argexp
         bne @arg
@@ -575,7 +575,7 @@ fcmpaf: jsr round
         rts
 
 ; Carry set if FAC >= the packed constant at A/Y (both positive).
-        .segment "C14"  ; packed
+        .segment "C13"  ; packed
 fcmpmag:
         jsr conupk
         ldx #0
@@ -588,7 +588,7 @@ fcmpmag:
 @r:     rts
 
 ; Swaps FAC and ARG (sign and exponent included).
-        .segment "C14"  ; packed
+        .segment "C13"  ; packed
 movfa2: pha
         ldx #5
 :       lda facexp,x
@@ -601,7 +601,7 @@ movfa2: pha
         rts
 
 ; A = sign of FAC: 1, 0 or $FF.
-        .segment "C14"  ; packed
+        .segment "C13"  ; packed
 sign:   lda facexp
         beq @rts
         lda facsgn
@@ -612,7 +612,7 @@ sign:   lda facexp
 @rts:   rts
 
 ; FAC = -FAC
-        .segment "C15"  ; packed
+        .segment "C13"  ; packed
 negfac: lda facexp
         beq :+
         lda facsgn
@@ -621,7 +621,7 @@ negfac: lda facexp
 :       rts
 
 ; FAC = the signed 16-bit number A (high) Y (low).
-        .segment "C14"  ; packed
+        .segment "ROM"  ; packed
 givayf: ldx #0
         stx valtyp
         sta facho
@@ -648,14 +648,14 @@ floatc: stx facexp
         sta facov
         jmp normal
 ; FAC = A (0-255)
-        .segment "C15"  ; packed
+        .segment "C13"  ; packed
 sngflt: tay
         lda #0
         jmp givayf
 
 ; FAC = its integer part toward zero as a 32-bit two's complement number in
 ; facho..facho+3 (|FAC| < 2^32).
-        .segment "C14"  ; packed
+        .segment "C5"  ; packed
 qint:   lda facexp
         cmp #161
         bcc :+
@@ -705,28 +705,32 @@ qint:   lda facexp
         bpl :-
 @rts:   rts
 
-; linnum = FAC as an address 0-65535 (ILLEGAL QUANTITY otherwise).
-        .segment "C14"  ; packed
-getadr: lda facexp
+; linnum = FAC as an address 0-65535 (ILLEGAL QUANTITY otherwise), also Y low and A high.
+        .segment "C13"  ; packed
+getadr: jsr facadr
+        sty linnum
+        sta linnum+1
+        rts
+; Y (low) / A (high) = FAC as an address 0-65535, Z set when A is 0; linnum stays as it is
+; (POKE and WAIT keep their address there while the value is evaluated).
+        .segment "C13"  ; packed
+facadr: lda facexp
         cmp #145
         bcs @err
         bit facsgn
         bmi @neg
         jsr qint
-        lda facho+3
-        sta linnum
+        ldy facho+3
         lda facho+2
-        sta linnum+1
         rts
-@neg:   cmp #0
-        beq @ok
+@neg:   cmp #0                  ; only a negative zero is an address
+        bne @err
+        tay
+        rts
 @err:   jmp iqerr
-@ok:    sta linnum
-        sta linnum+1
-        rts
 
 ; FAC as a signed 16-bit number: A = high, Y = low (ILLEGAL QUANTITY outside).
-        .segment "C14"  ; packed
+        .segment "C13"  ; packed
 ayint:  lda facexp
         cmp #145
         bcs @err
@@ -742,7 +746,7 @@ ayint:  lda facexp
 @err:   jmp iqerr
 
 ; INT(): the largest integer not above FAC.
-        .segment "C14"  ; packed
+        .segment "C10"  ; packed
 int:    lda facexp
         cmp #160
         bcs @rts
@@ -788,12 +792,12 @@ int:    lda facexp
         jsr conupk
         jmp fadd
 @rts:   rts
-        .segment "C16"  ; packed
+        .segment "C13"  ; packed
 intmask:
         .byte $00, $80, $C0, $E0, $F0, $F8, $FC, $FE
 
 ; Parses the number at TXTPTR (digits, point, exponent) into FAC.
-        .segment "C18"  ; packed
+        .segment "C9"  ; packed
 fin:    jsr zerofac
         sta dpcnt
         sta decexp
@@ -963,7 +967,7 @@ fin:    jsr zerofac
 @rts:   rts
 
 ; Formats FAC as text at fbuffr: sign or space, then digits as C64 users know them.
-        .segment "C16"  ; packed
+        .segment "C5"  ; packed
 fout:   ldy #' '
         lda facsgn
         bpl :+
@@ -1132,26 +1136,26 @@ pow10:  be32 100000000
         be32 1
 
 c1e8:   .byte $9B, $3E, $BC, $1F, $F0   ; 99999999.5
-        .segment "C15"  ; packed
+        .segment "C20"  ; packed
 c1e9:   .byte $9E, $6E, $6B, $27, $FE   ; 999999999.5
-        .segment "C15"  ; packed
+        .segment "C28"  ; packed
 fhalf:  .byte $80, $00, $00, $00, $00
-        .segment "C15"  ; packed
+        .segment "C13"  ; packed
 fone:   .byte $81, $00, $00, $00, $00
-        .segment "C15"  ; packed
+        .segment "C13"  ; packed
 fmone:  .byte $81, $80, $00, $00, $00
-        .segment "C15"  ; packed
+        .segment "C13"  ; packed
 ften:   .byte $84, $20, $00, $00, $00
-        .segment "C15"  ; packed
+        .segment "C13"  ; packed
 fpi:    .byte $82, $49, $0F, $DA, $A2
-        .segment "C16"  ; packed
+        .segment "C13"  ; packed
 fzero:  .byte 0, 0, 0, 0, 0
-        .segment "C18"  ; packed
+        .segment "C13"  ; packed
 rndseed:
         .byte $5A, $3C, $96, $E1, $27
 
 ; A number with an optional sign, as typed or in DATA.
-        .segment "C16"  ; packed
+        .segment "C13"  ; packed
 finsgn: jsr chrgot
         cmp #'-'
         bne :+

@@ -18,8 +18,7 @@ plsv:   lda #0
         jsr SETNAM
         jsr chrgot
         beq @set
-        jsr chkcom
-        jsr getbyt
+        jsr combyt
         pla
         pla
         txa
@@ -28,8 +27,7 @@ plsv:   lda #0
         pha
         jsr chrgot
         beq @set
-        jsr chkcom
-        jsr getbyt
+        jsr combyt
         pla
         txa
         pha

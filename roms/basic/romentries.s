@@ -14,6 +14,8 @@
         jmp linget              ; $A96B: line number at TXTPTR into $14/$15
         .segment "FAB1E"
         jmp strout              ; $AB1E: print the zero-ended text at A (low) / Y (high)
+        .segment "FAB47"
+        jmp CHROUT              ; $AB47: print A on the current output
         .segment "FAD8A"
         jmp frmnum              ; $AD8A: numeric expression into FAC
         .segment "FAD9E"
@@ -31,12 +33,34 @@
         jmp sngflt
         .segment "FB79E"
         jmp getbyt              ; $B79E: expression 0-255 into X
+        .segment "FB7EB"
+        jmp getnum              ; $B7EB: address into $14/$15, comma, byte into X
         .segment "FB7F7"
-        jmp getadrya            ; $B7F7: FAC 0-65535 into $14/$15, Y low, A high
+        jmp getadr              ; $B7F7: FAC 0-65535 into $14/$15, Y low, A high
+        .segment "FB850"
+        jsr conupk              ; $B850: FAC = the packed number at A/Y - FAC
+        jmp fsub                ; $B853: FAC = ARG - FAC
+        .segment "FB867"
+        jsr conupk              ; $B867: FAC = the packed number at A/Y + FAC
+        jmp fadd                ; $B86A: FAC = ARG + FAC
+        .segment "FBA28"
+        jsr conupk              ; $BA28: FAC = the packed number at A/Y * FAC
+        jmp fmul                ; $BA2B: FAC = ARG * FAC
+        .segment "FBA8C"
+        jmp conupk              ; $BA8C: ARG = the packed number at A/Y
+        .segment "FBB0F"
+        jsr conupk              ; $BB0F: FAC = the packed number at A/Y / FAC
+        jmp fdiv                ; $BB12: FAC = ARG / FAC
         .segment "FBBA2"
         jmp movfm               ; $BBA2: FAC from the packed number at A (low) / Y (high)
         .segment "FBBD4"
         jmp movmf               ; $BBD4: FAC (rounded) to the packed number at X (low) / Y (high)
+        .segment "FBBFC"
+        jmp movaf               ; $BBFC: FAC = ARG
+        .segment "FBC0C"
+        jmp movfa               ; $BC0C: ARG = FAC (rounded)
+        .segment "FBC9B"
+        jmp qint                ; $BC9B: FAC to a 32-bit integer in $62-$65, highest first
         .segment "FBDCD"
         jmp linprt              ; $BDCD: print the number A (high) / X (low)
         .segment "FBDDD"

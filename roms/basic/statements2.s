@@ -48,18 +48,7 @@ run:    php
         jmp resetstk
 
 ; POKE address, value
-poke:   jsr frmnum
-        jsr getadr
-        lda linnum
-        pha
-        lda linnum+1
-        pha
-        jsr chkcom
-        jsr getbyt
-        pla
-        sta linnum+1
-        pla
-        sta linnum
+poke:   jsr getnum
         txa
         ldy #0
         sta (linnum),y

@@ -127,27 +127,21 @@ def main():
     gaps.append(0xC000 - at)
     left = set(range(len(chunks)))
     assignment = {}
+    # best fit, largest chunk first: each chunk goes into the gap it leaves least room in,
+    # so the large gaps are not used up by small chunks that fit anywhere
+    room = list(gaps)
+    room[0] -= sizes[0]
+    assignment[0] = 0
+    left.discard(0)
+    for k in sorted(left, key=lambda k: -sizes[k]):
+        fits = [g for g in range(len(gaps)) if room[g] >= sizes[k]]
+        if not fits:
+            sys.exit(f"does not fit: {chunks[k][2]} ({sizes[k]} bytes); room left {sorted(room)}")
+        g = min(fits, key=lambda g: room[g])
+        room[g] -= sizes[k]
+        assignment[k] = g
     for g, capacity in enumerate(gaps):
-        fixed = [0] if g == 0 else []
-        room = capacity - sum(sizes[k] for k in fixed)
-        pool = sorted(k for k in left if k not in fixed)
-        if g == len(gaps) - 1:
-            chosen = pool
-        else:
-            best = {0: []}
-            for k in pool:
-                for total, picks in list(best.items()):
-                    t = total + sizes[k]
-                    if t <= room and t not in best:
-                        best[t] = picks + [k]
-            chosen = best[max(best)]
-        for k in fixed + chosen:
-            assignment[k] = g
-            left.discard(k)
-        used = sum(sizes[k] for k in fixed + chosen)
-        print(f"gap {g}: {used} of {capacity} bytes", file=sys.stderr)
-        if used > capacity:
-            sys.exit("does not fit")
+        print(f"gap {g}: {capacity - room[g]} of {capacity} bytes", file=sys.stderr)
     names = ["ROM"] + [f"C{g}" for g in range(1, len(gaps))]
     inserts = {}
     for k, (name, index, label, _) in enumerate(chunks):
