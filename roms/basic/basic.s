@@ -21,6 +21,8 @@
         .include "vars.s"
         .include "strings.s"
         .include "float.s"
+        .include "floatin.s"
+        .include "floatout.s"
         .include "functions.s"
         .include "romentries.s"
 

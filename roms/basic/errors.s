@@ -86,7 +86,7 @@ odrerr: ldx #ERR_OUTOFDATA
 sterr:  ldx #ERR_STRTOOLONG
 ; Reports error X and returns to READY.
 error:  jmp (ierror)
-        .segment "C7"  ; packed
+        .segment "C13"  ; packed
 error1: stx errnum
         jsr CLRCHN
         lda #0

@@ -183,7 +183,7 @@ orop:   ldx #1
         jmp givayf
 
 ; Compares the ARG string with the FAC string: A = 1, 0 or $FF as for numbers.
-        .segment "ROM"  ; packed
+        .segment "C5"  ; packed
 strcmp: jsr frefac
         sta tempf1+2
         lda index

@@ -43,7 +43,7 @@ bytesfree:
         .byte " BASIC BYTES FREE", 13, 0
 
 ; RAM vectors of BASIC, installed at cold start.
-        .segment "ROM"  ; packed
+        .segment "C13"  ; packed
 initv:  ldx #11
 :       lda vectab,x
         sta ierror,x
@@ -55,7 +55,7 @@ vectab: .word error1, main1, crunch1, qplop1, gone1, eval1
 
 ; The character fetcher, copied to $73: CHRGET advances TXTPTR and skips spaces,
 ; CHRGOT re-reads; carry clear for a digit, Z set at end of statement (0 or ':').
-        .segment "C10"  ; packed
+        .segment "C14"  ; packed
 chrgetsrc:
         inc txtptr
         bne :+
@@ -98,7 +98,7 @@ initcz1:
         rts
 
 ; Prints "READY." (on a fresh line) and enters the main loop.
-        .segment "C10"  ; packed
+        .segment "C7"  ; packed
 ready:  ldx #$FA
         txs
         lda #0

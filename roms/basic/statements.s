@@ -5,7 +5,7 @@
 ; pointer, line, limit (5). GOSUB frame (5 bytes): $8D, text pointer, line.
 
 ; LET (and assignments without LET).
-        .segment "C4"  ; packed
+        .segment "C7"  ; packed
 let:    jsr ptrget
         sta forpnt
         sty forpnt+1
@@ -235,7 +235,7 @@ goto:   jsr linget
         rts
 
 ; Reads a line number at TXTPTR into linnum (0-63999).
-        .segment "C14"  ; packed
+        .segment "C9"  ; packed
 linget: lda #0
         sta linnum
         sta linnum+1
@@ -642,7 +642,7 @@ fndfor: lda $0101,x
 
 
 ; LIST [from][-[to]]
-        .segment "C7"  ; packed
+        .segment "C10"  ; packed
 list:   lda #0
         sta linnum
         sta linnum+1
@@ -723,7 +723,7 @@ list:   lda #0
 @end:   jmp ready               ; in a program too: LIST ends it
 
 ; Prints one program byte as LIST shows it: keywords spelt out outside quotes.
-        .segment "C11"  ; packed
+        .segment "C26"  ; packed
 qplop:  jmp (iqplop)
         .segment "C13"  ; packed
 qplop1: cmp #'"'
@@ -755,7 +755,7 @@ resetstk:
         jmp newstt
 
 ; CONT
-        .segment "C13"  ; packed
+        .segment "C10"  ; packed
 cont:   lda oldtxt+1
         bne :+
         ldx #ERR_CANTCONT
@@ -773,7 +773,7 @@ cont:   lda oldtxt+1
         .segment "C13"  ; packed
 cend:   jsr savecont
         jmp ready
-        .segment "C26"  ; packed
+        .segment "C13"  ; packed
 cstop:  jmp breakc
 
 ; RESTORE

@@ -18,7 +18,7 @@ isletc: cmp #'A'
 
 ; Finds (or creates) the variable named at TXTPTR. Returns its value address in varpnt
 ; and A/Y, valtyp/intflg set. X nonzero: DIM.
-        .segment "C4"  ; packed
+        .segment "C9"  ; packed
 ptrget: ldx #0
 ptrgt1: stx dimflg
         jsr chrgot

@@ -13,7 +13,7 @@ import sys
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent.parent
-FILES = "tokenizer errors loop statements expr vars strings float functions".split()
+FILES = "tokenizer errors loop statements expr vars strings float floatin floatout functions".split()
 MARK = "; packed"
 
 
