@@ -6,24 +6,10 @@ open:   jsr getbyt
         pha
         lda #0
         jsr SETNAM
-        lda #1                  ; device
-        pha
-        lda #0                  ; secondary address
-        pha
-        jsr chrgot
-        beq @set
-        jsr combyt
-        pla
-        pla
+        jsr devsec
         txa
         pha
-        lda #0
-        pha
-        jsr chrgot
-        beq @set
-        jsr combyt
-        pla
-        txa
+        tya
         pha
         jsr chrgot
         beq @set

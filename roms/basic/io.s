@@ -4,10 +4,6 @@
 ; Anything after the secondary address is left alone (a directory line typed over).
 plsv:   lda #0
         jsr SETNAM
-        lda #1                  ; device and secondary address wait on the stack (what
-        pha                     ; the expressions compute may use any scratch)
-        lda #0
-        pha
         jsr chrgot
         beq @set
         jsr frmevl
@@ -16,8 +12,19 @@ plsv:   lda #0
         ldx index
         ldy index+1
         jsr SETNAM
+@set:   jsr devsec
+        lda #0
+        jmp SETLFS
+
+; [,device [,secondary]] at TXTPTR, as LOAD/SAVE/VERIFY and OPEN take them: X = device
+; (1 when not given), Y = secondary address (0 when not given). The numbers wait on the
+; stack while the next expression runs: evaluation may use any scratch.
+devsec: lda #1
+        pha
+        lda #0
+        pha
         jsr chrgot
-        beq @set
+        beq @done
         jsr combyt
         pla
         pla
@@ -26,17 +33,16 @@ plsv:   lda #0
         lda #0
         pha
         jsr chrgot
-        beq @set
+        beq @done
         jsr combyt
         pla
         txa
         pha
-@set:   pla
+@done:  pla
         tay
         pla
         tax
-        lda #0
-        jmp SETLFS
+        rts
 
 ; VERIFY compares the file with memory: ?VERIFY ERROR on a difference, else "OK" in
 ; direct mode.
