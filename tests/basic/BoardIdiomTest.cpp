@@ -1,0 +1,108 @@
+// The idioms of classic BASIC programs from books and magazines, typed on the real ROMs and
+// RUN: string arrays, loops left by RETURN or GOTO, ON ... GOTO/GOSUB, READ/DATA/RESTORE,
+// INPUT and GET from the keyboard, PRINT's zones, TAB and SPC. Each shows what a C64 shows.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "BoardMachine.h"
+
+namespace basic::test {
+namespace {
+
+struct IdiomCase {
+  const char* Name;
+  std::vector<const char*> Program;  // typed after a clear screen, then RUN
+  const char* Expected;              // on the screen afterwards (rows joined by newlines)
+  const char* Typed = "";            // keys typed while the program runs
+};
+
+const IdiomCase IdiomCases[] = {
+    {"StringArrayFilledAndReadBackwards",
+     {"10 DIM N$(3):FOR I=0 TO 3:N$(I)=CHR$(65+I)+STR$(I):NEXT",
+      "20 FOR I=3 TO 0 STEP -1:PRINT N$(I);:NEXT:PRINT"},
+     "\nD 3C 2B 1A 0\nREADY."},
+    {"BubbleSortOfAStringArray",
+     {"10 DATA PEAR,APPLE,FIG", "20 DIM W$(2):FOR I=0 TO 2:READ W$(I):NEXT",
+      "30 FOR I=0 TO 1:FOR J=0 TO 1-I:IF W$(J)<=W$(J+1) THEN 40", "35 T$=W$(J):W$(J)=W$(J+1):W$(J+1)=T$",
+      "40 NEXT J,I:FOR I=0 TO 2:PRINT W$(I);\" \";:NEXT:PRINT"},
+     "\nAPPLE FIG PEAR\nREADY."},
+    {"ReturnFromInsideALoop",
+     {"10 FOR I=1 TO 3:GOSUB 100:NEXT:PRINT \"DONE\";I:END", "100 FOR J=1 TO 5:IF J=2 THEN RETURN",
+      "110 NEXT J:PRINT \"NO\":RETURN"},
+     "\nDONE 4\nREADY."},
+    {"GotoOutOfAnInnerLoopThenNextOuter",
+     {"10 FOR I=1 TO 100:FOR J=1 TO 10:IF J=3 THEN 30", "20 NEXT J", "30 NEXT I:PRINT I;J"},
+     "\n 101  3\nREADY."},
+    {"LoopsLeftOpenInASubroutineDoNotFillTheStack",
+     {"10 FOR K=1 TO 200:GOSUB 50:NEXT:PRINT \"OK\";K:END", "50 FOR L=1 TO 9:IF L<5 THEN NEXT", "60 RETURN"},
+     "\nOK 201\nREADY."},
+    {"NestedGosubs",
+     {"10 GOSUB 100:PRINT \"C\":END", "100 GOSUB 200:PRINT \"B\":RETURN", "200 PRINT \"A\":RETURN"},
+     "\nA\nB\nC\nREADY."},
+    {"OnGotoOutOfRangeRunsOn",
+     {"10 FOR I=0 TO 4:ON I GOTO 100,200,300", "20 PRINT \"F\";I;:NEXT:PRINT:END", "100 PRINT \"A\";:GOTO 20",
+      "200 PRINT \"B\";:GOTO 20", "300 PRINT \"C\";:GOTO 20"},
+     "\nF 0 AF 1 BF 2 CF 3 F 4\nREADY."},
+    {"OnGosubTakesTheIntegerPart",
+     {"10 ON 2.7 GOSUB 100,200:PRINT \"BACK\":END", "100 PRINT \"ONE\":RETURN", "200 PRINT \"TWO\":RETURN"},
+     "\nTWO\nBACK\nREADY."},
+    {"OnWithANegativeIndexIsAnError", {"10 ON -1 GOTO 10"}, "\n?ILLEGAL QUANTITY  ERROR IN 10\nREADY."},
+    {"ReadRestoreAndReadAgain",
+     {"10 READ A,B$,C:PRINT A;B$;C", "20 RESTORE:READ X:PRINT X", "30 DATA 1,\"HI\",3", "40 DATA 4"},
+     "\n 1 HI 3\n 1\nREADY."},
+    {"EmptyDataItemsReadAsZeroOrEmpty",
+     {"10 READ A,B,C,D$,E$:PRINT A;B;C;\"(\";D$;\")\";E$", "20 DATA 1,,3,,\"Z\""},
+     "\n 1  0  3 ()Z\nREADY."},
+    {"ReadingTextIntoANumberNamesTheDataLine", {"10 READ A", "20 DATA X"}, "\n?SYNTAX  ERROR IN 20\nREADY."},
+    {"PrintZonesTabAndSpc",
+     {"10 PRINT \"A\",\"B\"", "20 PRINT TAB(5);\"X\";SPC(3);\"Y\"", "30 PRINT \"ABCDEF\";TAB(2);\"Z\"",
+      "40 PRINT 1,2", "50 PRINT -1;-2;\"E\""},
+     // a number prints with a space before it: " 2" starts in column 10
+     "\nA         B\n     X   Y\nABCDEFZ\n 1         2\n-1 -2 E\nREADY."},
+    {"PrintCommaPastTheLastZoneGoesToTheNextRow",
+     {"10 PRINT \"123456789012345678901234567890123\",\"X\""},
+     "\n123456789012345678901234567890123\nX\nREADY."},
+    {"StringFunctionsInAFormattingIdiom",
+     {"10 A$=\"HELLO\":FOR I=1 TO LEN(A$):PRINT MID$(A$,I,1);\" \";:NEXT:PRINT",
+      "20 PRINT RIGHT$(\"000\"+MID$(STR$(7),2),3);LEFT$(A$,0);\"/\"",
+      "25 PRINT ASC(\"A\");CHR$(66);VAL(\"12AB\")",
+      "30 PRINT \"A\"<\"B\";\"AB\">\"A\";\"\"<\"A\""},
+     "\nH E L L O\n007/\n 65 B 12\n-1 -1 -1\nREADY."},
+    {"InputWithAPrompt", {"10 INPUT \"AGE\";A:PRINT A*2"}, "\nAGE? 21\n 42\nREADY.", "21\r"},
+    {"InputOfAQuotedStringKeepsItsComma",
+     {"10 INPUT A$:PRINT \"(\";A$;\")\""},
+     "\n? \"HI, THERE\"\n(HI, THERE)\nREADY.",
+     "\"HI, THERE\"\r"},
+    {"GetWaitsInALoopForAKey",
+     {"10 GET K$:IF K$=\"\" THEN 10", "20 PRINT \"GOT \";K$"},
+     "\nGOT Q\nREADY.",
+     "Q"},
+};
+
+class Idiom : public ::testing::TestWithParam<IdiomCase> {};
+
+void PrintTo(const IdiomCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+TEST_P(Idiom, RunsAsOnAC64) {
+  const IdiomCase& c = GetParam();
+  BoardMachine m;
+  m.Type("\x93");
+  for (const char* line : c.Program) m.Enter(line, 5);
+  m.Type("\x93RUN\r");
+  for (int f = 0; f < 100 && m.Ram(0x3A) == 0xFF; ++f) m.RunFrame();  // the program starts
+  if (*c.Typed) m.Type(c.Typed);
+  for (int f = 0; f < 3000 && m.Ram(0x3A) != 0xFF; ++f) m.RunFrame();  // back in direct mode
+  m.RunFrames(5);
+  std::string screen = m.Screen();
+  EXPECT_NE(screen.find(c.Expected), std::string::npos) << screen;
+}
+
+INSTANTIATE_TEST_SUITE_P(Board, Idiom, ::testing::ValuesIn(IdiomCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
+}  // namespace basic::test
