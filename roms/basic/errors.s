@@ -104,7 +104,7 @@ errfin: ldy curlin+1
         beq :+
         jsr inprt
 :       jmp ready
-        .segment "C13"  ; packed
+        .segment "C16"  ; packed
 errmsg: .byte "  ERROR", 0
 
 ; Prints the text of error X (1-30).
@@ -121,11 +121,11 @@ inprt:  lda #<inmsg
         ldx curlin
         lda curlin+1
         jmp linprt
-        .segment "C16"  ; packed
+        .segment "C5"  ; packed
 inmsg:  .byte " IN ", 0
 
 ; STOP key or STOP statement: "BREAK" (and the line), keeping what CONT needs.
-        .segment "C13"  ; packed
+        .segment "C23"  ; packed
 breakc: jsr savecont
         jsr crdoifcol
         ldx #ERR_BREAK
@@ -153,7 +153,7 @@ savecont:
 @rts:   rts
 
 ; Prints the zero-terminated string at A/Y.
-        .segment "C8"  ; packed
+        .segment "C7"  ; packed
 strout: sta index
         sty index+1
         ldy #0
@@ -165,7 +165,7 @@ strout: sta index
 @rts:   rts
 
 ; A carriage return if the cursor is not at the start of a line.
-        .segment "C17"  ; packed
+        .segment "C8"  ; packed
 crdoifcol:
         lda channl
         bne crdo
@@ -178,7 +178,7 @@ crdo:   lda #13
         jmp CHROUT
 
 ; Prints the unsigned 16-bit number A (high) X (low) without leading space.
-        .segment "C18"  ; packed
+        .segment "C13"  ; packed
 linprt: sta facho
         stx facho+1
         lda #0
@@ -191,7 +191,7 @@ linprt: sta facho
         jmp strout
 
 ; Syntax helpers: CHRGOT must be the expected character, then CHRGET.
-        .segment "C21"  ; packed
+        .segment "C10"  ; packed
 chkcls: lda #')'
         skip2
 chkopn: lda #'('

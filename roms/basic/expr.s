@@ -14,7 +14,7 @@ chkstr: lda valtyp
 tmerr1: jmp tmerr
 
 ; Evaluates an expression into FAC (valtyp tells number or string).
-        .segment "C18"  ; packed
+        .segment "C37"  ; packed
 frmevl: lda #0
 ; Evaluates operators with precedence >= A.
 expr:   tsx
@@ -183,7 +183,7 @@ orop:   ldx #1
         jmp givayf
 
 ; Compares the ARG string with the FAC string: A = 1, 0 or $FF as for numbers.
-        .segment "C5"  ; packed
+        .segment "C32"  ; packed
 strcmp: jsr frefac
         sta tempf1+2
         lda index
@@ -217,7 +217,7 @@ strcmp: jsr frefac
 
 ; One operand.
 eval:   jmp (ieval)
-        .segment "C28"  ; packed
+        .segment "C37"  ; packed
 eval1:  lda #0
         sta valtyp
         jsr chrgot
@@ -319,7 +319,7 @@ eval1:  lda #0
         rts
 
 ; A function token at TXTPTR.
-        .segment "C10"  ; packed
+        .segment "ROM"  ; packed
 isfun:  sec
         sbc #TK_SGN
         asl

@@ -320,9 +320,9 @@ rndf:   jsr chknum
         bpl :-
         rts
 
-; SGN
+; SGN (sgnfac: of the FAC as it is, for $BC39)
 sgnf:   jsr chknum
-        jsr sign
+sgnfac: jsr sign
         tay
         lda #0
         cpy #$FF

@@ -35,7 +35,7 @@ conupk: ldx #argexp-facexp
         rts
 
 ; The packed number at X/Y = FAC (rounded).
-        .segment "C13"  ; packed
+        .segment "C3"  ; packed
 movmf:  stx index
         sty index+1
         jsr round
@@ -59,7 +59,7 @@ movmf:  stx index
         rts
 
 ; ARG = FAC (rounded) and FAC = ARG.
-        .segment "C24"  ; packed
+        .segment "C27"  ; packed
 movfa:  jsr round
         ldx #5
 :       lda facexp,x
@@ -259,7 +259,7 @@ fadd:   jsr round
 
 ; FAC = FAC * 10 on the 40-bit mantissa (rounding byte included), so that a chain of
 ; them loses nothing: m*4 + m, then the exponent grows by one and by the overflow bits.
-        .segment "C10"  ; packed
+        .segment "ROM"  ; packed
 mul10:  lda facexp
         beq @rts
         ldx #4
@@ -311,7 +311,7 @@ mul10:  lda facexp
 @ovf:   jmp ovferr
 
 ; FAC = FAC / 10
-        .segment "C27"  ; packed
+        .segment "C29"  ; packed
 div10:  jsr movfa
         lda #<ften
         ldy #>ften
@@ -418,7 +418,7 @@ setexp: lda e16hi
 @ovf:   jmp ovferr
 
 ; FAC = ARG / FAC
-        .segment "C7"  ; packed
+        .segment "C35"  ; packed
 fdiv:   jsr round
         lda facexp
         bne :+
@@ -532,7 +532,7 @@ fdiv:   jsr round
 
 ; Compares ARG with FAC: A = 1 if ARG > FAC, 0 if equal, $FF if less (flags from A).
 ; Byte by byte, no subtraction: NEXT and every relation come through here.
-        .segment "ROM"  ; packed
+        .segment "C16"  ; packed
 fcmpaf: jsr round
         lda argexp
         bne @arg
@@ -609,7 +609,7 @@ sign:   lda facexp
 @rts:   rts
 
 ; FAC = -FAC
-        .segment "C13"  ; packed
+        .segment "C30"  ; packed
 negfac: lda facexp
         beq :+
         lda facsgn
@@ -618,7 +618,7 @@ negfac: lda facexp
 :       rts
 
 ; FAC = the signed 16-bit number A (high) Y (low).
-        .segment "ROM"  ; packed
+        .segment "C10"  ; packed
 givayf: ldx #0
         stx valtyp
         sta facho
@@ -652,7 +652,7 @@ sngflt: tay
 
 ; FAC = its integer part toward zero as a 32-bit two's complement number in
 ; facho..facho+3 (|FAC| < 2^32).
-        .segment "C10"  ; packed
+        .segment "ROM"  ; packed
 qint:   lda facexp
         cmp #161
         bcc :+
@@ -703,14 +703,14 @@ qint:   lda facexp
 @rts:   rts
 
 ; linnum = FAC as an address 0-65535 (ILLEGAL QUANTITY otherwise), also Y low and A high.
-        .segment "C13"  ; packed
+        .segment "C37"  ; packed
 getadr: jsr facadr
         sty linnum
         sta linnum+1
         rts
 ; Y (low) / A (high) = FAC as an address 0-65535, Z set when A is 0; linnum stays as it is
 ; (POKE and WAIT keep their address there while the value is evaluated).
-        .segment "C13"  ; packed
+        .segment "ROM"  ; packed
 facadr: lda facexp
         cmp #145
         bcs @err
@@ -727,7 +727,7 @@ facadr: lda facexp
 @err:   jmp iqerr
 
 ; FAC as a signed 16-bit number: A = high, Y = low (ILLEGAL QUANTITY outside).
-        .segment "C13"  ; packed
+        .segment "C31"  ; packed
 ayint:  lda facexp
         cmp #145
         bcs @err
@@ -743,7 +743,7 @@ ayint:  lda facexp
 @err:   jmp iqerr
 
 ; INT(): the largest integer not above FAC.
-        .segment "C10"  ; packed
+        .segment "ROM"  ; packed
 int:    lda facexp
         cmp #160
         bcs @rts
@@ -793,9 +793,9 @@ int:    lda facexp
 intmask:
         .byte $00, $80, $C0, $E0, $F0, $F8, $FC, $FE
 
-        .segment "C20"  ; packed
+        .segment "C13"  ; packed
 fhalf:  .byte $80, $00, $00, $00, $00
-        .segment "C28"  ; packed
+        .segment "C13"  ; packed
 fone:   .byte $81, $00, $00, $00, $00
         .segment "C13"  ; packed
 fmone:  .byte $81, $80, $00, $00, $00

@@ -6,7 +6,7 @@
 usrf:   jmp usrpok
 
 ; PEEK
-        .segment "C13"  ; packed
+        .segment "C36"  ; packed
 peekf:  jsr chknum
         jsr getadr
         ldy #0
@@ -67,7 +67,7 @@ valf:   jsr chkstr
         rts
 
 ; LEFT$(s, n), RIGHT$(s, n), MID$(s, p [, n]): charac = n or p, endchr = third.
-        .segment "C28"  ; packed
+        .segment "C10"  ; packed
 leftf:  lda #0
         beq substr
 rightf: ldy #0
@@ -125,3 +125,4 @@ substr1:
         lda tmp1
         jmp putnew
 
+        .segment "C17"  ; packed

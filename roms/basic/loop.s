@@ -43,7 +43,7 @@ bytesfree:
         .byte " BASIC BYTES FREE", 13, 0
 
 ; RAM vectors of BASIC, installed at cold start.
-        .segment "C13"  ; packed
+        .segment "C28"  ; packed
 initv:  ldx #11
 :       lda vectab,x
         sta ierror,x
@@ -98,7 +98,7 @@ initcz1:
         rts
 
 ; Prints "READY." (on a fresh line) and enters the main loop.
-        .segment "C7"  ; packed
+        .segment "C13"  ; packed
 ready:  ldx #$FA
         txs
         lda #0
@@ -112,7 +112,7 @@ ready:  ldx #$FA
         ldy #>readymsg
         jsr strout
 main:   jmp (imain)
-        .segment "C28"  ; packed
+        .segment "C7"  ; packed
 main1:  ldx #$FF
         stx curlin+1
         lda #$80
@@ -227,7 +227,7 @@ numline:
 
 ; Copies bytes from index upward to index2 until index reaches vartab (index2 >= index
 ; is not needed: used only to move down). Leaves index2 past the last byte written.
-        .segment "C21"  ; packed
+        .segment "C13"  ; packed
 movedn: ldy #0
 @l:     lda index
         cmp vartab
@@ -269,7 +269,7 @@ moveup: ldy #0
 
 ; Finds line linnum: carry set and lowtr at it, or carry clear and lowtr at the next
 ; higher line (or the end of the program).
-        .segment "ROM"  ; packed
+        .segment "C13"  ; packed
 fndlin: lda txttab
         ldx txttab+1
 fndlnc: sta lowtr
@@ -301,7 +301,7 @@ fndlnc: sta lowtr
         rts
 
 ; Rebuilds the link of every program line.
-        .segment "ROM"  ; packed
+        .segment "C13"  ; packed
 linkprg:
         lda txttab
         sta index
@@ -367,7 +367,7 @@ clearc: lda memsiz
         rts
 
 ; The statement loop. TXTPTR points at the last character of the previous statement.
-        .segment "ROM"  ; packed
+        .segment "C5"  ; packed
 newstt: jsr STOP
         bne newst1
         jmp breakc
@@ -402,7 +402,7 @@ gone1:  jsr chrget
         jmp newstt
 
 ; Executes the statement whose first character is in A (flags from CHRGET).
-        .segment "C22"  ; packed
+        .segment "C33"  ; packed
 dostmt: beq @rts
         sec
         sbc #$80

@@ -37,17 +37,25 @@
         jmp getnum              ; $B7EB: address into $14/$15, comma, byte into X
         .segment "FB7F7"
         jmp getadr              ; $B7F7: FAC 0-65535 into $14/$15, Y low, A high
+        .segment "FB849"
+        lda #<fhalf             ; $B849: FAC = FAC + 0.5
+        ldy #>fhalf
+        jmp fadd1
         .segment "FB850"
         jsr conupk              ; $B850: FAC = the packed number at A/Y - FAC
         jmp fsub                ; $B853: FAC = ARG - FAC
         .segment "FB867"
-        jsr conupk              ; $B867: FAC = the packed number at A/Y + FAC
+fadd1:  jsr conupk              ; $B867: FAC = the packed number at A/Y + FAC
         jmp fadd                ; $B86A: FAC = ARG + FAC
         .segment "FBA28"
         jsr conupk              ; $BA28: FAC = the packed number at A/Y * FAC
         jmp fmul                ; $BA2B: FAC = ARG * FAC
         .segment "FBA8C"
         jmp conupk              ; $BA8C: ARG = the packed number at A/Y
+        .segment "FBAE2"
+        jmp mul10               ; $BAE2: FAC = FAC * 10
+        .segment "FBAFE"
+        jmp div10               ; $BAFE: FAC = FAC / 10
         .segment "FBB0F"
         jsr conupk              ; $BB0F: FAC = the packed number at A/Y / FAC
         jmp fdiv                ; $BB12: FAC = ARG / FAC
@@ -59,9 +67,25 @@
         jmp movaf               ; $BBFC: FAC = ARG
         .segment "FBC0C"
         jmp movfa               ; $BC0C: ARG = FAC (rounded)
+        .segment "FBC1B"
+        jmp round               ; $BC1B: FAC rounded by its rounding byte $70
+        .segment "FBC2B"
+        jmp sign                ; $BC2B: A = sign of FAC: 1, 0 or $FF
+        .segment "FBC39"
+        jmp sgnfac              ; $BC39: FAC = SGN(FAC)
+        .segment "FBC58"
+        lsr facsgn              ; $BC58: FAC = ABS(FAC)
+        rts
+        jmp fcomp               ; $BC5B: A = sign of FAC minus the packed number at A/Y
         .segment "FBC9B"
         jmp qint                ; $BC9B: FAC to a 32-bit integer in $62-$65, highest first
+        .segment "FBCCC"
+        jmp int                 ; $BCCC: FAC = INT(FAC)
+        .segment "FBCF3"
+        jmp fin                 ; $BCF3: the number at TXTPTR into FAC
         .segment "FBDCD"
         jmp linprt              ; $BDCD: print the number A (high) / X (low)
         .segment "FBDDD"
         jmp foutent             ; $BDDD: FAC as text at $0100, A (low) / Y (high) point at it
+        .segment "FBFB4"
+        jmp negfac              ; $BFB4: FAC = -FAC

@@ -5,7 +5,7 @@
 ; pointer, line, limit (5). GOSUB frame (5 bytes): $8D, text pointer, line.
 
 ; LET (and assignments without LET).
-        .segment "C7"  ; packed
+        .segment "C19"  ; packed
 let:    jsr ptrget
         sta forpnt
         sty forpnt+1
@@ -184,7 +184,7 @@ outspc: lda channl
         jmp CHROUT
 
 ; Prints A characters at index.
-        .segment "C13"  ; packed
+        .segment "C18"  ; packed
 outstr: tax
         ldy #0
 @l:     txa
@@ -197,7 +197,7 @@ outstr: tax
 @rts:   rts
 
 ; GOTO
-        .segment "ROM"  ; packed
+        .segment "C9"  ; packed
 goto:   jsr linget
         lda curlin+1
         cmp #$FF
@@ -235,7 +235,7 @@ goto:   jsr linget
         rts
 
 ; Reads a line number at TXTPTR into linnum (0-63999).
-        .segment "C9"  ; packed
+        .segment "C38"  ; packed
 linget: lda #0
         sta linnum
         sta linnum+1
@@ -297,7 +297,7 @@ gosub:  pla
         jmp newstt
 
 ; RETURN
-        .segment "ROM"  ; packed
+        .segment "C25"  ; packed
 return: pla
         pla
         tsx
@@ -393,7 +393,7 @@ datan:  ldy #0
 @rts:   rts
 
 ; FOR
-        .segment "C19"  ; packed
+        .segment "C20"  ; packed
 for:    pla
         pla
         lda #$80
@@ -444,7 +444,7 @@ for:    pla
         jmp newstt
 
 ; Pushes FAC packed, exponent at the lowest address. Keeps the return address on top.
-        .segment "C13"  ; packed
+        .segment "C34"  ; packed
 pushfac:
         jsr round
         pla
@@ -470,7 +470,7 @@ pushfac:
         rts
 
 ; NEXT
-        .segment "C26"  ; packed
+        .segment "C3"  ; packed
 next:   pla
         pla
 @again: lda #0
@@ -723,7 +723,7 @@ list:   lda #0
 @end:   jmp ready               ; in a program too: LIST ends it
 
 ; Prints one program byte as LIST shows it: keywords spelt out outside quotes.
-        .segment "C26"  ; packed
+        .segment "C11"  ; packed
 qplop:  jmp (iqplop)
         .segment "C13"  ; packed
 qplop1: cmp #'"'
@@ -755,7 +755,7 @@ resetstk:
         jmp newstt
 
 ; CONT
-        .segment "C10"  ; packed
+        .segment "C22"  ; packed
 cont:   lda oldtxt+1
         bne :+
         ldx #ERR_CANTCONT

@@ -18,7 +18,7 @@ isletc: cmp #'A'
 
 ; Finds (or creates) the variable named at TXTPTR. Returns its value address in varpnt
 ; and A/Y, valtyp/intflg set. X nonzero: DIM.
-        .segment "C9"  ; packed
+        .segment "C19"  ; packed
 ptrget: ldx #0
 ptrgt1: stx dimflg
         jsr chrgot
@@ -396,7 +396,7 @@ umul16: stx tmpx
 
 ; Creates array varnam at STREND (index2 = STREND): sizes are the subscripts + 1 for
 ; DIM, 11 otherwise.
-        .segment "C18"  ; packed
+        .segment "C7"  ; packed
 mkary:  ; size in elements = product of the dimension sizes
         lda #1
         sta linnum

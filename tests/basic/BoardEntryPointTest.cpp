@@ -151,6 +151,57 @@ std::vector<EntryCase> Cases() {
       FacOperation("B853SubtractsFacFromArg", 0xB853, "\n-8.5\nREADY.", true),
       FacOperation("BA2BMultipliesArgByFac", 0xBA2B, "\n 15\nREADY.", true),
       FacOperation("BB12DividesArgByFac", 0xBB12, "\n .15\nREADY.", true),
+      {"B849AddsAHalf", {}, Asm().Argument().Jsr(0xB849).PrintFac().Rts(), "SYS 49152,2", "\n 2.5\nREADY."},
+      {"BAE2MultipliesByTen",
+       {},
+       Asm().Argument().Jsr(0xBAE2).PrintFac().Rts(),
+       "SYS 49152,1.5",
+       "\n 15\nREADY."},
+      {"BAFEDividesByTen",
+       {},
+       Asm().Argument().Jsr(0xBAFE).PrintFac().Rts(),
+       "SYS 49152,15",
+       "\n 1.5\nREADY."},
+      {"BC1BRoundsByTheRoundingByte",
+       {},
+       Asm().LdyImm(1).Jsr(0xB3A2).LdaImm(0xFF).StaZp(0x70).Jsr(0xBC1B).LdaZp(0x65).Sta(Result).Rts(),
+       "SYS 49152",
+       "\nREADY.",
+       {{Result, 1}}},
+      {"BC2BGivesTheSign",
+       {},
+       Asm().Argument().Jsr(0xBC2B).Sta(Result).Rts(),
+       "SYS 49152,-3",
+       "\nREADY.",
+       {{Result, 0xFF}}},
+      {"BC39IsSgn", {}, Asm().Argument().Jsr(0xBC39).PrintFac().Rts(), "SYS 49152,-3", "\n-1\nREADY."},
+      {"BC58IsAbs", {}, Asm().Argument().Jsr(0xBC58).PrintFac().Rts(), "SYS 49152,-3", "\n 3\nREADY."},
+      {"BC5BComparesFacWithMemory",
+       {},
+       // 2 stored, FAC = 3: FAC is greater (1) and stays 3
+       Asm()
+           .Argument()
+           .LdxImm(Result & 0xFF)
+           .LdyImm(Result >> 8)
+           .Jsr(0xBBD4)
+           .LdyImm(3)
+           .Jsr(0xB3A2)
+           .LdaImm(Result & 0xFF)
+           .LdyImm(Result >> 8)
+           .Jsr(0xBC5B)
+           .Sta(Result + 8)
+           .PrintFac()
+           .Rts(),
+       "SYS 49152,2",
+       "\n 3\nREADY.",
+       {{Result + 8, 1}}},
+      {"BCCCIsInt", {}, Asm().Argument().Jsr(0xBCCC).PrintFac().Rts(), "SYS 49152,-2.5", "\n-3\nREADY."},
+      {"BCF3ReadsTheNumberAtTxtptr",
+       {},
+       Asm().Jsr(0xAEFD).Jsr(0xBCF3).PrintFac().Rts(),
+       "SYS 49152,12.5",
+       "\n 12.5\nREADY."},
+      {"BFB4Negates", {}, Asm().Argument().Jsr(0xBFB4).PrintFac().Rts(), "SYS 49152,4", "\n-4\nREADY."},
       {"E5B4TakesAKeyFromTheBuffer",
        {},
        // called with interrupts off, as by a program that reads keys itself

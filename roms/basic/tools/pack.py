@@ -147,12 +147,16 @@ def main():
     for k, (name, index, label, _) in enumerate(chunks):
         if index is not None:
             inserts.setdefault(name, {})[index] = names[assignment[k]]
+    # a gap left empty still names its segment, which the linker config expects
+    empty = [names[g] for g in range(len(gaps)) if g not in assignment.values()]
     for name in FILES:
         out = []
         for i, line in enumerate(sources[name]):
             if i in inserts.get(name, {}):
                 out.append(f'        .segment "{inserts[name][i]}"  {MARK}')
             out.append(line)
+        if name == FILES[-1]:
+            out += [f'        .segment "{segment}"  {MARK}' for segment in empty]
         (HERE / f"{name}.s").write_text("\n".join(out) + "\n")
 
 
