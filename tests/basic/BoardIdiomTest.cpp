@@ -101,6 +101,8 @@ const IdiomCase IdiomCases[] = {
      "\n? X\n?REDO FROM START\n? 5\n 5\nREADY.",
      "X\r5\r"},
     {"GetIntoANumber", {"10 GET A:IF A=0 THEN 10", "20 PRINT A*2"}, "\n 14\nREADY.", "7"},
+    // a fresh C64 prints -26627 for PRINT FRE(0); this line takes 11 bytes of it (its space kept)
+    {"FreeMemoryAsAC64CountsIt", {"10 PRINT FRE(0)"}, "\n-26638\nREADY."},
     {"GetWaitsInALoopForAKey",
      {"10 GET K$:IF K$=\"\" THEN 10", "20 PRINT \"GOT \";K$"},
      "\nGOT Q\nREADY.",
