@@ -20,15 +20,18 @@ ramtasentry:
 
         .segment "HI3"
 ; The BASIC ROM's entries that need a step around our routines.
-runclr: lda txttab              ; (see $A659)
+runclr: jsr stxtpt              ; (see $A659)
+        jsr CLALL
+        jmp clearc
+; TXTPTR just before the program, where RUN starts reading it.
+stxtpt: lda txttab
         sec
         sbc #1
         sta txtptr
         lda txttab+1
         sbc #0
         sta txtptr+1
-        jsr CLALL
-        jmp clearc
+        rts
 foutent:                        ; (see $BDDD)
         jsr fout
         lda #<fbuffr

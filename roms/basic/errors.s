@@ -121,7 +121,7 @@ inprt:  lda #<inmsg
         ldx curlin
         lda curlin+1
         jmp linprt
-        .segment "C5"  ; packed
+        .segment "C3"  ; packed
 inmsg:  .byte " IN ", 0
 
 ; STOP key or STOP statement: "BREAK" (and the line), keeping what CONT needs.

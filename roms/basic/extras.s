@@ -298,12 +298,7 @@ gettis: jsr RDTIM
 @digits:
         lda tmp0
         sty tmpy
-        ldy #'0'-1
-        sec
-:       iny
-        sbc #10
-        bcs :-
-        adc #'0'+10
+        jsr twodig
         pha
         tya
         ldy tmpy

@@ -35,7 +35,7 @@ conupk: ldx #argexp-facexp
         rts
 
 ; The packed number at X/Y = FAC (rounded).
-        .segment "C3"  ; packed
+        .segment "ROM"  ; packed
 movmf:  stx index
         sty index+1
         jsr round
@@ -710,7 +710,7 @@ getadr: jsr facadr
         rts
 ; Y (low) / A (high) = FAC as an address 0-65535, Z set when A is 0; linnum stays as it is
 ; (POKE and WAIT keep their address there while the value is evaluated).
-        .segment "ROM"  ; packed
+        .segment "C31"  ; packed
 facadr: lda facexp
         cmp #145
         bcs @err
@@ -727,7 +727,7 @@ facadr: lda facexp
 @err:   jmp iqerr
 
 ; FAC as a signed 16-bit number: A = high, Y = low (ILLEGAL QUANTITY outside).
-        .segment "C31"  ; packed
+        .segment "C13"  ; packed
 ayint:  lda facexp
         cmp #145
         bcs @err

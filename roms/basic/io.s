@@ -87,13 +87,7 @@ load:   lda #0
         jmp ready
 @chain: ; in a program: start the loaded one, keeping the variables
         jsr linkprg
-        lda txttab
-        sec
-        sbc #1
-        sta txtptr
-        lda txttab+1
-        sbc #0
-        sta txtptr+1
+        jsr stxtpt
         jmp resetstk
 @rts:   rts
 

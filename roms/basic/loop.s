@@ -367,7 +367,7 @@ clearc: lda memsiz
         rts
 
 ; The statement loop. TXTPTR points at the last character of the previous statement.
-        .segment "C5"  ; packed
+        .segment "ROM"  ; packed
 newstt: jsr STOP
         bne newst1
         jmp breakc
@@ -426,7 +426,7 @@ dostmt: beq @rts
 @syn:   jmp synerr
 @rts:   rts
 
-        .segment "ROM"  ; packed
+        .segment "C5"  ; packed
 stmttab:
         .word cend-1, for-1, next-1, data-1, inputn-1, input-1, dim-1, read-1
         .word let-1, goto-1, run-1, if-1, restore-1, gosub-1, return-1, rem-1

@@ -275,7 +275,7 @@ linget: lda #0
 @rts:   rts
 
 ; GOSUB
-        .segment "C13"  ; packed
+        .segment "C3"  ; packed
 gosub:  pla
         pla
         tsx

@@ -32,13 +32,7 @@ run:    php
         jsr clearc
         plp
         bne @line
-        lda txttab
-        sec
-        sbc #1
-        sta txtptr
-        lda txttab+1
-        sbc #0
-        sta txtptr+1
+        jsr stxtpt
         pla
         pla
         jmp resetstk

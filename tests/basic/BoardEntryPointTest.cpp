@@ -38,6 +38,11 @@ struct Asm {
   Asm& Rts() { return Op({0x60}); }
   // The number after the SYS address's comma into FAC.
   Asm& Argument() { return Jsr(0xAEFD).Jsr(0xAD8A); }
+  // FAC's mantissa ($62-$65) stored at `a`..`a`+3.
+  Asm& StoreMantissa(int a) {
+    for (int i = 0; i < 4; ++i) LdaZp(0x62 + i).Sta(a + i);
+    return *this;
+  }
   // The processor status (after PHP) stored at `a`.
   Asm& StoreFlags(int a) { return Op({0x08, 0x68}).Sta(a); }
   // FAC printed: float to text ($BDDD), then the text printed ($AB1E).
@@ -89,35 +94,13 @@ std::vector<EntryCase> Cases() {
        "?ILLEGAL QUANTITY"},
       {"BC9BMakesA32BitInteger",
        {},
-       Asm()
-           .Argument()
-           .Jsr(0xBC9B)
-           .LdaZp(0x62)
-           .Sta(Result)
-           .LdaZp(0x63)
-           .Sta(Result + 1)
-           .LdaZp(0x64)
-           .Sta(Result + 2)
-           .LdaZp(0x65)
-           .Sta(Result + 3)
-           .Rts(),
+       Asm().Argument().Jsr(0xBC9B).StoreMantissa(Result).Rts(),
        "SYS 49152,123456.7",
        "\nREADY.",
        {{Result, 0x00}, {Result + 1, 0x01}, {Result + 2, 0xE2}, {Result + 3, 0x40}}},
       {"BC9BMakesANegative32BitInteger",
        {},
-       Asm()
-           .Argument()
-           .Jsr(0xBC9B)
-           .LdaZp(0x62)
-           .Sta(Result)
-           .LdaZp(0x63)
-           .Sta(Result + 1)
-           .LdaZp(0x64)
-           .Sta(Result + 2)
-           .LdaZp(0x65)
-           .Sta(Result + 3)
-           .Rts(),
+       Asm().Argument().Jsr(0xBC9B).StoreMantissa(Result).Rts(),
        "SYS 49152,-70000",
        "\nREADY.",
        {{Result, 0xFF}, {Result + 1, 0xFE}, {Result + 2, 0xEE}, {Result + 3, 0x90}}},
