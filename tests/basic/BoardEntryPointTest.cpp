@@ -38,6 +38,10 @@ struct Asm {
   Asm& Rts() { return Op({0x60}); }
   // The number after the SYS address's comma into FAC.
   Asm& Argument() { return Jsr(0xAEFD).Jsr(0xAD8A); }
+  // A (low) / Y (high) = `a`.
+  Asm& PointAY(int a) { return LdaImm(a & 0xFF).LdyImm(a >> 8); }
+  // FAC stored as five bytes at `a` ($BBD4).
+  Asm& StoreFac(int a) { return LdxImm(a & 0xFF).LdyImm(a >> 8).Jsr(0xBBD4); }
   // FAC's mantissa ($62-$65) stored at `a`..`a`+3.
   Asm& StoreMantissa(int a) {
     for (int i = 0; i < 4; ++i) LdaZp(0x62 + i).Sta(a + i);
@@ -63,9 +67,9 @@ struct EntryCase {
 // 1.5 stored as a packed number, FAC = 10, then the operation at `address`: with the
 // number at A/Y for the memory forms, or loaded into ARG ($BA8C) first for the ARG forms.
 EntryCase FacOperation(const char* name, int address, const char* expected, bool fromArg = false) {
-  Asm code = Asm().Argument().LdxImm(Result & 0xFF).LdyImm(Result >> 8).Jsr(0xBBD4);
-  if (fromArg) code.LdaImm(Result & 0xFF).LdyImm(Result >> 8).Jsr(0xBA8C);
-  code.LdyImm(10).Jsr(0xB3A2).LdaImm(Result & 0xFF).LdyImm(Result >> 8).Jsr(address).PrintFac().Rts();
+  Asm code = Asm().Argument().StoreFac(Result);
+  if (fromArg) code.PointAY(Result).Jsr(0xBA8C);
+  code.LdyImm(10).Jsr(0xB3A2).PointAY(Result).Jsr(address).PrintFac().Rts();
   return {name, {}, code, "SYS 49152,1.5", expected};
 }
 
@@ -113,13 +117,10 @@ std::vector<EntryCase> Cases() {
        {},
        Asm()
            .Argument()
-           .LdxImm(Result & 0xFF)
-           .LdyImm(Result >> 8)
-           .Jsr(0xBBD4)
+           .StoreFac(Result)
            .LdyImm(0)
            .Jsr(0xB3A2)
-           .LdaImm(Result & 0xFF)
-           .LdyImm(Result >> 8)
+           .PointAY(Result)
            .Jsr(0xBA8C)
            .Jsr(0xBBFC)
            .PrintFac()
@@ -164,13 +165,10 @@ std::vector<EntryCase> Cases() {
        // 2 stored, FAC = 3: FAC is greater (1) and stays 3
        Asm()
            .Argument()
-           .LdxImm(Result & 0xFF)
-           .LdyImm(Result >> 8)
-           .Jsr(0xBBD4)
+           .StoreFac(Result)
            .LdyImm(3)
            .Jsr(0xB3A2)
-           .LdaImm(Result & 0xFF)
-           .LdyImm(Result >> 8)
+           .PointAY(Result)
            .Jsr(0xBC5B)
            .Sta(Result + 8)
            .PrintFac()
@@ -218,7 +216,7 @@ std::vector<EntryCase> Cases() {
        "SYS 49152\n12345\nREADY."},
       {"AD8AEvaluatesANumberAfterAEFDComma",
        {},
-       Asm().Jsr(0xAEFD).Jsr(0xAD8A).PrintFac().Rts(),
+       Asm().Argument().PrintFac().Rts(),
        "SYS 49152,2+3*4",
        "\n 14\nREADY."},
       {"AEFAAndAEF7CheckParentheses",
@@ -249,8 +247,7 @@ std::vector<EntryCase> Cases() {
       {"B7F7ConvertsAnAddress",
        {},
        Asm()
-           .Jsr(0xAEFD)
-           .Jsr(0xAD8A)
+           .Argument()
            .Jsr(0xB7F7)
            .Sty(Result)
            .Sta(Result + 1)
@@ -264,7 +261,7 @@ std::vector<EntryCase> Cases() {
        {{Result, 0x40}, {Result + 1, 0x9C}, {Result + 2, 0x40}, {Result + 3, 0x9C}}},
       {"B1AAConvertsToASignedInteger",
        {},
-       Asm().Jsr(0xAEFD).Jsr(0xAD8A).Jsr(0xB1AA).Sta(Result).Sty(Result + 1).Rts(),
+       Asm().Argument().Jsr(0xB1AA).Sta(Result).Sty(Result + 1).Rts(),
        "SYS 49152,-2",
        "\nREADY.",
        {{Result, 0xFF}, {Result + 1, 0xFE}}},
@@ -280,19 +277,7 @@ std::vector<EntryCase> Cases() {
        "SYS 49152\n 200\nREADY."},
       {"BBD4StoresAndBBA2LoadsTheFac",
        {},
-       Asm()
-           .Jsr(0xAEFD)
-           .Jsr(0xAD8A)
-           .LdxImm(Result & 0xFF)
-           .LdyImm(Result >> 8)
-           .Jsr(0xBBD4)
-           .LdyImm(0)
-           .Jsr(0xB3A2)
-           .LdaImm(Result & 0xFF)
-           .LdyImm(Result >> 8)
-           .Jsr(0xBBA2)
-           .PrintFac()
-           .Rts(),
+       Asm().Argument().StoreFac(Result).LdyImm(0).Jsr(0xB3A2).PointAY(Result).Jsr(0xBBA2).PrintFac().Rts(),
        "SYS 49152,-1.5",
        "\n-1.5\nREADY.",
        {{Result, 0x81}, {Result + 1, 0xC0}, {Result + 2, 0}, {Result + 3, 0}, {Result + 4, 0}}},
