@@ -14,12 +14,7 @@ open:   jsr getbyt
         jsr chrgot
         beq @set
         jsr chkcom
-        jsr frmevl
-        jsr chkstr
-        jsr frefac
-        ldx index
-        ldy index+1
-        jsr SETNAM
+        jsr getnam
 @set:   pla
         tay
         pla
@@ -35,27 +30,31 @@ close:  jsr getbyt
         txa
         jmp CLOSE
 
-; CMD file [,print list]: output goes to the file until READY.
-cmd:    jsr getbyt
+; The file number at TXTPTR made the output (fileout) or input (filein) channel and
+; channl; then CHRGOT (Z set at the statement's end).
+fileout:
+        jsr getbyt
         stx channl
         jsr CHKOUT
-        bcc :+
+        jmp chanok
+filein: jsr getbyt
+        stx channl              ; from a file: no prompts, no messages
+        jsr CHKIN
+chanok: bcc :+
         jmp ioerr
-:       jsr chrgot
+:       jmp chrgot
+
+; CMD file [,print list]: output goes to the file until READY.
+cmd:    jsr fileout
         beq :+
         jsr chkcom
         jmp print1
 :       rts
 
 ; PRINT# file, list
-printn: jsr getbyt
-        lda channl
+printn: lda channl
         pha
-        stx channl
-        jsr CHKOUT
-        bcc :+
-        jmp ioerr
-:       jsr chrgot
+        jsr fileout
         beq :+
         jsr chkcom
 :       jsr print1
@@ -67,14 +66,10 @@ restch: jsr CLRCHN
         rts
 
 ; INPUT# file, variables
-inputn: jsr getbyt
-        lda channl
+inputn: lda channl
         pha
-        stx channl              ; from a file: no prompts, no messages
-        jsr CHKIN
-        bcc :+
-        jmp ioerr
-:       jsr chkcom
+        jsr filein
+        jsr chkcom
         jsr inlinp
         lda #0
         sta inpflg
@@ -83,14 +78,10 @@ inputn: jsr getbyt
 
 ; GET# file, variables
 getn:   jsr chrget
-        jsr getbyt
         lda channl
         pha
-        stx channl
-        jsr CHKIN
-        bcc :+
-        jmp ioerr
-:       jsr chkcom
+        jsr filein
+        jsr chkcom
         jsr get1
         jmp restch
 

@@ -6,15 +6,18 @@ plsv:   lda #0
         jsr SETNAM
         jsr chrgot
         beq @set
-        jsr frmevl
+        jsr getnam
+@set:   jsr devsec
+        lda #0
+        jmp SETLFS
+
+; A file name: the string expression at TXTPTR given to SETNAM.
+getnam: jsr frmevl
         jsr chkstr
         jsr frefac
         ldx index
         ldy index+1
-        jsr SETNAM
-@set:   jsr devsec
-        lda #0
-        jmp SETLFS
+        jmp SETNAM
 
 ; [,device [,secondary]] at TXTPTR, as LOAD/SAVE/VERIFY and OPEN take them: X = device
 ; (1 when not given), Y = secondary address (0 when not given). The numbers wait on the
