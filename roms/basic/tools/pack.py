@@ -100,7 +100,7 @@ def main():
             m = re.match(r"^([A-Za-z_]\w*):", code)
             if m and m.group(1) in labels:
                 ends_flow = re.match(r"\s*(jmp|rts|rti)\b", previous) or (
-                    re.match(r"\s*\.(byte|word)\b", previous))  # skip2 (BIT abs) runs on
+                    re.match(r"\s*\.(byte|word)\b", previous))  # data; skip2 (a macro) runs on
                 if ends_flow:
                     chunks.append((name, i, m.group(1), segment))
             rest = re.sub(r"^[A-Za-z_@]\w*:\s*|^:\s*", "", code)
@@ -142,6 +142,7 @@ def main():
         assignment[k] = g
     for g, capacity in enumerate(gaps):
         print(f"gap {g}: {capacity - room[g]} of {capacity} bytes", file=sys.stderr)
+    print(f"{sum(room)} bytes free in the gaps", file=sys.stderr)
     names = ["ROM"] + [f"C{g}" for g in range(1, len(gaps))]
     inserts = {}
     for k, (name, index, label, _) in enumerate(chunks):
