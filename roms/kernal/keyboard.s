@@ -199,7 +199,6 @@ TakeKey:
         rts
 .assert TakeKey = $E5B4, lderror, "taking a key from the buffer must stay at $E5B4"
 
-
 .segment "TABLES"
 KeyTables:
         .word NormalKeys, ShiftKeys, CbmKeys, CtrlKeys
