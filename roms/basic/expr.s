@@ -2,19 +2,8 @@
 ; (numbers, strings, variables, parentheses, unary minus, NOT, functions).
 ; On entry TXTPTR is at the first character; on return CHRGOT gives the one after.
 
-; Evaluates a numeric expression.
-        .segment "C13"  ; packed
-frmnum: jsr frmevl
-chknum: lda valtyp
-        bne tmerr1
-        rts
-chkstr: lda valtyp
-        beq tmerr1
-        rts
-tmerr1: jmp tmerr
-
 ; Evaluates an expression into FAC (valtyp tells number or string).
-        .segment "C37"  ; packed
+        .segment "C4"  ; packed
 frmevl: lda #0
 ; Evaluates operators with precedence >= A.
 expr:   tsx
@@ -145,17 +134,17 @@ expr:   tsx
         jsr jmper
         jmp @loop
 
-        .segment "C13"  ; packed
+        .segment "C14"  ; packed
 prectab:
         .byte 5, 5, 6, 6, 8, 2, 1, 4, 4, 4
-        .segment "C13"  ; packed
+        .segment "C14"  ; packed
 relbits:
         .byte 1, 2, 4
-        .segment "C13"  ; packed
+        .segment "C14"  ; packed
 optab:  .word fadd, fsub, fmul, fdiv, fpwr, andop, orop
 
 ; AND / OR on 16-bit integers.
-        .segment "C13"  ; packed
+        .segment "C14"  ; packed
 andop:  ldx #0
         skip2
 orop:   ldx #1
@@ -183,7 +172,7 @@ orop:   ldx #1
         jmp givayf
 
 ; Compares the ARG string with the FAC string: A = 1, 0 or $FF as for numbers.
-        .segment "C32"  ; packed
+        .segment "C33"  ; packed
 strcmp: jsr frefac
         sta tempf1+2
         lda index
@@ -217,7 +206,7 @@ strcmp: jsr frefac
 
 ; One operand.
 eval:   jmp (ieval)
-        .segment "C37"  ; packed
+        .segment "C20"  ; packed
 eval1:  lda #0
         sta valtyp
         jsr chrgot
@@ -364,12 +353,12 @@ isfun:  sec
         sta jmper+2
         jmp jmper
 
-        .segment "C13"  ; packed
+        .segment "C14"  ; packed
 funtab: .word sgnf, int, absf, usrf, fref, posf, sqrf, rndf, logf, expf, cosf, sinf
         .word tanf, atnf, peekf, lenf, strf, valf, ascf, chrf, leftf, rightf, midf
 
 ; X = the expression after a comma as a byte 0-255.
-        .segment "C13"  ; packed
+        .segment "C14"  ; packed
 combyt: jsr chkcom
 ; X = expression as a byte 0-255 (ILLEGAL QUANTITY otherwise).
 getbyt: jsr frmnum

@@ -35,7 +35,7 @@ conupk: ldx #argexp-facexp
         rts
 
 ; The packed number at X/Y = FAC (rounded).
-        .segment "ROM"  ; packed
+        .segment "C3"  ; packed
 movmf:  stx index
         sty index+1
         jsr round
@@ -59,7 +59,7 @@ movmf:  stx index
         rts
 
 ; ARG = FAC (rounded) and FAC = ARG.
-        .segment "C27"  ; packed
+        .segment "C28"  ; packed
 movfa:  jsr round
         ldx #5
 :       lda facexp,x
@@ -67,7 +67,7 @@ movfa:  jsr round
         dex
         bpl :-
         rts
-        .segment "C13"  ; packed
+        .segment "C14"  ; packed
 movaf:  ldx #5
 :       lda argexp,x
         sta facexp,x
@@ -78,7 +78,7 @@ movaf:  ldx #5
         rts
 
 ; Rounds the FAC mantissa by its rounding byte.
-        .segment "C13"  ; packed
+        .segment "C14"  ; packed
 round:  lda facexp
         beq @clr
         lda facov
@@ -100,7 +100,7 @@ round:  lda facexp
         sta facov
         rts
 
-        .segment "C4"  ; packed
+        .segment "ROM"  ; packed
 zerofac:
         lda #0
         sta facexp
@@ -311,7 +311,7 @@ mul10:  lda facexp
 @ovf:   jmp ovferr
 
 ; FAC = FAC / 10
-        .segment "C29"  ; packed
+        .segment "C30"  ; packed
 div10:  jsr movfa
         lda #<ften
         ldy #>ften
@@ -319,7 +319,7 @@ div10:  jsr movfa
         jmp fdiv
 
 ; FAC = ARG * FAC
-        .segment "C7"  ; packed
+        .segment "C38"  ; packed
 fmul:   jsr round
         lda facexp
         bne *+5
@@ -404,7 +404,7 @@ fmul:   jsr round
 @rts:   rts
 
 ; FAC's exponent = e16 if it fits; zero below, OVERFLOW above.
-        .segment "C13"  ; packed
+        .segment "C14"  ; packed
 setexp: lda e16hi
         bmi @zero
         bne @ovf
@@ -418,7 +418,7 @@ setexp: lda e16hi
 @ovf:   jmp ovferr
 
 ; FAC = ARG / FAC
-        .segment "C35"  ; packed
+        .segment "C36"  ; packed
 fdiv:   jsr round
         lda facexp
         bne :+
@@ -532,7 +532,7 @@ fdiv:   jsr round
 
 ; Compares ARG with FAC: A = 1 if ARG > FAC, 0 if equal, $FF if less (flags from A).
 ; Byte by byte, no subtraction: NEXT and every relation come through here.
-        .segment "C16"  ; packed
+        .segment "C15"  ; packed
 fcmpaf: jsr round
         lda argexp
         bne @arg
@@ -572,7 +572,7 @@ fcmpaf: jsr round
         rts
 
 ; Carry set if FAC >= the packed constant at A/Y (both positive).
-        .segment "C13"  ; packed
+        .segment "C14"  ; packed
 fcmpmag:
         jsr conupk
         ldx #0
@@ -585,7 +585,7 @@ fcmpmag:
 @r:     rts
 
 ; Swaps FAC and ARG (sign and exponent included).
-        .segment "C13"  ; packed
+        .segment "C14"  ; packed
 movfa2: pha
         ldx #5
 :       lda facexp,x
@@ -598,7 +598,7 @@ movfa2: pha
         rts
 
 ; A = sign of FAC: 1, 0 or $FF.
-        .segment "C13"  ; packed
+        .segment "C14"  ; packed
 sign:   lda facexp
         beq @rts
         lda facsgn
@@ -609,7 +609,7 @@ sign:   lda facexp
 @rts:   rts
 
 ; FAC = -FAC
-        .segment "C30"  ; packed
+        .segment "C11"  ; packed
 negfac: lda facexp
         beq :+
         lda facsgn
@@ -618,7 +618,7 @@ negfac: lda facexp
 :       rts
 
 ; FAC = the signed 16-bit number A (high) Y (low).
-        .segment "C10"  ; packed
+        .segment "C14"  ; packed
 givayf: ldx #0
         stx valtyp
         sta facho
@@ -645,14 +645,14 @@ floatc: stx facexp
         sta facov
         jmp normal
 ; FAC = A (0-255)
-        .segment "C13"  ; packed
+        .segment "C20"  ; packed
 sngflt: tay
         lda #0
         jmp givayf
 
 ; FAC = its integer part toward zero as a 32-bit two's complement number in
 ; facho..facho+3 (|FAC| < 2^32).
-        .segment "ROM"  ; packed
+        .segment "C5"  ; packed
 qint:   lda facexp
         cmp #161
         bcc :+
@@ -703,14 +703,14 @@ qint:   lda facexp
 @rts:   rts
 
 ; linnum = FAC as an address 0-65535 (ILLEGAL QUANTITY otherwise), also Y low and A high.
-        .segment "C37"  ; packed
+        .segment "C14"  ; packed
 getadr: jsr facadr
         sty linnum
         sta linnum+1
         rts
 ; Y (low) / A (high) = FAC as an address 0-65535, Z set when A is 0; linnum stays as it is
 ; (POKE and WAIT keep their address there while the value is evaluated).
-        .segment "C31"  ; packed
+        .segment "C32"  ; packed
 facadr: lda facexp
         cmp #145
         bcs @err
@@ -727,7 +727,7 @@ facadr: lda facexp
 @err:   jmp iqerr
 
 ; FAC as a signed 16-bit number: A = high, Y = low (ILLEGAL QUANTITY outside).
-        .segment "C13"  ; packed
+        .segment "C14"  ; packed
 ayint:  lda facexp
         cmp #145
         bcs @err
@@ -789,22 +789,22 @@ int:    lda facexp
         jsr conupk
         jmp fadd
 @rts:   rts
-        .segment "C13"  ; packed
+        .segment "C14"  ; packed
 intmask:
         .byte $00, $80, $C0, $E0, $F0, $F8, $FC, $FE
 
-        .segment "C13"  ; packed
+        .segment "C14"  ; packed
 fhalf:  .byte $80, $00, $00, $00, $00
-        .segment "C13"  ; packed
+        .segment "C14"  ; packed
 fone:   .byte $81, $00, $00, $00, $00
-        .segment "C13"  ; packed
+        .segment "C14"  ; packed
 fmone:  .byte $81, $80, $00, $00, $00
-        .segment "C13"  ; packed
+        .segment "C14"  ; packed
 ften:   .byte $84, $20, $00, $00, $00
-        .segment "C13"  ; packed
+        .segment "C14"  ; packed
 fpi:    .byte $82, $49, $0F, $DA, $A2
-        .segment "C13"  ; packed
+        .segment "C14"  ; packed
 fzero:  .byte 0, 0, 0, 0, 0
-        .segment "C4"  ; packed
+        .segment "C5"  ; packed
 rndseed:
         .byte $5A, $3C, $96, $E1, $27

@@ -174,7 +174,7 @@ fin:    jsr zerofac
 @rts:   rts
 
 ; A number with an optional sign, as typed or in DATA.
-        .segment "C5"  ; packed
+        .segment "C10"  ; packed
 finsgn: jsr chrgot
         cmp #'-'
         bne :+

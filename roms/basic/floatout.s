@@ -166,11 +166,11 @@ pow10:  be32 100000000
         be32 1
 
 c1e8:   .byte $9B, $3E, $BC, $1F, $F0   ; 99999999.5
-        .segment "C13"  ; packed
+        .segment "C14"  ; packed
 c1e9:   .byte $9E, $6E, $6B, $27, $FE   ; 999999999.5
 
 ; A (0-99) as two digits: Y = the tens, A = the units (PETSCII).
-        .segment "C13"  ; packed
+        .segment "C31"  ; packed
 twodig: ldy #'0'-1
         sec
 :       iny

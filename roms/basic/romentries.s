@@ -17,13 +17,28 @@
         .segment "FAB47"
         jmp CHROUT              ; $AB47: print A on the current output
         .segment "FAD8A"
-        jmp frmnum              ; $AD8A: numeric expression into FAC
+; $AD8A: a numeric expression into FAC.
+frmnum: jsr frmevl
+; $AD8D: TYPE MISMATCH unless the last expression was a number; $AD8F: unless a string.
+chknum: clc
+        .byte $24               ; BIT zero page: skips the SEC
+chkstr: sec
+        lda valtyp              ; $FF for a string
+        bcs @str
+        bne @err
+        rts
+@str:   beq @err
+        rts
+@err:   jmp tmerr
+.assert chknum = frmnum + 3 && chkstr = frmnum + 5, error, "CHKNUM and CHKSTR must stay at $AD8D and $AD8F"
         .segment "FAD9E"
         jmp frmevl              ; $AD9E: any expression (FAC, or a string descriptor)
         .segment "FAEF7"
         jmp chkcls              ; $AEF7: ')' or SYNTAX ERROR
         jmp chkopn              ; $AEFA: '('
         jmp chkcom              ; $AEFD: ','
+        .segment "FB08B"
+        jmp ptrget              ; $B08B: the variable named at TXTPTR (made if new): A/Y and $47/$48
         .segment "FB1AA"
         jmp ayint               ; $B1AA: FAC to a signed integer, A high, Y low
         .segment "FB391"

@@ -18,7 +18,7 @@ isletc: cmp #'A'
 
 ; Finds (or creates) the variable named at TXTPTR. Returns its value address in varpnt
 ; and A/Y, valtyp/intflg set. X nonzero: DIM.
-        .segment "C19"  ; packed
+        .segment "C9"  ; packed
 ptrget: ldx #0
 ptrgt1: stx dimflg
         jsr chrgot
@@ -164,7 +164,7 @@ findvar:
 
 ; OUT OF MEMORY unless A (high) X (low) stays below the string space (after a
 ; garbage collection if needed).
-        .segment "C13"  ; packed
+        .segment "C14"  ; packed
 chkmem: cmp fretop+1
         bcc @ok
         bne @gc
@@ -396,7 +396,7 @@ umul16: stx tmpx
 
 ; Creates array varnam at STREND (index2 = STREND): sizes are the subscripts + 1 for
 ; DIM, 11 otherwise.
-        .segment "C7"  ; packed
+        .segment "C4"  ; packed
 mkary:  ; size in elements = product of the dimension sizes
         lda #1
         sta linnum
@@ -500,7 +500,7 @@ mkary:  ; size in elements = product of the dimension sizes
 
 
 ; DIM: creates each array named.
-        .segment "C13"  ; packed
+        .segment "C25"  ; packed
 dim:    ldx #1
         jsr ptrgt1
         jsr chrgot
