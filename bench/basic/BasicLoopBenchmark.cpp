@@ -179,8 +179,10 @@ void RunRuggFeldman(benchmark::State& state, const RuggFeldman& bm) {
   }
 }
 
-// Categories that the benchmarks above do not cover: 1000 calls each, our time alone (no
-// published real-machine figure to set beside it).
+// Categories that the benchmarks above do not cover: 1000 calls each, our time alone. No
+// published table times these lines on a C64, and a figure of our own would need the
+// original ROMs, which this project does not run: the output says so rather than show a
+// made-up reference.
 void RunTimedOnly(benchmark::State& state, const std::string& program) {
   for (auto _ : state) {
     std::string error;
@@ -190,6 +192,7 @@ void RunTimedOnly(benchmark::State& state, const std::string& program) {
       return;
     }
     state.counters["seconds"] = jiffies / 60.0;
+    state.SetLabel("no real-C64 reference (none published for this line)");
   }
 }
 

@@ -5,6 +5,7 @@
 ; the KERNAL build takes from basic.bin-hi.
         .setcpu "6502"
         .include "zp.inc"
+        .include "macros.inc"
 
         .include "kernal.inc"
 
@@ -20,6 +21,8 @@
         .include "vars.s"
         .include "strings.s"
         .include "float.s"
+        .include "floatin.s"
+        .include "floatout.s"
         .include "functions.s"
         .include "romentries.s"
 
@@ -28,6 +31,9 @@
         .segment "HI1B"
         .include "mathconst.inc"
 fmhalf: .byte $80, $80, $00, $00, $00
+
+        .segment "HI5"
+        .include "functions2.s"
 
         .segment "HI2"
         .include "read.s"

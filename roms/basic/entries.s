@@ -20,19 +20,17 @@ ramtasentry:
 
         .segment "HI3"
 ; The BASIC ROM's entries that need a step around our routines.
-runclr: lda txttab              ; (see $A659)
+runclr: jsr stxtpt              ; (see $A659)
+        jsr CLALL
+        jmp clearc
+; TXTPTR just before the program, where RUN starts reading it.
+stxtpt: lda txttab
         sec
         sbc #1
         sta txtptr
         lda txttab+1
         sbc #0
         sta txtptr+1
-        jsr CLALL
-        jmp clearc
-getadrya:                       ; (see $B7F7)
-        jsr getadr
-        ldy linnum
-        lda linnum+1
         rts
 foutent:                        ; (see $BDDD)
         jsr fout

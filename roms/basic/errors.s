@@ -64,29 +64,29 @@ errtab: kw "TOO MANY FILES"
         kw "BREAK"
 
 synerr: ldx #ERR_SYNTAX
-        .byte $2C
+        skip2
 iqerr:  ldx #ERR_ILLQUAN
-        .byte $2C
+        skip2
 omerr:  ldx #ERR_OUTOFMEM
-        .byte $2C
+        skip2
 tmerr:  ldx #ERR_TYPEMISM
-        .byte $2C
+        skip2
 ovferr: ldx #ERR_OVERFLOW
-        .byte $2C
+        skip2
 bserr:  ldx #ERR_BADSUBS
-        .byte $2C
+        skip2
 dzerr:  ldx #ERR_DIVZERO
-        .byte $2C
+        skip2
 userr:  ldx #ERR_UNDEFSTMT
-        .byte $2C
+        skip2
 ftcerr: ldx #ERR_FORMULA
-        .byte $2C
+        skip2
 odrerr: ldx #ERR_OUTOFDATA
-        .byte $2C
+        skip2
 sterr:  ldx #ERR_STRTOOLONG
 ; Reports error X and returns to READY.
 error:  jmp (ierror)
-        .segment "ROM"  ; packed
+        .segment "C14"  ; packed
 error1: stx errnum
         jsr CLRCHN
         lda #0
@@ -104,28 +104,28 @@ errfin: ldy curlin+1
         beq :+
         jsr inprt
 :       jmp ready
-        .segment "C1"  ; packed
+        .segment "C14"  ; packed
 errmsg: .byte "  ERROR", 0
 
 ; Prints the text of error X (1-30).
-        .segment "ROM"  ; packed
+        .segment "C14"  ; packed
 prterr: lda #<errtab
         ldy #>errtab
         jmp prtent
 
 ; Prints " IN <current line>".
-        .segment "ROM"  ; packed
+        .segment "C13"  ; packed
 inprt:  lda #<inmsg
         ldy #>inmsg
         jsr strout
         ldx curlin
         lda curlin+1
         jmp linprt
-        .segment "ROM"  ; packed
+        .segment "C14"  ; packed
 inmsg:  .byte " IN ", 0
 
 ; STOP key or STOP statement: "BREAK" (and the line), keeping what CONT needs.
-        .segment "ROM"  ; packed
+        .segment "C24"  ; packed
 breakc: jsr savecont
         jsr crdoifcol
         ldx #ERR_BREAK
@@ -133,12 +133,12 @@ breakc: jsr savecont
         jmp errfin
 
 ; Program end reached: nothing to continue.
-        .segment "C1"  ; packed
+        .segment "C14"  ; packed
 endprg: lda #0
         sta oldtxt+1
         jmp ready
 
-        .segment "ROM"  ; packed
+        .segment "C4"  ; packed
 savecont:
         lda curlin+1
         cmp #$FF
@@ -153,7 +153,7 @@ savecont:
 @rts:   rts
 
 ; Prints the zero-terminated string at A/Y.
-        .segment "C1"  ; packed
+        .segment "C19"  ; packed
 strout: sta index
         sty index+1
         ldy #0
@@ -165,7 +165,7 @@ strout: sta index
 @rts:   rts
 
 ; A carriage return if the cursor is not at the start of a line.
-        .segment "C3"  ; packed
+        .segment "C14"  ; packed
 crdoifcol:
         lda channl
         bne crdo
@@ -178,7 +178,7 @@ crdo:   lda #13
         jmp CHROUT
 
 ; Prints the unsigned 16-bit number A (high) X (low) without leading space.
-        .segment "C1"  ; packed
+        .segment "C14"  ; packed
 linprt: sta facho
         stx facho+1
         lda #0
@@ -191,11 +191,11 @@ linprt: sta facho
         jmp strout
 
 ; Syntax helpers: CHRGOT must be the expected character, then CHRGET.
-        .segment "ROM"  ; packed
+        .segment "C7"  ; packed
 chkcls: lda #')'
-        .byte $2C
+        skip2
 chkopn: lda #'('
-        .byte $2C
+        skip2
 chkcom: lda #','
 synchr: ldy #0
         cmp (txtptr),y

@@ -2,19 +2,8 @@
 ; (numbers, strings, variables, parentheses, unary minus, NOT, functions).
 ; On entry TXTPTR is at the first character; on return CHRGOT gives the one after.
 
-; Evaluates a numeric expression.
-        .segment "C14"  ; packed
-frmnum: jsr frmevl
-chknum: lda valtyp
-        bne tmerr1
-        rts
-chkstr: lda valtyp
-        beq tmerr1
-        rts
-tmerr1: jmp tmerr
-
 ; Evaluates an expression into FAC (valtyp tells number or string).
-        .segment "C6"  ; packed
+        .segment "C4"  ; packed
 frmevl: lda #0
 ; Evaluates operators with precedence >= A.
 expr:   tsx
@@ -23,7 +12,7 @@ expr:   tsx
         jmp omerr               ; nested too deep for the stack
 :       pha
         jsr eval
-        .byte $2C               ; (skips the two bytes below)
+        skip2
 @done:  pla
         rts
 @loop:  jsr chrgot
@@ -145,19 +134,19 @@ expr:   tsx
         jsr jmper
         jmp @loop
 
-        .segment "C8"  ; packed
+        .segment "C14"  ; packed
 prectab:
         .byte 5, 5, 6, 6, 8, 2, 1, 4, 4, 4
-        .segment "C8"  ; packed
+        .segment "C14"  ; packed
 relbits:
         .byte 1, 2, 4
-        .segment "C10"  ; packed
+        .segment "C14"  ; packed
 optab:  .word fadd, fsub, fmul, fdiv, fpwr, andop, orop
 
 ; AND / OR on 16-bit integers.
-        .segment "C10"  ; packed
+        .segment "C14"  ; packed
 andop:  ldx #0
-        .byte $2C
+        skip2
 orop:   ldx #1
         stx tmp1
         jsr ayint
@@ -183,7 +172,7 @@ orop:   ldx #1
         jmp givayf
 
 ; Compares the ARG string with the FAC string: A = 1, 0 or $FF as for numbers.
-        .segment "C10"  ; packed
+        .segment "C33"  ; packed
 strcmp: jsr frefac
         sta tempf1+2
         lda index
@@ -217,7 +206,7 @@ strcmp: jsr frefac
 
 ; One operand.
 eval:   jmp (ieval)
-        .segment "C8"  ; packed
+        .segment "C20"  ; packed
 eval1:  lda #0
         sta valtyp
         jsr chrgot
@@ -319,7 +308,7 @@ eval1:  lda #0
         rts
 
 ; A function token at TXTPTR.
-        .segment "C9"  ; packed
+        .segment "ROM"  ; packed
 isfun:  sec
         sbc #TK_SGN
         asl
@@ -339,8 +328,7 @@ isfun:  sec
         pha
         lda dscptr+1
         pha
-        jsr chkcom
-        jsr getbyt
+        jsr combyt
         txa
         pha
         ldx #255
@@ -365,16 +353,19 @@ isfun:  sec
         sta jmper+2
         jmp jmper
 
-        .segment "C12"  ; packed
+        .segment "C14"  ; packed
 funtab: .word sgnf, int, absf, usrf, fref, posf, sqrf, rndf, logf, expf, cosf, sinf
         .word tanf, atnf, peekf, lenf, strf, valf, ascf, chrf, leftf, rightf, midf
 
-; X = expression as a byte 0-255.
-        .segment "C10"  ; packed
+; X = the expression after a comma as a byte 0-255.
+        .segment "C14"  ; packed
+combyt: jsr chkcom
+; X = expression as a byte 0-255 (ILLEGAL QUANTITY otherwise).
 getbyt: jsr frmnum
-conint: jsr getadr
-        ldx linnum
-        lda linnum+1
+; X = FAC as a byte 0-255.
+conint: jsr facadr
         beq :+
         jmp iqerr
-:       rts
+:       tya
+        tax
+        rts

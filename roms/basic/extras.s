@@ -6,36 +6,15 @@ open:   jsr getbyt
         pha
         lda #0
         jsr SETNAM
-        lda #1                  ; device
-        pha
-        lda #0                  ; secondary address
-        pha
-        jsr chrgot
-        beq @set
-        jsr chkcom
-        jsr getbyt
-        pla
-        pla
+        jsr devsec
         txa
         pha
-        lda #0
+        tya
         pha
         jsr chrgot
         beq @set
         jsr chkcom
-        jsr getbyt
-        pla
-        txa
-        pha
-        jsr chrgot
-        beq @set
-        jsr chkcom
-        jsr frmevl
-        jsr chkstr
-        jsr frefac
-        ldx index
-        ldy index+1
-        jsr SETNAM
+        jsr getnam
 @set:   pla
         tay
         pla
@@ -51,27 +30,31 @@ close:  jsr getbyt
         txa
         jmp CLOSE
 
-; CMD file [,print list]: output goes to the file until READY.
-cmd:    jsr getbyt
+; The file number at TXTPTR made the output (fileout) or input (filein) channel and
+; channl; then CHRGOT (Z set at the statement's end).
+fileout:
+        jsr getbyt
         stx channl
         jsr CHKOUT
-        bcc :+
+        jmp chanok
+filein: jsr getbyt
+        stx channl              ; from a file: no prompts, no messages
+        jsr CHKIN
+chanok: bcc :+
         jmp ioerr
-:       jsr chrgot
+:       jmp chrgot
+
+; CMD file [,print list]: output goes to the file until READY.
+cmd:    jsr fileout
         beq :+
         jsr chkcom
         jmp print1
 :       rts
 
 ; PRINT# file, list
-printn: jsr getbyt
-        lda channl
+printn: lda channl
         pha
-        stx channl
-        jsr CHKOUT
-        bcc :+
-        jmp ioerr
-:       jsr chrgot
+        jsr fileout
         beq :+
         jsr chkcom
 :       jsr print1
@@ -83,14 +66,10 @@ restch: jsr CLRCHN
         rts
 
 ; INPUT# file, variables
-inputn: jsr getbyt
-        lda channl
+inputn: lda channl
         pha
-        stx channl              ; from a file: no prompts, no messages
-        jsr CHKIN
-        bcc :+
-        jmp ioerr
-:       jsr chkcom
+        jsr filein
+        jsr chkcom
         jsr inlinp
         lda #0
         sta inpflg
@@ -99,14 +78,10 @@ inputn: jsr getbyt
 
 ; GET# file, variables
 getn:   jsr chrget
-        jsr getbyt
         lda channl
         pha
-        stx channl
-        jsr CHKIN
-        bcc :+
-        jmp ioerr
-:       jsr chkcom
+        jsr filein
+        jsr chkcom
         jsr get1
         jmp restch
 
@@ -314,12 +289,7 @@ gettis: jsr RDTIM
 @digits:
         lda tmp0
         sty tmpy
-        ldy #'0'-1
-        sec
-:       iny
-        sbc #10
-        bcs :-
-        adc #'0'+10
+        jsr twodig
         pha
         tya
         ldy tmpy
@@ -502,26 +472,29 @@ fndoer: jsr chrget
         rts
 
 
-; WAIT address, mask [, toggle]
-wait:   jsr frmnum
+; An address into linnum, a comma, then a byte into X: the arguments of POKE and WAIT.
+; The byte's expression may use linnum (array subscripts, PEEK), so the address waits on
+; the stack meanwhile.
+getnum: jsr frmnum
         jsr getadr
-        lda linnum
         pha
-        lda linnum+1
+        tya
         pha
-        jsr chkcom
-        jsr getbyt
+        jsr combyt
+        pla
+        sta linnum
+        pla
+        sta linnum+1
+        rts
+
+; WAIT address, mask [, toggle]
+wait:   jsr getnum
         stx tmp0
         ldx #0
         jsr chrgot
         beq :+
-        jsr chkcom
-        jsr getbyt
+        jsr combyt
 :       stx tmp1
-        pla
-        sta linnum+1
-        pla
-        sta linnum
         ldy #0
 :       lda (linnum),y
         eor tmp1

@@ -320,3 +320,26 @@ rndf:   jsr chknum
         bpl :-
         rts
 
+; SGN (sgnfac: of the FAC as it is, for $BC39)
+sgnf:   jsr chknum
+sgnfac: jsr sign
+        tay
+        lda #0
+        cpy #$FF
+        bne :+
+        lda #$FF
+:       jmp givayf
+
+; FRE: free bytes between arrays and strings (as a signed 16-bit number).
+fref:   lda valtyp
+        beq :+
+        jsr frefac
+:       jsr garbag
+        lda fretop
+        sec
+        sbc strend
+        tay
+        lda fretop+1
+        sbc strend+1
+        jmp givayf
+

@@ -1,20 +1,17 @@
-; Five-byte floating point: exponent (bias 128, 0 = zero) and a 32-bit mantissa whose
-; top bit holds the sign when packed. FAC ($61-$66, rounding byte $70) and ARG
-; ($69-$6E) are unpacked: mantissa top bit set, sign in its own byte.
-; Binary operations compute FAC = ARG op FAC.
+; Five-byte floating point arithmetic: exponent (bias 128, 0 = zero) and a 32-bit
+; mantissa whose top bit holds the sign when packed. FAC ($61-$66, rounding byte $70)
+; and ARG ($69-$6E) are unpacked: mantissa top bit set, sign in its own byte.
+; Binary operations compute FAC = ARG op FAC. Number input is in floatin.s, output in
+; floatout.s.
 
 argov   = resho+4               ; bits shifted out of ARG while aligning
 e16lo   = sgnflg                ; 16-bit exponent while multiplying/dividing
 e16hi   = bits
-decexp  = $71                   ; number output: decimal exponent
-finflg  = $72                   ; number input: bit 7 point seen, bit 6 exponent negative
-dpcnt   = arisgn                ; number input: digits after the point
-digbuf  = $0111                 ; nine decimal digits of the number being printed
 
 ; FAC (or ARG, conupk) = the packed number at A/Y.
 movfm:  ldx #0
         stx facov
-        .byte $2C
+        skip2
 conupk: ldx #argexp-facexp
         sta index
         sty index+1
@@ -38,7 +35,7 @@ conupk: ldx #argexp-facexp
         rts
 
 ; The packed number at X/Y = FAC (rounded).
-        .segment "C13"  ; packed
+        .segment "C3"  ; packed
 movmf:  stx index
         sty index+1
         jsr round
@@ -62,7 +59,7 @@ movmf:  stx index
         rts
 
 ; ARG = FAC (rounded) and FAC = ARG.
-        .segment "C13"  ; packed
+        .segment "C28"  ; packed
 movfa:  jsr round
         ldx #5
 :       lda facexp,x
@@ -70,7 +67,7 @@ movfa:  jsr round
         dex
         bpl :-
         rts
-        .segment "C13"  ; packed
+        .segment "C14"  ; packed
 movaf:  ldx #5
 :       lda argexp,x
         sta facexp,x
@@ -103,7 +100,7 @@ round:  lda facexp
         sta facov
         rts
 
-        .segment "C12"  ; packed
+        .segment "ROM"  ; packed
 zerofac:
         lda #0
         sta facexp
@@ -161,7 +158,7 @@ normal: lda facexp
 @done:  rts
 
 ; FAC = ARG - FAC
-        .segment "C12"  ; packed
+        .segment "C1"  ; packed
 fsub:   lda facsgn
         eor #$80
         sta facsgn
@@ -262,7 +259,7 @@ fadd:   jsr round
 
 ; FAC = FAC * 10 on the 40-bit mantissa (rounding byte included), so that a chain of
 ; them loses nothing: m*4 + m, then the exponent grows by one and by the overflow bits.
-        .segment "C14"  ; packed
+        .segment "ROM"  ; packed
 mul10:  lda facexp
         beq @rts
         ldx #4
@@ -314,7 +311,7 @@ mul10:  lda facexp
 @ovf:   jmp ovferr
 
 ; FAC = FAC / 10
-        .segment "C14"  ; packed
+        .segment "C30"  ; packed
 div10:  jsr movfa
         lda #<ften
         ldy #>ften
@@ -322,7 +319,7 @@ div10:  jsr movfa
         jmp fdiv
 
 ; FAC = ARG * FAC
-        .segment "C14"  ; packed
+        .segment "C38"  ; packed
 fmul:   jsr round
         lda facexp
         bne *+5
@@ -407,7 +404,7 @@ fmul:   jsr round
 @rts:   rts
 
 ; FAC's exponent = e16 if it fits; zero below, OVERFLOW above.
-        .segment "C13"  ; packed
+        .segment "C14"  ; packed
 setexp: lda e16hi
         bmi @zero
         bne @ovf
@@ -421,7 +418,7 @@ setexp: lda e16hi
 @ovf:   jmp ovferr
 
 ; FAC = ARG / FAC
-        .segment "C14"  ; packed
+        .segment "C36"  ; packed
 fdiv:   jsr round
         lda facexp
         bne :+
@@ -535,7 +532,7 @@ fdiv:   jsr round
 
 ; Compares ARG with FAC: A = 1 if ARG > FAC, 0 if equal, $FF if less (flags from A).
 ; Byte by byte, no subtraction: NEXT and every relation come through here.
-        .segment "C14"  ; packed
+        .segment "C15"  ; packed
 fcmpaf: jsr round
         lda argexp
         bne @arg
@@ -612,7 +609,7 @@ sign:   lda facexp
 @rts:   rts
 
 ; FAC = -FAC
-        .segment "C15"  ; packed
+        .segment "C11"  ; packed
 negfac: lda facexp
         beq :+
         lda facsgn
@@ -648,14 +645,14 @@ floatc: stx facexp
         sta facov
         jmp normal
 ; FAC = A (0-255)
-        .segment "C15"  ; packed
+        .segment "C20"  ; packed
 sngflt: tay
         lda #0
         jmp givayf
 
 ; FAC = its integer part toward zero as a 32-bit two's complement number in
 ; facho..facho+3 (|FAC| < 2^32).
-        .segment "C14"  ; packed
+        .segment "C5"  ; packed
 qint:   lda facexp
         cmp #161
         bcc :+
@@ -705,25 +702,29 @@ qint:   lda facexp
         bpl :-
 @rts:   rts
 
-; linnum = FAC as an address 0-65535 (ILLEGAL QUANTITY otherwise).
+; linnum = FAC as an address 0-65535 (ILLEGAL QUANTITY otherwise), also Y low and A high.
         .segment "C14"  ; packed
-getadr: lda facexp
+getadr: jsr facadr
+        sty linnum
+        sta linnum+1
+        rts
+; Y (low) / A (high) = FAC as an address 0-65535, Z set when A is 0; linnum stays as it is
+; (POKE and WAIT keep their address there while the value is evaluated).
+        .segment "C32"  ; packed
+facadr: lda facexp
         cmp #145
         bcs @err
         bit facsgn
         bmi @neg
         jsr qint
-        lda facho+3
-        sta linnum
+        ldy facho+3
         lda facho+2
-        sta linnum+1
         rts
-@neg:   cmp #0
-        beq @ok
+@neg:   cmp #0                  ; only a negative zero is an address
+        bne @err
+        tay
+        rts
 @err:   jmp iqerr
-@ok:    sta linnum
-        sta linnum+1
-        rts
 
 ; FAC as a signed 16-bit number: A = high, Y = low (ILLEGAL QUANTITY outside).
         .segment "C14"  ; packed
@@ -742,7 +743,7 @@ ayint:  lda facexp
 @err:   jmp iqerr
 
 ; INT(): the largest integer not above FAC.
-        .segment "C14"  ; packed
+        .segment "ROM"  ; packed
 int:    lda facexp
         cmp #160
         bcs @rts
@@ -788,378 +789,22 @@ int:    lda facexp
         jsr conupk
         jmp fadd
 @rts:   rts
-        .segment "C16"  ; packed
+        .segment "C14"  ; packed
 intmask:
         .byte $00, $80, $C0, $E0, $F0, $F8, $FC, $FE
 
-; Parses the number at TXTPTR (digits, point, exponent) into FAC.
-        .segment "C18"  ; packed
-fin:    jsr zerofac
-        sta dpcnt
-        sta decexp
-        sta finflg
-        sta facho               ; the leading digits as a 32-bit integer first: exact
-        sta facho+1             ; and far quicker than a float step per digit
-        sta facho+2
-        sta facho+3
-        jsr chrgot
-@int:   bcs @intend
-        and #$0F
-        tay
-        lda facho               ; up to 249 in one byte
-        ora facho+1
-        ora facho+2
-        bne @wide
-        lda facho+3
-        cmp #25
-        bcs @wide
-        asl
-        asl
-        adc facho+3
-        asl
-        sta facho+3
-        tya
-        adc facho+3             ; (carry clear: at most 249)
-        sta facho+3
-        jsr chrget
-        jmp @int
-@wide:  ldx facho
-        cpx #$19                ; ten times more could overflow: on as a float
-        bcs @intend
-        tya
-        pha
-        ldx #3
-:       lda facho,x
-        sta resho,x
-        dex
-        bpl :-
-        jsr @shl
-        jsr @shl
-        ldx #3                  ; (carry clear: nothing shifted out)
-:       lda facho,x
-        adc resho,x
-        sta facho,x
-        dex
-        bpl :-
-        jsr @shl                ; * 10
-        pla
-        ldx #3
-:       adc facho,x             ; + the digit (carry clear)
-        sta facho,x
-        lda #0
-        dex
-        bpl :-
-        jsr chrget
-        jmp @int
-@shl:   asl facho+3
-        rol facho+2
-        rol facho+1
-        rol facho
-        rts
-@intend:
-        ldx #160
-        lda facho
-        ora facho+1
-        ora facho+2
-        bne :+
-        lda facho+3             ; below 256: the byte moves up at once
-        sta facho
-        lda #0
-        sta facho+3
-        ldx #136
-:       stx facexp
-        jsr normal
-        jsr chrgot
-@loop:  bcc @digit
-        cmp #'.'
-        bne @notpt
-        bit finflg
-        bmi @end
-        lda #$80
-        sta finflg
-        jsr chrget
-        jmp @loop
-@notpt: cmp #'E'
-        bne @end
-        jsr chrget
-        cmp #TK_MINUS
-        beq @eneg
-        cmp #'-'
-        beq @eneg
-        cmp #TK_PLUS
-        beq @epos
-        cmp #'+'
-        beq @epos
-        jsr chrgot
-        jmp @edig
-@eneg:  lda finflg
-        ora #$40
-        sta finflg
-@epos:  jsr chrget
-@edig:  bcs @end
-        sbc #'0'-1              ; carry clear: subtract '0'
-        tay
-        lda decexp
-        cmp #4
-        bcs @big
-        asl
-        asl
-        adc decexp
-        asl
-        sta decexp
-        tya
-        adc decexp
-        sta decexp
-        bcc @enext
-@big:   lda #40                 ; far beyond the range either way
-        sta decexp
-@enext: jsr chrget
-        jmp @edig
-@digit: pha
-        jsr mul10
-        pla
-        sec
-        sbc #'0'
-        pha
-        jsr movfa
-        pla
-        jsr sngflt
-        jsr fadd
-        bit finflg
-        bpl :+
-        inc dpcnt
-:       jsr chrget
-        jmp @loop
-@end:   lda decexp
-        bit finflg
-        bvc :+
-        eor #$FF
-        clc
-        adc #1
-:       sec
-        sbc dpcnt
-        sta decexp
-        beq @rts
-        bmi @div
-@mul:   jsr mul10
-        dec decexp
-        bne @mul
-        beq @rts
-@div:   lda decexp                ; beyond 10^-38: a tenth at a time, down to there
-        cmp #<-38
-        bcs @pow
-        jsr div10
-        inc decexp
-        bne @div
-@pow:   jsr pushfac             ; then one division by 10^n (exact up to 10^12)
-        lda #<fone
-        ldy #>fone
-        jsr movfm
-:       jsr mul10
-        inc decexp
-        bne :-
-        jsr pullarg
-        jmp fdiv
-@rts:   rts
-
-; Formats FAC as text at fbuffr: sign or space, then digits as C64 users know them.
-        .segment "C16"  ; packed
-fout:   ldy #' '
-        lda facsgn
-        bpl :+
-        ldy #'-'
-:       sty fbuffr
-        ldy #1
-        lda facexp
-        bne @nz
-        lda #'0'
-        sta fbuffr+1
-        lda #0
-        sta fbuffr+2
-        rts
-@nz:    lda #0
-        sta facsgn
-        sta decexp
-@up:    lda #<c1e8
-        ldy #>c1e8
-        jsr fcmpmag
-        bcs @down
-        jsr mul10
-        dec decexp
-        jmp @up
-@down:  lda #<c1e9
-        ldy #>c1e9
-        jsr fcmpmag
-        bcc @ok
-        jsr div10
-        inc decexp
-        jmp @down
-@ok:    lda #<fhalf
-        ldy #>fhalf
-        jsr conupk
-        jsr fadd
-        jsr qint
-        ldx #0                  ; power index
-        ldy #0                  ; digit index
-@digit: lda #'0'
-        sta digbuf,y
-@sub:   sec
-        lda facho+3
-        sbc pow10+3,x
-        sta tempf1+3
-        lda facho+2
-        sbc pow10+2,x
-        sta tempf1+2
-        lda facho+1
-        sbc pow10+1,x
-        sta tempf1+1
-        lda facho
-        sbc pow10,x
-        bcc @next
-        sta facho
-        lda tempf1+1
-        sta facho+1
-        lda tempf1+2
-        sta facho+2
-        lda tempf1+3
-        sta facho+3
-        lda digbuf,y
-        adc #0                  ; carry is set: +1
-        sta digbuf,y
-        bne @sub
-@next:  inx
-        inx
-        inx
-        inx
-        iny
-        cpy #9
-        bne @digit
-        ; last significant digit
-        ldy #9
-:       dey
-        lda digbuf,y
-        cmp #'0'
-        beq :-
-        iny
-        sty tmp0                ; number of digits
-        lda decexp
-        clc
-        adc #8
-        sta decexp              ; value = d.ddd * 10^decexp
-        ldx #1                  ; output index
-        ldy #1                  ; digits before the point: 1 in E notation
-        cmp #9
-        bcc @fixed
-        cmp #$FE
-        bcc @digits
-        bne @fixed
-        ; 10^-2: one more leading zero
-        ldy #9
-:       lda digbuf-1,y
-        sta digbuf,y
-        dey
-        bne :-
-        lda #'0'
-        sta digbuf
-        inc tmp0
-        lda #$FF
-@fixed: tay
-        iny                     ; digits before the point
-        lda #0
-        sta decexp              ; no exponent
-@digits:
-        sty tmp1
-        ldy #0
-@dl:    cpy tmp0
-        bcc @emit
-        cpy tmp1
-        bcs @expo
-@emit:  cpy tmp1
-        bne :+
-        lda #'.'
-        sta fbuffr,x
-        inx
-:       lda digbuf,y
-        sta fbuffr,x
-        inx
-        iny
-        bne @dl
-@expo:  lda decexp
-        beq @term
-        lda #'E'
-        sta fbuffr,x
-        inx
-        lda #'+'
-        ldy decexp
-        bpl :+
-        lda #0
-        sec
-        sbc decexp
-        sta decexp
-        lda #'-'
-:       sta fbuffr,x
-        inx
-        lda decexp
-        ldy #'0'-1
-        sec
-:       iny
-        sbc #10
-        bcs :-
-        adc #'0'+10
-        pha
-        tya
-        sta fbuffr,x
-        inx
-        pla
-        sta fbuffr,x
-        inx
-@term:  lda #0
-        sta fbuffr,x
-        rts
-
-
-.macro be32 v
-        .byte <(v >> 24), <(v >> 16), <(v >> 8), <v
-.endmacro
-pow10:  be32 100000000
-        be32 10000000
-        be32 1000000
-        be32 100000
-        be32 10000
-        be32 1000
-        be32 100
-        be32 10
-        be32 1
-
-c1e8:   .byte $9B, $3E, $BC, $1F, $F0   ; 99999999.5
-        .segment "C15"  ; packed
-c1e9:   .byte $9E, $6E, $6B, $27, $FE   ; 999999999.5
-        .segment "C15"  ; packed
+        .segment "C14"  ; packed
 fhalf:  .byte $80, $00, $00, $00, $00
-        .segment "C15"  ; packed
+        .segment "C14"  ; packed
 fone:   .byte $81, $00, $00, $00, $00
-        .segment "C15"  ; packed
+        .segment "C14"  ; packed
 fmone:  .byte $81, $80, $00, $00, $00
-        .segment "C15"  ; packed
+        .segment "C14"  ; packed
 ften:   .byte $84, $20, $00, $00, $00
-        .segment "C15"  ; packed
+        .segment "C14"  ; packed
 fpi:    .byte $82, $49, $0F, $DA, $A2
-        .segment "C16"  ; packed
+        .segment "C14"  ; packed
 fzero:  .byte 0, 0, 0, 0, 0
-        .segment "C18"  ; packed
+        .segment "C5"  ; packed
 rndseed:
         .byte $5A, $3C, $96, $E1, $27
-
-; A number with an optional sign, as typed or in DATA.
-        .segment "C16"  ; packed
-finsgn: jsr chrgot
-        cmp #'-'
-        bne :+
-        jsr chrget
-        jsr fin
-        jmp negfac
-:       cmp #'+'
-        bne :+
-        jsr chrget
-:       jmp fin
-

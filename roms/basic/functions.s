@@ -1,37 +1,12 @@
 ; Functions: numeric (SGN ... PEEK), string (LEN ... MID$), the power operator,
 ; TI/TI$, DEF FN and FN. Transcendentals reduce the argument and sum a short series.
 
-; SGN
-        .segment "C16"  ; packed
-sgnf:   jsr chknum
-        jsr sign
-        tay
-        lda #0
-        cpy #$FF
-        bne :+
-        lda #$FF
-:       jmp givayf
-
 ; USR: the routine at $0311 gets the argument in FAC and leaves its result there.
-        .segment "C17"  ; packed
+        .segment "C14"  ; packed
 usrf:   jmp usrpok
 
-; FRE: free bytes between arrays and strings (as a signed 16-bit number).
-        .segment "C16"  ; packed
-fref:   lda valtyp
-        beq :+
-        jsr frefac
-:       jsr garbag
-        lda fretop
-        sec
-        sbc strend
-        tay
-        lda fretop+1
-        sbc strend+1
-        jmp givayf
-
 ; PEEK
-        .segment "C16"  ; packed
+        .segment "C37"  ; packed
 peekf:  jsr chknum
         jsr getadr
         ldy #0
@@ -39,7 +14,7 @@ peekf:  jsr chknum
         jmp sngflt
 
 ; TI: the jiffy clock.
-        .segment "C16"  ; packed
+        .segment "C14"  ; packed
 getti:  jsr RDTIM
         sty facho
         stx facho+1
@@ -52,52 +27,12 @@ getti:  jsr RDTIM
         sta facexp
         jmp normal
 
-; LEN, ASC, VAL, STR$, CHR$
+; LEN, VAL (ASC, CHR$ and STR$ are in functions2.s)
         .segment "C17"  ; packed
 lenf:   jsr chkstr
         jsr frefac
         jmp sngflt
-        .segment "C16"  ; packed
-ascf:   jsr chkstr
-        jsr frefac
-        tax
-        bne :+
-        jmp iqerr
-:       ldy #0
-        lda (index),y
-        jmp sngflt
-        .segment "C16"  ; packed
-chrf:   jsr chknum
-        jsr conint
-        txa
-        pha
-        lda #1
-        jsr strspa
-        pla
-        ldy #0
-        sta (index2),y
-        lda #1
-        jmp putnew
-        .segment "C18"  ; packed
-strf:   jsr chknum
-        jsr fout
-        ldy #0
-:       lda fbuffr,y
-        beq :+
-        iny
-        bne :-
-:       tya
-        jsr strspa
-        tay
-        beq @done
-:       dey
-        lda fbuffr,y
-        sta (index2),y
-        tya
-        bne :-
-@done:  lda strlen
-        jmp putnew
-        .segment "C18"  ; packed
+        .segment "ROM"  ; packed
 valf:   jsr chkstr
         jsr frefac
         ldx #0
@@ -132,7 +67,7 @@ valf:   jsr chkstr
         rts
 
 ; LEFT$(s, n), RIGHT$(s, n), MID$(s, p [, n]): charac = n or p, endchr = third.
-        .segment "C18"  ; packed
+        .segment "C7"  ; packed
 leftf:  lda #0
         beq substr
 rightf: ldy #0
@@ -190,3 +125,5 @@ substr1:
         lda tmp1
         jmp putnew
 
+        .segment "C8"  ; packed
+        .segment "C18"  ; packed

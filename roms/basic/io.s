@@ -4,22 +4,31 @@
 ; Anything after the secondary address is left alone (a directory line typed over).
 plsv:   lda #0
         jsr SETNAM
-        lda #1                  ; device and secondary address wait on the stack (what
-        pha                     ; the expressions compute may use any scratch)
-        lda #0
-        pha
         jsr chrgot
         beq @set
-        jsr frmevl
+        jsr getnam
+@set:   jsr devsec
+        lda #0
+        jmp SETLFS
+
+; A file name: the string expression at TXTPTR given to SETNAM.
+getnam: jsr frmevl
         jsr chkstr
         jsr frefac
         ldx index
         ldy index+1
-        jsr SETNAM
+        jmp SETNAM
+
+; [,device [,secondary]] at TXTPTR, as LOAD/SAVE/VERIFY and OPEN take them: X = device
+; (1 when not given), Y = secondary address (0 when not given). The numbers wait on the
+; stack while the next expression runs: evaluation may use any scratch.
+devsec: lda #1
+        pha
+        lda #0
+        pha
         jsr chrgot
-        beq @set
-        jsr chkcom
-        jsr getbyt
+        beq @done
+        jsr combyt
         pla
         pla
         txa
@@ -27,23 +36,21 @@ plsv:   lda #0
         lda #0
         pha
         jsr chrgot
-        beq @set
-        jsr chkcom
-        jsr getbyt
+        beq @done
+        jsr combyt
         pla
         txa
         pha
-@set:   pla
+@done:  pla
         tay
         pla
         tax
-        lda #0
-        jmp SETLFS
+        rts
 
 ; VERIFY compares the file with memory: ?VERIFY ERROR on a difference, else "OK" in
 ; direct mode.
 verify: lda #1
-        .byte $2C
+        skip2
 load:   lda #0
         pha
         jsr plsv
@@ -83,13 +90,7 @@ load:   lda #0
         jmp ready
 @chain: ; in a program: start the loaded one, keeping the variables
         jsr linkprg
-        lda txttab
-        sec
-        sbc #1
-        sta txtptr
-        lda txttab+1
-        sbc #0
-        sta txtptr+1
+        jsr stxtpt
         jmp resetstk
 @rts:   rts
 

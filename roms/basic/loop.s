@@ -43,19 +43,19 @@ bytesfree:
         .byte " BASIC BYTES FREE", 13, 0
 
 ; RAM vectors of BASIC, installed at cold start.
-        .segment "C2"  ; packed
+        .segment "C29"  ; packed
 initv:  ldx #11
 :       lda vectab,x
         sta ierror,x
         dex
         bpl :-
         rts
-        .segment "C2"  ; packed
+        .segment "C38"  ; packed
 vectab: .word error1, main1, crunch1, qplop1, gone1, eval1
 
 ; The character fetcher, copied to $73: CHRGET advances TXTPTR and skips spaces,
 ; CHRGOT re-reads; carry clear for a digit, Z set at end of statement (0 or ':').
-        .segment "C1"  ; packed
+        .segment "C39"  ; packed
 chrgetsrc:
         inc txtptr
         bne :+
@@ -98,7 +98,7 @@ initcz1:
         rts
 
 ; Prints "READY." (on a fresh line) and enters the main loop.
-        .segment "C1"  ; packed
+        .segment "C14"  ; packed
 ready:  ldx #$FA
         txs
         lda #0
@@ -112,7 +112,7 @@ ready:  ldx #$FA
         ldy #>readymsg
         jsr strout
 main:   jmp (imain)
-        .segment "C2"  ; packed
+        .segment "C20"  ; packed
 main1:  ldx #$FF
         stx curlin+1
         lda #$80
@@ -227,7 +227,7 @@ numline:
 
 ; Copies bytes from index upward to index2 until index reaches vartab (index2 >= index
 ; is not needed: used only to move down). Leaves index2 past the last byte written.
-        .segment "C1"  ; packed
+        .segment "C14"  ; packed
 movedn: ldy #0
 @l:     lda index
         cmp vartab
@@ -246,7 +246,7 @@ movedn: ldy #0
 @done:  rts
 
 ; Moves the block [lowtr, index) up so that it ends at index2 (copying from the top).
-        .segment "C2"  ; packed
+        .segment "C6"  ; packed
 moveup: ldy #0
 @l:     lda index
         cmp lowtr
@@ -269,7 +269,7 @@ moveup: ldy #0
 
 ; Finds line linnum: carry set and lowtr at it, or carry clear and lowtr at the next
 ; higher line (or the end of the program).
-        .segment "C4"  ; packed
+        .segment "C14"  ; packed
 fndlin: lda txttab
         ldx txttab+1
 fndlnc: sta lowtr
@@ -301,7 +301,7 @@ fndlnc: sta lowtr
         rts
 
 ; Rebuilds the link of every program line.
-        .segment "C3"  ; packed
+        .segment "C14"  ; packed
 linkprg:
         lda txttab
         sta index
@@ -335,7 +335,7 @@ linkprg:
 @done:  rts
 
 ; NEW: an empty program and no variables.
-        .segment "C3"  ; packed
+        .segment "ROM"  ; packed
 scrtch: lda #0
         tay
         sta (txttab),y
@@ -367,7 +367,7 @@ clearc: lda memsiz
         rts
 
 ; The statement loop. TXTPTR points at the last character of the previous statement.
-        .segment "C4"  ; packed
+        .segment "C7"  ; packed
 newstt: jsr STOP
         bne newst1
         jmp breakc
@@ -396,13 +396,13 @@ newst1: ldy #0
         bcc @exec
         inc txtptr+1
 @exec:  jmp (igone)
-        .segment "C2"  ; packed
+        .segment "C16"  ; packed
 gone1:  jsr chrget
         jsr dostmt
         jmp newstt
 
 ; Executes the statement whose first character is in A (flags from CHRGET).
-        .segment "C3"  ; packed
+        .segment "C34"  ; packed
 dostmt: beq @rts
         sec
         sbc #$80
@@ -426,7 +426,7 @@ dostmt: beq @rts
 @syn:   jmp synerr
 @rts:   rts
 
-        .segment "C4"  ; packed
+        .segment "C17"  ; packed
 stmttab:
         .word cend-1, for-1, next-1, data-1, inputn-1, input-1, dim-1, read-1
         .word let-1, goto-1, run-1, if-1, restore-1, gosub-1, return-1, rem-1

@@ -31,6 +31,10 @@ read:   jsr ptrget
         beq :+
         cmp #','
         beq :+
+        lda datlin              ; the error names the DATA line, as on the C64
+        sta curlin
+        lda datlin+1
+        sta curlin+1
         jmp synerr
 :       jsr swaptx
         jsr storenum

@@ -14,14 +14,31 @@
         jmp linget              ; $A96B: line number at TXTPTR into $14/$15
         .segment "FAB1E"
         jmp strout              ; $AB1E: print the zero-ended text at A (low) / Y (high)
+        .segment "FAB47"
+        jmp CHROUT              ; $AB47: print A on the current output
         .segment "FAD8A"
-        jmp frmnum              ; $AD8A: numeric expression into FAC
+; $AD8A: a numeric expression into FAC.
+frmnum: jsr frmevl
+; $AD8D: TYPE MISMATCH unless the last expression was a number; $AD8F: unless a string.
+chknum: clc
+        .byte $24               ; BIT zero page: skips the SEC
+chkstr: sec
+        lda valtyp              ; $FF for a string
+        bcs @str
+        bne @err
+        rts
+@str:   beq @err
+        rts
+@err:   jmp tmerr
+.assert chknum = frmnum + 3 && chkstr = frmnum + 5, error, "CHKNUM and CHKSTR must stay at $AD8D and $AD8F"
         .segment "FAD9E"
         jmp frmevl              ; $AD9E: any expression (FAC, or a string descriptor)
         .segment "FAEF7"
         jmp chkcls              ; $AEF7: ')' or SYNTAX ERROR
         jmp chkopn              ; $AEFA: '('
         jmp chkcom              ; $AEFD: ','
+        .segment "FB08B"
+        jmp ptrget              ; $B08B: the variable named at TXTPTR (made if new): A/Y and $47/$48
         .segment "FB1AA"
         jmp ayint               ; $B1AA: FAC to a signed integer, A high, Y low
         .segment "FB391"
@@ -31,13 +48,59 @@
         jmp sngflt
         .segment "FB79E"
         jmp getbyt              ; $B79E: expression 0-255 into X
+        .segment "FB7EB"
+        jmp getnum              ; $B7EB: address into $14/$15, comma, byte into X
         .segment "FB7F7"
-        jmp getadrya            ; $B7F7: FAC 0-65535 into $14/$15, Y low, A high
+        jmp getadr              ; $B7F7: FAC 0-65535 into $14/$15, Y low, A high
+        .segment "FB849"
+        lda #<fhalf             ; $B849: FAC = FAC + 0.5
+        ldy #>fhalf
+        jmp fadd1
+        .segment "FB850"
+        jsr conupk              ; $B850: FAC = the packed number at A/Y - FAC
+        jmp fsub                ; $B853: FAC = ARG - FAC
+        .segment "FB867"
+fadd1:  jsr conupk              ; $B867: FAC = the packed number at A/Y + FAC
+        jmp fadd                ; $B86A: FAC = ARG + FAC
+        .segment "FBA28"
+        jsr conupk              ; $BA28: FAC = the packed number at A/Y * FAC
+        jmp fmul                ; $BA2B: FAC = ARG * FAC
+        .segment "FBA8C"
+        jmp conupk              ; $BA8C: ARG = the packed number at A/Y
+        .segment "FBAE2"
+        jmp mul10               ; $BAE2: FAC = FAC * 10
+        .segment "FBAFE"
+        jmp div10               ; $BAFE: FAC = FAC / 10
+        .segment "FBB0F"
+        jsr conupk              ; $BB0F: FAC = the packed number at A/Y / FAC
+        jmp fdiv                ; $BB12: FAC = ARG / FAC
         .segment "FBBA2"
         jmp movfm               ; $BBA2: FAC from the packed number at A (low) / Y (high)
         .segment "FBBD4"
         jmp movmf               ; $BBD4: FAC (rounded) to the packed number at X (low) / Y (high)
+        .segment "FBBFC"
+        jmp movaf               ; $BBFC: FAC = ARG
+        .segment "FBC0C"
+        jmp movfa               ; $BC0C: ARG = FAC (rounded)
+        .segment "FBC1B"
+        jmp round               ; $BC1B: FAC rounded by its rounding byte $70
+        .segment "FBC2B"
+        jmp sign                ; $BC2B: A = sign of FAC: 1, 0 or $FF
+        .segment "FBC39"
+        jmp sgnfac              ; $BC39: FAC = SGN(FAC)
+        .segment "FBC58"
+        lsr facsgn              ; $BC58: FAC = ABS(FAC)
+        rts
+        jmp fcomp               ; $BC5B: A = sign of FAC minus the packed number at A/Y
+        .segment "FBC9B"
+        jmp qint                ; $BC9B: FAC to a 32-bit integer in $62-$65, highest first
+        .segment "FBCCC"
+        jmp int                 ; $BCCC: FAC = INT(FAC)
+        .segment "FBCF3"
+        jmp fin                 ; $BCF3: the number at TXTPTR into FAC
         .segment "FBDCD"
         jmp linprt              ; $BDCD: print the number A (high) / X (low)
         .segment "FBDDD"
         jmp foutent             ; $BDDD: FAC as text at $0100, A (low) / Y (high) point at it
+        .segment "FBFB4"
+        jmp negfac              ; $BFB4: FAC = -FAC

@@ -5,7 +5,7 @@
 ; pointer, line, limit (5). GOSUB frame (5 bytes): $8D, text pointer, line.
 
 ; LET (and assignments without LET).
-        .segment "C3"  ; packed
+        .segment "C38"  ; packed
 let:    jsr ptrget
         sta forpnt
         sty forpnt+1
@@ -106,7 +106,7 @@ letstr:
         rts
 
 ; PRINT
-        .segment "C4"  ; packed
+        .segment "C7"  ; packed
 print:
 print1: beq @cr
 @item:  cmp #TK_TAB
@@ -175,16 +175,16 @@ print1: beq @cr
         jmp @cont
 
 ; A space after a number (cursor right on the screen).
-        .segment "C6"  ; packed
+        .segment "C14"  ; packed
 outspc: lda channl
         bne :+
         lda #$1D
-        .byte $2C
+        skip2
 :       lda #' '
         jmp CHROUT
 
 ; Prints A characters at index.
-        .segment "C4"  ; packed
+        .segment "C14"  ; packed
 outstr: tax
         ldy #0
 @l:     txa
@@ -197,7 +197,7 @@ outstr: tax
 @rts:   rts
 
 ; GOTO
-        .segment "C4"  ; packed
+        .segment "ROM"  ; packed
 goto:   jsr linget
         lda curlin+1
         cmp #$FF
@@ -235,7 +235,7 @@ goto:   jsr linget
         rts
 
 ; Reads a line number at TXTPTR into linnum (0-63999).
-        .segment "C5"  ; packed
+        .segment "C9"  ; packed
 linget: lda #0
         sta linnum
         sta linnum+1
@@ -275,7 +275,7 @@ linget: lda #0
 @rts:   rts
 
 ; GOSUB
-        .segment "C4"  ; packed
+        .segment "C14"  ; packed
 gosub:  pla
         pla
         tsx
@@ -297,7 +297,7 @@ gosub:  pla
         jmp newstt
 
 ; RETURN
-        .segment "C6"  ; packed
+        .segment "C26"  ; packed
 return: pla
         pla
         tsx
@@ -327,7 +327,7 @@ return: pla
         jmp newstt
 
 ; IF
-        .segment "C8"  ; packed
+        .segment "ROM"  ; packed
 if:     jsr frmevl
         jsr chrgot
         cmp #TK_GOTO
@@ -353,7 +353,7 @@ if:     jsr frmevl
         jmp goto
 
 ; REM: skip the rest of the line.
-        .segment "C5"  ; packed
+        .segment "C14"  ; packed
 rem:    ldy #0
 :       lda (txtptr),y
         beq :+
@@ -368,12 +368,12 @@ adtxt:  clc
 :       rts
 
 ; DATA: skip to the end of the statement.
-        .segment "C5"  ; packed
+        .segment "C14"  ; packed
 data:   jsr datan
         tya
         jmp adtxt
 ; Y = offset of the end of the statement (0 or a colon outside quotes).
-        .segment "C5"  ; packed
+        .segment "C10"  ; packed
 datan:  ldy #0
         sty tmp0
 @l:     lda (txtptr),y
@@ -393,7 +393,7 @@ datan:  ldy #0
 @rts:   rts
 
 ; FOR
-        .segment "C6"  ; packed
+        .segment "C21"  ; packed
 for:    pla
         pla
         lda #$80
@@ -444,7 +444,7 @@ for:    pla
         jmp newstt
 
 ; Pushes FAC packed, exponent at the lowest address. Keeps the return address on top.
-        .segment "C8"  ; packed
+        .segment "C35"  ; packed
 pushfac:
         jsr round
         pla
@@ -470,7 +470,7 @@ pushfac:
         rts
 
 ; NEXT
-        .segment "C5"  ; packed
+        .segment "C3"  ; packed
 next:   pla
         pla
 @again: lda #0
@@ -621,7 +621,7 @@ next:   pla
 
 ; Looks for the FOR frame of variable forpnt (any, if its high byte is 0) on the stack
 ; from $0101+X: Z set and X at the frame if found.
-        .segment "C6"  ; packed
+        .segment "C14"  ; packed
 fndfor: lda $0101,x
         cmp #TK_FOR
         bne @rts
@@ -642,7 +642,7 @@ fndfor: lda $0101,x
 
 
 ; LIST [from][-[to]]
-        .segment "C6"  ; packed
+        .segment "C7"  ; packed
 list:   lda #0
         sta linnum
         sta linnum+1
@@ -723,9 +723,9 @@ list:   lda #0
 @end:   jmp ready               ; in a program too: LIST ends it
 
 ; Prints one program byte as LIST shows it: keywords spelt out outside quotes.
-        .segment "C6"  ; packed
+        .segment "C12"  ; packed
 qplop:  jmp (iqplop)
-        .segment "C6"  ; packed
+        .segment "C14"  ; packed
 qplop1: cmp #'"'
         bne :+
         pha
@@ -743,7 +743,7 @@ qplop1: cmp #'"'
 @raw:   jmp CHROUT
 
 ; CLR
-        .segment "C8"  ; packed
+        .segment "C14"  ; packed
 clr:    jsr clearc
         pla
         pla
@@ -755,7 +755,7 @@ resetstk:
         jmp newstt
 
 ; CONT
-        .segment "C9"  ; packed
+        .segment "C23"  ; packed
 cont:   lda oldtxt+1
         bne :+
         ldx #ERR_CANTCONT
@@ -770,14 +770,14 @@ cont:   lda oldtxt+1
         rts
 
 ; END and STOP
-        .segment "C9"  ; packed
+        .segment "C7"  ; packed
 cend:   jsr savecont
         jmp ready
-        .segment "C7"  ; packed
+        .segment "C14"  ; packed
 cstop:  jmp breakc
 
 ; RESTORE
-        .segment "C7"  ; packed
+        .segment "C14"  ; packed
 restore:
 restor1:
         lda txttab

@@ -32,13 +32,7 @@ run:    php
         jsr clearc
         plp
         bne @line
-        lda txttab
-        sec
-        sbc #1
-        sta txtptr
-        lda txttab+1
-        sbc #0
-        sta txtptr+1
+        jsr stxtpt
         pla
         pla
         jmp resetstk
@@ -48,18 +42,7 @@ run:    php
         jmp resetstk
 
 ; POKE address, value
-poke:   jsr frmnum
-        jsr getadr
-        lda linnum
-        pha
-        lda linnum+1
-        pha
-        jsr chkcom
-        jsr getbyt
-        pla
-        sta linnum+1
-        pla
-        sta linnum
+poke:   jsr getnum
         txa
         ldy #0
         sta (linnum),y

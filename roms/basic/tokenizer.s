@@ -146,9 +146,9 @@ kwtab:  kw "END"
 ; Tokenises the line in buf from the text pointer's position to its end, in place.
 ; Outside quotes a keyword (or its abbreviation: leading letters, the last one shifted)
 ; becomes its token; after DATA up to a colon and after REM to the end, text stays.
-        .segment "C2"  ; packed
+        .segment "C15"  ; packed
 crunch: jmp (icrnch)
-        .segment "ROM"  ; packed
+        .segment "C25"  ; packed
 crunch1:
         ldx txtptr
         stx count               ; write index
@@ -254,7 +254,7 @@ kwfind: stx tmpx
         rts
 
 ; Prints the keyword of token A (>= $80) through CHROUT.
-        .segment "ROM"  ; packed
+        .segment "C12"  ; packed
 prtkw:  sec
         sbc #$7F
         tax

@@ -164,7 +164,7 @@ findvar:
 
 ; OUT OF MEMORY unless A (high) X (low) stays below the string space (after a
 ; garbage collection if needed).
-        .segment "C10"  ; packed
+        .segment "C14"  ; packed
 chkmem: cmp fretop+1
         bcc @ok
         bne @gc
@@ -186,7 +186,7 @@ chkmem: cmp fretop+1
 @ok:    rts
 
 ; An array element: the subscripts follow at TXTPTR ('(').
-        .segment "C9"  ; packed
+        .segment "C2"  ; packed
 isary:  lda dimflg
         pha
         lda valtyp
@@ -356,7 +356,7 @@ isary:  lda dimflg
         rts
 
 ; linnum = linnum * (tmp1:tmp0), 16 bits; OUT OF MEMORY on overflow. Keeps X.
-        .segment "C10"  ; packed
+        .segment "ROM"  ; packed
 umul16: stx tmpx
         lda #0
         sta resho
@@ -396,7 +396,7 @@ umul16: stx tmpx
 
 ; Creates array varnam at STREND (index2 = STREND): sizes are the subscripts + 1 for
 ; DIM, 11 otherwise.
-        .segment "C10"  ; packed
+        .segment "C4"  ; packed
 mkary:  ; size in elements = product of the dimension sizes
         lda #1
         sta linnum
@@ -500,7 +500,7 @@ mkary:  ; size in elements = product of the dimension sizes
 
 
 ; DIM: creates each array named.
-        .segment "C12"  ; packed
+        .segment "C25"  ; packed
 dim:    ldx #1
         jsr ptrgt1
         jsr chrgot

@@ -157,6 +157,8 @@ PhysColumn:
         sbc #40
 @x:     rts
 
+.segment "EDITOR3"
+; (in the room after the IRQ routine)
 ; Moves the screen one row up; the bottom row comes in blank.
 ScrollUp:
         ldx #0
@@ -185,6 +187,8 @@ ScrollUp:
         bne @wait
 @x:     rts
 
+.segment "EDITOR1"
+; (in the room at the start of the ROM)
 ; X = row (0-24): moves that row and the ones below down by one; row X comes in blank.
 InsertRow:
         stx RowTemp
@@ -209,6 +213,7 @@ InsertRow:
         inc InputRow
 @x:     rts
 
+.segment "EDITOR"
 ; X = wanted row, 25 meaning one below the screen (which scrolls), TempCol = column.
 MoveTo:
         cpx #25

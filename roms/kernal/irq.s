@@ -45,6 +45,10 @@ IrqExit:
         pla
         rti
 .assert IrqExit = $EA81, lderror, "IRQ exit must stay at $EA81"
+; $EA87: SCNKEY, the keyboard scanned once (keys into the buffer).
+ScanEntry:
+        jmp ScanKeyboard
+.assert ScanEntry = $EA87, lderror, "the keyboard scan must stay at $EA87"
 
 .segment "CODE4"
 ; The cursor blinks every 20 jiffies while BlinkOff is zero.

@@ -143,26 +143,11 @@ PutKey: cmp #$FF
         inc KeyCount
 @x:     rts
 
+.segment "KEYS"
+; (in the editor's area, filling the room before $E5B4)
 RepeatKeys:
         .byte $11, $91, $1D, $9D, $14, $94
 RepeatKeyCount = * - RepeatKeys
-
-; The first key of the buffer, removed from it (the buffer must not be empty).
-; Returns with interrupts enabled, as programs that call GETIN with them off expect.
-TakeKey:
-        sei
-        ldx #0
-        lda KeyBuffer
-        pha
-@shift: lda KeyBuffer+1,x
-        sta KeyBuffer,x
-        inx
-        cpx KeyCount
-        bcc @shift
-        dec KeyCount
-        pla
-        cli
-        rts
 
 ; GETIN from the keyboard: A = key, 0 when none. Keeps X and Y.
 GetKey: txa
@@ -192,6 +177,27 @@ StuffLoadRun:
 LoadRunText:
         .byte "LOAD", $0D, "RUN", $0D
 LoadRunLength = * - LoadRunText
+
+.segment "KEYTAKE"
+; $E5B4: the first key of the buffer in A, removed from it (the buffer must not be empty).
+; Returns with interrupts enabled and carry clear, as programs that call GETIN with
+; interrupts off expect.
+TakeKey:
+        sei
+        ldx #0
+        lda KeyBuffer
+        pha
+@shift: lda KeyBuffer+1,x
+        sta KeyBuffer,x
+        inx
+        cpx KeyCount
+        bcc @shift
+        dec KeyCount
+        pla
+        cli
+        clc
+        rts
+.assert TakeKey = $E5B4, lderror, "taking a key from the buffer must stay at $E5B4"
 
 .segment "TABLES"
 KeyTables:

@@ -146,7 +146,9 @@ nmi:    rti
         jmp plot                ; $FFF0
         jmp ok                  ; IOBASE
         .segment "BASIC1"
-        .incbin "basic.bin-hi", $E180-$E000, $E510-$E180
+        .incbin "basic.bin-hi", $E150-$E000, $E510-$E150
+        .segment "BASIC5"
+        .incbin "basic.bin-hi", $EC90-$E000, $ED09-$EC90
         .segment "BASIC2"
         .incbin "basic.bin-hi", $F5A0-$E000, $FCE2-$F5A0
         .segment "BASIC3"

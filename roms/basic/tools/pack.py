@@ -13,7 +13,7 @@ import sys
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent.parent
-FILES = "tokenizer errors loop statements expr vars strings float functions".split()
+FILES = "tokenizer errors loop statements expr vars strings float floatin floatout functions".split()
 MARK = "; packed"
 
 
@@ -100,7 +100,7 @@ def main():
             m = re.match(r"^([A-Za-z_]\w*):", code)
             if m and m.group(1) in labels:
                 ends_flow = re.match(r"\s*(jmp|rts|rti)\b", previous) or (
-                    re.match(r"\s*\.(byte|word)\b", previous) and not re.match(r"\s*\.byte\s+\$2[Cc]\s*$", previous))
+                    re.match(r"\s*\.(byte|word)\b", previous))  # data; skip2 (a macro) runs on
                 if ends_flow:
                     chunks.append((name, i, m.group(1), segment))
             rest = re.sub(r"^[A-Za-z_@]\w*:\s*|^:\s*", "", code)
@@ -127,38 +127,37 @@ def main():
     gaps.append(0xC000 - at)
     left = set(range(len(chunks)))
     assignment = {}
+    # best fit, largest chunk first: each chunk goes into the gap it leaves least room in,
+    # so the large gaps are not used up by small chunks that fit anywhere
+    room = list(gaps)
+    room[0] -= sizes[0]
+    assignment[0] = 0
+    left.discard(0)
+    for k in sorted(left, key=lambda k: -sizes[k]):
+        fits = [g for g in range(len(gaps)) if room[g] >= sizes[k]]
+        if not fits:
+            sys.exit(f"does not fit: {chunks[k][2]} ({sizes[k]} bytes); room left {sorted(room)}")
+        g = min(fits, key=lambda g: room[g])
+        room[g] -= sizes[k]
+        assignment[k] = g
     for g, capacity in enumerate(gaps):
-        fixed = [0] if g == 0 else []
-        room = capacity - sum(sizes[k] for k in fixed)
-        pool = sorted(k for k in left if k not in fixed)
-        if g == len(gaps) - 1:
-            chosen = pool
-        else:
-            best = {0: []}
-            for k in pool:
-                for total, picks in list(best.items()):
-                    t = total + sizes[k]
-                    if t <= room and t not in best:
-                        best[t] = picks + [k]
-            chosen = best[max(best)]
-        for k in fixed + chosen:
-            assignment[k] = g
-            left.discard(k)
-        used = sum(sizes[k] for k in fixed + chosen)
-        print(f"gap {g}: {used} of {capacity} bytes", file=sys.stderr)
-        if used > capacity:
-            sys.exit("does not fit")
+        print(f"gap {g}: {capacity - room[g]} of {capacity} bytes", file=sys.stderr)
+    print(f"{sum(room)} bytes free in the gaps", file=sys.stderr)
     names = ["ROM"] + [f"C{g}" for g in range(1, len(gaps))]
     inserts = {}
     for k, (name, index, label, _) in enumerate(chunks):
         if index is not None:
             inserts.setdefault(name, {})[index] = names[assignment[k]]
+    # a gap left empty still names its segment, which the linker config expects
+    empty = [names[g] for g in range(len(gaps)) if g not in assignment.values()]
     for name in FILES:
         out = []
         for i, line in enumerate(sources[name]):
             if i in inserts.get(name, {}):
                 out.append(f'        .segment "{inserts[name][i]}"  {MARK}')
             out.append(line)
+        if name == FILES[-1]:
+            out += [f'        .segment "{segment}"  {MARK}' for segment in empty]
         (HERE / f"{name}.s").write_text("\n".join(out) + "\n")
 
 
