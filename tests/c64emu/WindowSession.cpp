@@ -15,7 +15,7 @@
 #include <iterator>
 #include <thread>
 
-#include "emulator/FrameOutput.h"
+#include "emulator/host/FrameOutput.h"
 #include "tests/c64emu/EmulatorProcess.h"
 
 // Last: Xlib's macros (None, Status, ...) would clash with names above.

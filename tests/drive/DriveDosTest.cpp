@@ -8,9 +8,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "emulator/D64ImageFile.h"
-#include "emulator/DiskFiles.h"
-#include "emulator/Drive1541.h"
+#include "emulator/drive/D64ImageFile.h"
+#include "emulator/drive/DiskFiles.h"
+#include "emulator/drive/Drive1541.h"
 #include "tests/drive/DriveBus.h"
 #include "tests/drive/DriveTestSupport.h"
 

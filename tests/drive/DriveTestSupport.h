@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "emulator/D64Image.h"
-#include "emulator/DiskDirectory.h"
+#include "emulator/drive/D64Image.h"
+#include "emulator/drive/DiskDirectory.h"
 
 namespace emulator::test {
 

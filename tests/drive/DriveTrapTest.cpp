@@ -7,11 +7,11 @@
 #include <iterator>
 #include <memory>
 
-#include "emulator/C64Board.h"
-#include "emulator/D64ImageFile.h"
-#include "emulator/DiskFiles.h"
-#include "emulator/Drive1541.h"
-#include "emulator/SerialBusTrap.h"
+#include "emulator/chips/C64Board.h"
+#include "emulator/drive/D64ImageFile.h"
+#include "emulator/drive/DiskFiles.h"
+#include "emulator/drive/Drive1541.h"
+#include "emulator/drive/SerialBusTrap.h"
 #include "tests/drive/DriveTestSupport.h"
 
 namespace emulator::test {

@@ -37,13 +37,13 @@
 #include <vector>
 
 #include "director/EventScript.h"
-#include "emulator/C64Board.h"
-#include "emulator/Drive1541.h"
-#include "emulator/FrameOutput.h"
-#include "emulator/InputSchedule.h"
-#include "emulator/RawRunner.h"
 #include "emulator/c64emu/KeyMap.h"
 #include "emulator/c64emu/PostedKeyQueue.h"
+#include "emulator/chips/C64Board.h"
+#include "emulator/drive/Drive1541.h"
+#include "emulator/host/FrameOutput.h"
+#include "emulator/host/InputSchedule.h"
+#include "emulator/host/RawRunner.h"
 #include "platform/ReadFile.h"
 #include "platform/Resources.h"
 #include "platform/WavWriter.h"

@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "emulator/D64ImageFile.h"
-#include "emulator/DiskDirectory.h"
-#include "emulator/DiskFiles.h"
-#include "emulator/DosError.h"
+#include "emulator/drive/D64ImageFile.h"
+#include "emulator/drive/DiskDirectory.h"
+#include "emulator/drive/DiskFiles.h"
+#include "emulator/drive/DosError.h"
 #include "platform/LittleEndian.h"
 #include "tools/d64/Petscii.h"
 
