@@ -32,8 +32,7 @@ void C64Board::RunFrame() {
   Vic.FrameReady = false;
   while (!Vic.FrameReady) {
     const uint16_t pc = Cpu.PC;
-    if (BusTrap && pc >= SerialBusTrap::FirstEntry && pc <= SerialBusTrap::LastEntry && BusTrap->Serve(*this))
-      continue;
+    if (BusTrap && BusTrap->Covers(pc) && BusTrap->Serve(*this)) continue;
     Cpu.Step();
   }
   Sid.CatchUp(Cycle);

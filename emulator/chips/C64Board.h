@@ -7,11 +7,11 @@
 
 #include "emulator/chips/Cia6526.h"
 #include "emulator/chips/Cpu6510.h"
+#include "emulator/chips/KernalTrap.h"
 #include "emulator/chips/Keyboard.h"
 #include "emulator/chips/Memory.h"
 #include "emulator/chips/Sid6581.h"
 #include "emulator/chips/Vic6569.h"
-#include "emulator/drive/SerialBusTrap.h"
 
 namespace emulator {
 
@@ -92,7 +92,7 @@ class C64Board {
   Cpu6510<C64Board> Cpu{*this};
   uint64_t Cycle = 0;  // system cycles since construction
   // Drive 8, served where the KERNAL enters its serial bus routines; null: no drive.
-  SerialBusTrap* BusTrap = nullptr;
+  KernalTrap* BusTrap = nullptr;
 
  private:
   uint8_t ReadIo(uint16_t address);

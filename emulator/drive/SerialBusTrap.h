@@ -12,27 +12,24 @@
 // the last byte and ST bits 1 and 6 when the drive has nothing to send. Carry is cleared.
 #include <cstdint>
 
+#include "emulator/chips/KernalTrap.h"
 #include "emulator/drive/DrivePacing.h"
 
 namespace emulator {
 
-class C64Board;
 class Drive1541;
 
-class SerialBusTrap {
+class SerialBusTrap final : public KernalTrap {
  public:
   static constexpr uint16_t Talk = 0xED09, Listen = 0xED0C, Second = 0xEDB9, Tksa = 0xEDC7, Ciout = 0xEDDD,
                             Untalk = 0xEDEF, Unlisten = 0xEDFE, Acptr = 0xEE13;
-  static constexpr uint16_t FirstEntry = Talk, LastEntry = Acptr;
   static constexpr uint16_t StatusAddress = 0x90;
 
-  explicit SerialBusTrap(Drive1541& drive) : Drive(drive) {}
+  explicit SerialBusTrap(Drive1541& drive) : KernalTrap(Talk, Acptr), Drive(drive) {}
 
-  // Called by the board before every CPU step whose PC lies in [FirstEntry, LastEntry]; true
-  // when it has used the step (the CPU waited or returned from a routine).
-  bool Serve(C64Board& board);
+  bool Serve(C64Board& board) override;
   // The C64's reset: any routine in progress is forgotten, and the drive resets.
-  void Reset();
+  void Reset() override;
 
   Drive1541& Drive;
 

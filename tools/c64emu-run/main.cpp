@@ -41,6 +41,7 @@
 #include "emulator/c64emu/PostedKeyQueue.h"
 #include "emulator/chips/C64Board.h"
 #include "emulator/drive/Drive1541.h"
+#include "emulator/drive/SerialBusTrap.h"
 #include "emulator/host/FrameOutput.h"
 #include "emulator/host/InputSchedule.h"
 #include "emulator/host/RawRunner.h"
