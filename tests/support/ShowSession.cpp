@@ -1,4 +1,4 @@
-#include "tests/director/ShowSession.h"
+#include "tests/support/ShowSession.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
