@@ -5,7 +5,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,10 +18,10 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/Spawn.h"
+
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
-
-extern char** environ;
 
 namespace e2e {
 
@@ -44,46 +43,6 @@ std::string Joined(const std::vector<std::string>& items) {
   for (const auto& item : items) all += item + "\n";
   return all;
 }
-namespace {
-
-std::vector<std::string> Environment(const std::vector<std::pair<std::string, std::string>>& overrides) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    bool replaced = false;
-    for (const auto& [name, value] : overrides) replaced |= entry.rfind(name + "=", 0) == 0;
-    if (!replaced) env.push_back(entry);
-  }
-  // A name given twice takes its last value.
-  for (size_t i = 0; i < overrides.size(); ++i) {
-    bool later = false;
-    for (size_t j = i + 1; j < overrides.size(); ++j) later |= overrides[j].first == overrides[i].first;
-    if (!later) env.push_back(overrides[i].first + "=" + overrides[i].second);
-  }
-  return env;
-}
-
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int stdoutFd,
-            const std::vector<int>& keepFds = {}) {
-  std::vector<char*> args, envp;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (stdoutFd >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
-    posix_spawn_file_actions_adddup2(&actions, stdoutFd, 2);
-  }
-  (void)keepFds;
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-}  // namespace
 
 double TPicture::MeanBrightness(int x0, int y0, int x1, int y1) const {
   double sum = 0;
@@ -214,7 +173,7 @@ bool TShowSession::StartShow(const std::vector<std::string>& arguments, const st
   auto settings = Settings();
   settings.insert(settings.end(), extra.begin(), extra.end());
   const int out = open((FRoot + "/show.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  FShowPid = Spawn(argv, Environment(settings), out);
+  FShowPid = testsupport::Spawn(argv, testsupport::EnvironmentWith(settings), out);
   close(out);
   return FShowPid > 0;
 }
@@ -223,9 +182,7 @@ pid_t TShowSession::StartHelper(const std::string& path,
                                 const std::vector<std::pair<std::string, std::string>>& extra) {
   auto settings = Settings();
   settings.insert(settings.end(), extra.begin(), extra.end());
-  const int devnull = open("/dev/null", O_WRONLY);
-  const pid_t pid = Spawn({path}, Environment(settings), devnull);
-  close(devnull);
+  const pid_t pid = testsupport::Spawn({path}, testsupport::EnvironmentWith(settings));
   if (pid > 0) Helpers.push_back(pid);
   return pid;
 }
