@@ -56,13 +56,14 @@ TVirtualDisplay::~TVirtualDisplay() {
   }
 }
 
-bool TVirtualDisplay::Start() {
+bool TVirtualDisplay::Start(int width, int height) {
   int fds[2];
   if (pipe(fds) != 0) return false;
   // Xvfb writes the display number it chose to the descriptor it is given.
-  FServer = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten",
-                   "tcp", "-noreset"},
-                  EnvironmentWith({}));
+  FServer =
+      Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+             std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp", "-noreset"},
+            EnvironmentWith({}));
   close(fds[1]);
   std::string number;
   char c;
