@@ -3,6 +3,7 @@
 #include <string>
 
 #include "emulator/drive/DiskDirectory.h"
+#include "platform/LittleEndian.h"
 
 namespace emulator {
 
@@ -15,10 +16,8 @@ constexpr uint8_t ReverseOn = 0x12, Quote = 0x22;
 void AddLine(std::vector<uint8_t>& program, uint16_t number, const std::string& text) {
   const size_t start = program.size();
   const uint16_t next = static_cast<uint16_t>(LoadAddress + (start - 2) + 4 + text.size() + 1);
-  program.push_back(static_cast<uint8_t>(next));
-  program.push_back(static_cast<uint8_t>(next >> 8));
-  program.push_back(static_cast<uint8_t>(number));
-  program.push_back(static_cast<uint8_t>(number >> 8));
+  platform::AppendLittleEndian(program, next, 2);
+  platform::AppendLittleEndian(program, number, 2);
   program.insert(program.end(), text.begin(), text.end());
   program.push_back(0);
 }
@@ -37,8 +36,7 @@ int DirectoryListing(D64Image& image, std::string_view pattern, std::vector<uint
   DiskDirectory directory(image);
   std::vector<DirectoryEntry> entries;
   if (int error = directory.Entries(entries)) return error;
-  program.push_back(static_cast<uint8_t>(LoadAddress));
-  program.push_back(static_cast<uint8_t>(LoadAddress >> 8));
+  platform::AppendLittleEndian(program, LoadAddress, 2);
 
   const auto name = directory.DiskName();
   const auto id = directory.DiskId();

@@ -28,8 +28,8 @@ check platform
 check loader platform/ sharedthing/SharedBlockLayout.h
 check player platform/
 check emulator/chips
-check emulator/drive emulator/chips/
-check emulator/host emulator/chips/ sharedthing/SharedBlockLayout.h
+check emulator/drive emulator/chips/ platform/
+check emulator/host emulator/chips/ platform/ sharedthing/SharedBlockLayout.h
 check emulator/c64emu emulator/chips/ emulator/drive/ emulator/host/ platform/ loader/
 check scene
 check recorder
