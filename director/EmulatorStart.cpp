@@ -21,11 +21,4 @@ platform::HWND WaitForEmulatorWindow(platform::Process& process,
   }
 }
 
-platform::HWND StartEmulatorAndWait(platform::Process& process, const std::string& path, int limitMs,
-                                    const std::function<bool()>& cancelled) {
-  if (!StartEmulator(process, path)) return nullptr;
-  return WaitForEmulatorWindow(process, std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs),
-                               cancelled);
-}
-
 }  // namespace director

@@ -27,8 +27,4 @@ platform::HWND WaitForEmulatorWindow(platform::Process& process,
                                      std::chrono::steady_clock::time_point deadline,
                                      const std::function<bool()>& cancelled);
 
-// Both in one, with nothing to do in between; null also when the program cannot be started.
-platform::HWND StartEmulatorAndWait(platform::Process& process, const std::string& path, int limitMs,
-                                    const std::function<bool()>& cancelled);
-
 }  // namespace director

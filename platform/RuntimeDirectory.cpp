@@ -70,9 +70,8 @@ bool MakePrivateDirectory(const std::string& path) {
 }
 
 std::string RuntimeDirectory() {
-  for (const char* forced : {"C64SHOW_RUNTIME_DIR", "C64SHOW_WINDOW_DIR"})
-    if (std::string dir = Environment(forced); !dir.empty())
-      return MakePrivateDirectory(dir) ? dir + "/" : "";
+  if (std::string dir = Environment("C64SHOW_RUNTIME_DIR"); !dir.empty())
+    return MakePrivateDirectory(dir) ? dir + "/" : "";
   if (std::string runtime = Environment("XDG_RUNTIME_DIR"); !runtime.empty()) {
     std::string dir = runtime + "/c64show";
     if (MakePrivateDirectory(dir)) return dir + "/";

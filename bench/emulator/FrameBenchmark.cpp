@@ -10,7 +10,7 @@
 #include <new>
 #include <vector>
 
-#include "emulator/C64Board.h"
+#include "emulator/chips/C64Board.h"
 
 namespace {
 std::atomic<uint64_t> Allocations{0};

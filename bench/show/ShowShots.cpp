@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/director/ShowSession.h"
+#include "tests/support/ShowSession.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/director/ShowSession.h"
+#include "tests/support/ShowSession.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "emulator/Sid6581.h"
+#include "emulator/chips/Sid6581.h"
 
 namespace {
 

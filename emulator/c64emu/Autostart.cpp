@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "emulator/FrameOutput.h"
+#include "emulator/host/FrameOutput.h"
 
 namespace c64emu {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "emulator/C64Board.h"
 #include "emulator/c64emu/KeyTyper.h"
+#include "emulator/chips/C64Board.h"
 
 namespace c64emu {
 

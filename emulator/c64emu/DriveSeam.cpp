@@ -5,8 +5,8 @@
 #include <cctype>
 #include <cstdio>
 
-#include "emulator/C64Board.h"
-#include "emulator/D64ImageFile.h"
+#include "emulator/chips/C64Board.h"
+#include "emulator/drive/D64ImageFile.h"
 
 namespace c64emu {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "emulator/Drive1541.h"
-#include "emulator/SerialBusTrap.h"
+#include "emulator/drive/Drive1541.h"
+#include "emulator/drive/SerialBusTrap.h"
 
 namespace emulator {
 class C64Board;

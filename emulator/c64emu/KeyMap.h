@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "emulator/Keyboard.h"
+#include "emulator/chips/Keyboard.h"
 
 namespace c64emu {
 

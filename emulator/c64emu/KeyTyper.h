@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "emulator/Keyboard.h"
+#include "emulator/chips/Keyboard.h"
 
 namespace c64emu {
 

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "emulator/Keyboard.h"
+#include "emulator/chips/Keyboard.h"
 #include "platform/WinTypes.h"
 
 namespace c64emu {

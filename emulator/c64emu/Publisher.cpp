@@ -1,6 +1,6 @@
 #include "emulator/c64emu/Publisher.h"
 
-#include "emulator/FrameOutput.h"
+#include "emulator/host/FrameOutput.h"
 #include "loader/MemoryStream.h"
 
 namespace c64emu {

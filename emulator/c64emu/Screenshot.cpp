@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "emulator/FrameOutput.h"
+#include "emulator/host/FrameOutput.h"
 
 namespace c64emu {
 namespace {

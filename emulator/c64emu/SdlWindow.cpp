@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "emulator/FrameOutput.h"
 #include "emulator/c64emu/JoystickInput.h"
+#include "emulator/host/FrameOutput.h"
 
 namespace c64emu {
 namespace {

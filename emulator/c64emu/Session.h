@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "emulator/C64Board.h"
 #include "emulator/c64emu/Autostart.h"
 #include "emulator/c64emu/DriveSeam.h"
 #include "emulator/c64emu/KeyMap.h"
@@ -17,6 +16,7 @@
 #include "emulator/c64emu/SdlWindow.h"
 #include "emulator/c64emu/SidAudio.h"
 #include "emulator/c64emu/WindowInput.h"
+#include "emulator/chips/C64Board.h"
 #include "platform/WindowMessages.h"
 
 namespace c64emu {

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "emulator/C64Board.h"
+#include "emulator/chips/C64Board.h"
 #include "platform/AudioOutput.h"
 
 namespace c64emu {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "BoardMachine.h"
-#include "emulator/DiskFiles.h"
+#include "emulator/drive/DiskFiles.h"
 #include "tests/drive/DriveTestSupport.h"
 
 #include <utility>

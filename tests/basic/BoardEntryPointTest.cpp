@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "BoardMachine.h"
-#include "emulator/Keyboard.h"
+#include "emulator/chips/Keyboard.h"
 
 namespace basic::test {
 namespace {

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "StubMachine.h"
-#include "emulator/C64Board.h"
-#include "emulator/D64Image.h"
-#include "emulator/D64ImageFile.h"
-#include "emulator/DiskDirectory.h"
-#include "emulator/DiskFiles.h"
-#include "emulator/Drive1541.h"
-#include "emulator/SerialBusTrap.h"
+#include "emulator/chips/C64Board.h"
+#include "emulator/drive/D64Image.h"
+#include "emulator/drive/D64ImageFile.h"
+#include "emulator/drive/DiskDirectory.h"
+#include "emulator/drive/DiskFiles.h"
+#include "emulator/drive/Drive1541.h"
+#include "emulator/drive/SerialBusTrap.h"
 #include "tests/kernal/FakeDrive.h"
 
 namespace basic::test {

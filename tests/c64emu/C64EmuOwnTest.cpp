@@ -10,6 +10,7 @@
 #include <iterator>
 #include <thread>
 
+#include "platform/LittleEndian.h"
 #include "tests/c64emu/EmulatorProcess.h"
 #include "tests/c64emu/WindowSession.h"
 
@@ -54,7 +55,8 @@ std::vector<uint8_t> BasicProgram(const std::vector<std::pair<int, std::string>>
   uint16_t address = 0x0801;
   for (const auto& [number, text] : lines) {
     const uint16_t next = uint16_t(address + 4 + text.size() + 1);
-    file.insert(file.end(), {uint8_t(next), uint8_t(next >> 8), uint8_t(number), uint8_t(number >> 8)});
+    platform::AppendLittleEndian(file, next, 2);
+    platform::AppendLittleEndian(file, uint16_t(number), 2);
     file.insert(file.end(), text.begin(), text.end());
     file.push_back(0);
     address = next;

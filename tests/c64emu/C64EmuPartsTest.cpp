@@ -7,11 +7,11 @@
 #include <memory>
 #include <set>
 
-#include "emulator/C64Board.h"
 #include "emulator/c64emu/DriveSeam.h"
 #include "emulator/c64emu/KeyMap.h"
 #include "emulator/c64emu/PostedKeyQueue.h"
 #include "emulator/c64emu/Prefs.h"
+#include "emulator/chips/C64Board.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <set>
 #include <thread>
 
-#include "emulator/C64Board.h"
-#include "emulator/D64Image.h"
-#include "emulator/DiskDirectory.h"
+#include "emulator/chips/C64Board.h"
+#include "emulator/drive/D64Image.h"
+#include "emulator/drive/DiskDirectory.h"
 #include "sharedthing/SharedBlockLayout.h"
 #include "tests/c64emu/EmulatorProcess.h"
 

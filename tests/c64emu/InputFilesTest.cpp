@@ -14,12 +14,12 @@
 #include <memory>
 #include <random>
 
-#include "emulator/C64Board.h"
 #include "emulator/c64emu/DriveSeam.h"
 #include "emulator/c64emu/Prefs.h"
 #include "emulator/c64emu/Publisher.h"
 #include "emulator/c64emu/RomChecks.h"
 #include "emulator/c64emu/RomFiles.h"
+#include "emulator/chips/C64Board.h"
 
 namespace {
 

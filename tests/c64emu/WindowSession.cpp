@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,51 +14,17 @@
 #include <iterator>
 #include <thread>
 
-#include "emulator/FrameOutput.h"
+#include "emulator/host/FrameOutput.h"
 #include "tests/c64emu/EmulatorProcess.h"
+#include "tests/support/Spawn.h"
 
 // Last: Xlib's macros (None, Status, ...) would clash with names above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-extern char** environ;
-
 namespace {
 
 constexpr int Width = SharedFrameWidth, Height = SharedFrameHeight;
-
-// The environment of this process with `changes` set over it.
-std::vector<std::string> Environment(const std::vector<std::pair<std::string, std::string>>& changes) {
-  std::vector<std::string> result;
-  for (char** e = environ; *e != nullptr; ++e) {
-    std::string entry = *e;
-    bool replaced = false;
-    for (const auto& [name, value] : changes) replaced = replaced || entry.rfind(name + "=", 0) == 0;
-    if (!replaced) result.push_back(entry);
-  }
-  for (const auto& [name, value] : changes) result.push_back(name + "=" + value);
-  return result;
-}
-
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int outFd,
-            const std::string& dir = "") {
-  std::vector<char*> args, envp;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (outFd >= 0) {
-      dup2(outFd, 1);
-      dup2(outFd, 2);
-    }
-    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
-    execvpe(args[0], args.data(), envp.data());
-    _exit(127);
-  }
-  return pid;
-}
 
 }  // namespace
 
@@ -77,32 +42,14 @@ WindowSession::~WindowSession() {
     kill(FPid, SIGKILL);
     waitpid(FPid, nullptr, 0);
   }
-  if (XvfbPid > 0) {
-    kill(XvfbPid, SIGTERM);
-    waitpid(XvfbPid, nullptr, 0);
-  }
   std::error_code ignored;
   if (!Root.empty()) std::filesystem::remove_all(Root, ignored);
 }
 
 bool WindowSession::StartDisplay() {
-  int fds[2];
-  if (pipe(fds) != 0) return false;
   // Exactly the window's size at twice the C64's picture: the picture fills the display.
-  const std::vector<std::string> argv = {
-      "Xvfb",      "-displayfd", std::to_string(fds[1]),
-      "-screen",   "0",          std::to_string(Width * 2) + "x" + std::to_string(Height * 2) + "x24",
-      "-nolisten", "tcp",        "-noreset"};
-  const int devnull = open("/dev/null", O_WRONLY);
-  XvfbPid = Spawn(argv, Environment({}), devnull);
-  close(devnull);
-  close(fds[1]);
-  std::string number;
-  char c;
-  while (XvfbPid > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  if (number.empty()) return false;
-  FDisplay = ":" + number;
+  if (!Screen.Start(Width * 2, Height * 2)) return false;
+  FDisplay = Screen.Name();
   return true;
 }
 
@@ -110,15 +57,15 @@ bool WindowSession::Start(const std::vector<std::string>& arguments) {
   std::vector<std::string> argv = {C64EMU_PATH};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   const int out = open((Root + "/output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  FPid = Spawn(argv,
-               Environment({{"DISPLAY", FDisplay},
-                            {"HOME", Home},
-                            {"XDG_RUNTIME_DIR", Runtime},
-                            {"C64SHOW_RUNTIME_DIR", Runtime},
-                            {"XDG_DATA_HOME", Home + "/.local/share"},
-                            {"XDG_PICTURES_DIR", ""},
-                            {"SDL_AUDIODRIVER", "dummy"}}),
-               out, Work);
+  FPid = testsupport::Spawn(argv,
+                            testsupport::EnvironmentWith({{"DISPLAY", FDisplay},
+                                                          {"HOME", Home},
+                                                          {"XDG_RUNTIME_DIR", Runtime},
+                                                          {"C64SHOW_RUNTIME_DIR", Runtime},
+                                                          {"XDG_DATA_HOME", Home + "/.local/share"},
+                                                          {"XDG_PICTURES_DIR", ""},
+                                                          {"SDL_AUDIODRIVER", "dummy"}}),
+                            out, Work);
   close(out);
   return FPid > 0;
 }
@@ -208,13 +155,7 @@ std::string WindowSession::ScreenText() const {
 }
 
 bool WindowSession::Xdotool(const std::vector<std::string>& arguments) const {
-  std::vector<std::string> argv = {"xdotool"};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  const int devnull = open("/dev/null", O_WRONLY);
-  const pid_t pid = Spawn(argv, Environment({{"DISPLAY", FDisplay}}), devnull);
-  close(devnull);
-  int status = 0;
-  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return Screen.Xdotool(arguments);
 }
 
 namespace {

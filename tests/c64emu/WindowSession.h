@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/VirtualDisplay.h"
+
 class WindowSession {
  public:
   WindowSession();
@@ -41,7 +43,8 @@ class WindowSession {
   bool DropFile(const std::string& path) const;
 
  private:
+  testsupport::TVirtualDisplay Screen;
   std::string Root, Work, Home, Runtime, FDisplay;
-  pid_t XvfbPid = -1, FPid = -1;
+  pid_t FPid = -1;
   int ExitStatus = -1;
 };

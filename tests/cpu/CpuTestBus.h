@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "emulator/Cpu6510.h"
+#include "emulator/chips/Cpu6510.h"
 
 namespace cputest {
 

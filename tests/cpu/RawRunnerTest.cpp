@@ -1,6 +1,6 @@
 // The raw 6502 mode: loading, the three ways a run ends, bad input, and our long
 // self-checking program.
-#include "emulator/RawRunner.h"
+#include "emulator/host/RawRunner.h"
 
 #include <gtest/gtest.h>
 

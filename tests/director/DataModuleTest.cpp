@@ -19,7 +19,7 @@ class TDataModule3Test : public ::testing::Test {
     char pattern[] = "/tmp/c64show-director-test-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     Dir = pattern;
-    setenv("C64SHOW_WINDOW_DIR", Dir.c_str(), 1);
+    setenv("C64SHOW_RUNTIME_DIR", Dir.c_str(), 1);
     ASSERT_TRUE(FEmulator.Create("Frodo"));
     Show = std::make_unique<TDataModule3>();
     MusicPlayer = new TVexoXM(44100, 2048, true);
@@ -34,7 +34,7 @@ class TDataModule3Test : public ::testing::Test {
     delete MusicPlayer;
     MusicPlayer = nullptr;
     FEmulator.Close();
-    unsetenv("C64SHOW_WINDOW_DIR");
+    unsetenv("C64SHOW_RUNTIME_DIR");
     std::filesystem::remove_all(Dir);
   }
 

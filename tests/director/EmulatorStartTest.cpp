@@ -11,16 +11,25 @@
 
 namespace {
 
+// The show's start path with nothing to do between the start and the wait; null also when the
+// program cannot be started.
+platform::HWND StartAndWait(platform::Process& process, const std::string& path, int limitMs,
+                            const std::function<bool()>& cancelled) {
+  if (!director::StartEmulator(process, path)) return nullptr;
+  return director::WaitForEmulatorWindow(
+      process, std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs), cancelled);
+}
+
 class EmulatorStartTest : public ::testing::Test {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/c64show-start-test-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     Dir = pattern;
-    setenv("C64SHOW_WINDOW_DIR", Dir.c_str(), 1);
+    setenv("C64SHOW_RUNTIME_DIR", Dir.c_str(), 1);
   }
   void TearDown() override {
-    unsetenv("C64SHOW_WINDOW_DIR");
+    unsetenv("C64SHOW_RUNTIME_DIR");
     unsetenv("FAKE_EMULATOR");
     unsetenv("FAKE_DELAY_MS");
     unsetenv("FAKE_OUT");
@@ -37,7 +46,7 @@ TEST_F(EmulatorStartTest, AWindowThatComesLateIsFoundByALaterSearch) {
   setenv("FAKE_DELAY_MS", "1200", 1);
   platform::Process process;
   const auto start = std::chrono::steady_clock::now();
-  platform::HWND window = director::StartEmulatorAndWait(process, FAKE_EMULATOR_PATH, 10000, {});
+  platform::HWND window = StartAndWait(process, FAKE_EMULATOR_PATH, 10000, {});
   const double took = Seconds(start);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window, platform::FindWindowA("Frodo"));
@@ -67,7 +76,7 @@ TEST_F(EmulatorStartTest, TheStartedProgramIsToldToStayHidden) {
   const std::string out = Dir + "/received";
   setenv("FAKE_OUT", out.c_str(), 1);
   platform::Process process;
-  ASSERT_NE(director::StartEmulatorAndWait(process, FAKE_EMULATOR_PATH, 10000, {}), nullptr);
+  ASSERT_NE(StartAndWait(process, FAKE_EMULATOR_PATH, 10000, {}), nullptr);
   std::ifstream in(out);
   std::string first;
   std::getline(in, first);
@@ -92,7 +101,7 @@ TEST_F(EmulatorStartTest, GivesUp) {
     setenv("FAKE_EMULATOR", c.mode, 1);
     platform::Process process;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(director::StartEmulatorAndWait(process, c.path, c.limitMs, {}), nullptr) << c.what;
+    EXPECT_EQ(StartAndWait(process, c.path, c.limitMs, {}), nullptr) << c.what;
     EXPECT_LT(Seconds(start), c.atMost) << c.what;
     process.Terminate();
     EXPECT_FALSE(process.Running()) << c.what;
@@ -103,7 +112,7 @@ TEST_F(EmulatorStartTest, ACancelStopsTheWait) {
   setenv("FAKE_EMULATOR", "hang", 1);
   platform::Process process;
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(director::StartEmulatorAndWait(process, FAKE_EMULATOR_PATH, 10000, [] { return true; }), nullptr);
+  EXPECT_EQ(StartAndWait(process, FAKE_EMULATOR_PATH, 10000, [] { return true; }), nullptr);
   EXPECT_LT(Seconds(start), 2.0);
 }
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <thread>
 
-#include "tests/director/ShowSession.h"
+#include "tests/support/ShowSession.h"
 
 namespace {
 

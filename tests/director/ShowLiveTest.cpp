@@ -12,7 +12,7 @@
 #include <regex>
 #include <thread>
 
-#include "tests/director/ShowSession.h"
+#include "tests/support/ShowSession.h"
 
 namespace {
 

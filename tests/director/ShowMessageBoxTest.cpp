@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "tests/director/ShowSession.h"
 #include "tests/support/ProcessTree.h"
+#include "tests/support/ShowSession.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "recorder/readback/VideoFrames.h"
 #include "recorder/readback/WebmFileReader.h"
-#include "tests/director/ShowSession.h"
+#include "tests/support/ShowSession.h"
 
 namespace {
 

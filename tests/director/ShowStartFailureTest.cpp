@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "tests/director/ShowSession.h"
+#include "tests/support/ShowSession.h"
 #include "tests/support/VirtualDisplay.h"
 
 namespace {

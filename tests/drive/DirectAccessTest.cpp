@@ -5,20 +5,15 @@
 #include <fstream>
 #include <iterator>
 
-#include "emulator/D64ImageFile.h"
-#include "emulator/DiskFiles.h"
-#include "emulator/DosError.h"
-#include "emulator/Drive1541.h"
+#include "emulator/drive/D64ImageFile.h"
+#include "emulator/drive/DiskFiles.h"
+#include "emulator/drive/DosError.h"
+#include "emulator/drive/Drive1541.h"
 #include "tests/drive/DriveBus.h"
 #include "tests/drive/DriveTestSupport.h"
 
 namespace emulator::test {
 namespace {
-
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string Text(const std::vector<uint8_t>& bytes) {
   return std::string(bytes.begin(), bytes.end());

@@ -7,11 +7,11 @@
 #include <fstream>
 #include <numeric>
 
-#include "emulator/D64Image.h"
-#include "emulator/D64ImageFile.h"
-#include "emulator/DiskDirectory.h"
-#include "emulator/DiskFiles.h"
-#include "emulator/DosError.h"
+#include "emulator/drive/D64Image.h"
+#include "emulator/drive/D64ImageFile.h"
+#include "emulator/drive/DiskDirectory.h"
+#include "emulator/drive/DiskFiles.h"
+#include "emulator/drive/DosError.h"
 #include "tests/drive/DriveTestSupport.h"
 
 namespace emulator::test {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "emulator/Drive1541.h"
+#include "emulator/drive/Drive1541.h"
 
 namespace emulator::test {
 

@@ -8,25 +8,14 @@
 #include <fstream>
 #include <iterator>
 
-#include "emulator/D64ImageFile.h"
-#include "emulator/DiskFiles.h"
-#include "emulator/Drive1541.h"
+#include "emulator/drive/D64ImageFile.h"
+#include "emulator/drive/DiskFiles.h"
+#include "emulator/drive/Drive1541.h"
 #include "tests/drive/DriveBus.h"
 #include "tests/drive/DriveTestSupport.h"
 
 namespace emulator::test {
 namespace {
-
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<uint8_t> Program(uint16_t address, size_t size) {
-  std::vector<uint8_t> data = Pattern(size);
-  data.insert(data.begin(), {static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8)});
-  return data;
-}
 
 class DriveDos : public ::testing::Test {
  protected:
@@ -34,9 +23,9 @@ class DriveDos : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(Drive.LoadRom(ReadBytes(DRIVE_ROM_PATH), &error)) << error;
     D64Image image = FormattedImage("TEST DISK", "01");
-    ASSERT_EQ(SaveDiskFile(image, "HELLO", FileKind::Prg, Program(0x0801, 500), false), 0);
+    ASSERT_EQ(SaveDiskFile(image, "HELLO", FileKind::Prg, PatternProgram(0x0801, 500), false), 0);
     ASSERT_EQ(SaveDiskFile(image, "DATA", FileKind::Seq, Pattern(20), false), 0);
-    ASSERT_EQ(SaveDiskFile(image, "GAME", FileKind::Prg, Program(0x1000, 3000), false), 0);
+    ASSERT_EQ(SaveDiskFile(image, "GAME", FileKind::Prg, PatternProgram(0x1000, 3000), false), 0);
     Path = Folder.Path + "/ALEA.D64";
     ASSERT_TRUE(WriteD64File(Path, image, &error)) << error;
     ASSERT_TRUE(Drive.Insert(Path, &error)) << error;
@@ -119,7 +108,7 @@ TEST_F(DriveDos, MissingFileDoesNotAnswerAndReports62) {
 }
 
 TEST_F(DriveDos, SaveThenLoadRoundTripWritesTheFile) {
-  const std::vector<uint8_t> data = Program(0xC000, 1234);
+  const std::vector<uint8_t> data = PatternProgram(0xC000, 1234);
   Bus.Save("NEW", data);
   EXPECT_EQ(Bus.Status(), "00, OK,00,00");
   EXPECT_EQ(Bus.Load("NEW"), data);
@@ -129,12 +118,12 @@ TEST_F(DriveDos, SaveThenLoadRoundTripWritesTheFile) {
   EXPECT_EQ(onDisk, data);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder.Path), {}), 1);  // no temporary left
 
-  Bus.Save("NEW", Program(0xC000, 10));
+  Bus.Save("NEW", PatternProgram(0xC000, 10));
   EXPECT_EQ(Bus.Status(), "63,FILE EXISTS,00,00");
   EXPECT_EQ(Bus.Load("NEW"), data);
-  Bus.Save("@0:NEW", Program(0xC000, 10));
+  Bus.Save("@0:NEW", PatternProgram(0xC000, 10));
   EXPECT_EQ(Bus.Status(), "00, OK,00,00");
-  EXPECT_EQ(Bus.Load("NEW"), Program(0xC000, 10));
+  EXPECT_EQ(Bus.Load("NEW"), PatternProgram(0xC000, 10));
   EXPECT_EQ(ListProgram(Bus.Load("$")).back(), "648 BLOCKS FREE.");
 }
 
@@ -237,7 +226,7 @@ TEST_F(DriveDos, ReadOnlyImageReportsWriteProtect) {
     Bus.Command(command);
     EXPECT_EQ(Bus.Status().substr(0, 19), "26,WRITE PROTECT ON") << command;
   }
-  Bus.Save("NEW", Program(0x0801, 10));
+  Bus.Save("NEW", PatternProgram(0x0801, 10));
   EXPECT_EQ(Bus.Status().substr(0, 19), "26,WRITE PROTECT ON");
   EXPECT_EQ(ReadBytes(Path), before);
   EXPECT_EQ(Bus.Load("HELLO").size(), 502u);
@@ -258,7 +247,7 @@ TEST_F(DriveDos, ImageInReadOnlyFolderIsWriteProtected) {
     ::chmod(folder.c_str(), 0755);
     GTEST_SKIP() << "this user may write anywhere";
   }
-  Bus.Save("NEW", Program(0x0801, 10));
+  Bus.Save("NEW", PatternProgram(0x0801, 10));
   EXPECT_EQ(Bus.Status(), "26,WRITE PROTECT ON,18,00");
   ::chmod(folder.c_str(), 0755);
 }

@@ -4,11 +4,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
-#include "emulator/D64Image.h"
-#include "emulator/DiskDirectory.h"
+#include "emulator/drive/D64Image.h"
+#include "emulator/drive/DiskDirectory.h"
+#include "platform/LittleEndian.h"
 
 namespace emulator::test {
 
@@ -24,6 +27,21 @@ inline std::vector<uint8_t> Pattern(size_t size) {
   std::vector<uint8_t> data(size);
   for (size_t i = 0; i < size; ++i) data[i] = static_cast<uint8_t>(i * 7 + i / 254);
   return data;
+}
+
+// A program file: its load address, then `size` pattern bytes.
+inline std::vector<uint8_t> PatternProgram(uint16_t address, size_t size) {
+  std::vector<uint8_t> data;
+  platform::AppendLittleEndian(data, address, 2);
+  const std::vector<uint8_t> bytes = Pattern(size);
+  data.insert(data.end(), bytes.begin(), bytes.end());
+  return data;
+}
+
+// A file's bytes (empty when it cannot be read).
+inline std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // A folder of its own under $TMPDIR, removed with everything in it.

@@ -7,20 +7,15 @@
 #include <iterator>
 #include <memory>
 
-#include "emulator/C64Board.h"
-#include "emulator/D64ImageFile.h"
-#include "emulator/DiskFiles.h"
-#include "emulator/Drive1541.h"
-#include "emulator/SerialBusTrap.h"
+#include "emulator/chips/C64Board.h"
+#include "emulator/drive/D64ImageFile.h"
+#include "emulator/drive/DiskFiles.h"
+#include "emulator/drive/Drive1541.h"
+#include "emulator/drive/SerialBusTrap.h"
 #include "tests/drive/DriveTestSupport.h"
 
 namespace emulator::test {
 namespace {
-
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 enum Op : uint8_t {
   End = 0,
@@ -42,17 +37,12 @@ class DriveTrap : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(Drive.LoadRom(ReadBytes(DRIVE_ROM_PATH), &error)) << error;
     D64Image image = FormattedImage("TRAP", "TT");
-    ASSERT_EQ(SaveDiskFile(image, "SMALL", FileKind::Prg, Bytes(0x0801, 500), false), 0);
-    ASSERT_EQ(SaveDiskFile(image, "THIRTY", FileKind::Prg, Bytes(0x1000, 30 * 254 - 2), false), 0);
+    ASSERT_EQ(SaveDiskFile(image, "SMALL", FileKind::Prg, PatternProgram(0x0801, 500), false), 0);
+    ASSERT_EQ(SaveDiskFile(image, "THIRTY", FileKind::Prg, PatternProgram(0x1000, 30 * 254 - 2), false), 0);
     const std::string path = Folder.Path + "/TRAP.D64";
     ASSERT_TRUE(WriteD64File(path, image, &error)) << error;
     ASSERT_TRUE(Drive.Insert(path, &error)) << error;
     Board->BusTrap = &Trap;
-  }
-  static std::vector<uint8_t> Bytes(uint16_t address, size_t size) {
-    std::vector<uint8_t> data = Pattern(size);
-    data.insert(data.begin(), {static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8)});
-    return data;
   }
   // Adds a step; returns its number, for LoggedSt().
   size_t Add(Op op, uint8_t value = 0) {
@@ -122,7 +112,7 @@ TEST_F(DriveTrap, LoadsAFileAndReadsTheStatusFast) {
   AddRead(15);
   Boot();
   EXPECT_LT(RunToEnd(50), 50);
-  EXPECT_EQ(Received(502), Bytes(0x0801, 500));
+  EXPECT_EQ(Received(502), PatternProgram(0x0801, 500));
   const std::string status = "00, OK,00,00\r";  // the open replaced the power-on message
   const auto tail = Received(502 + status.size());
   EXPECT_EQ(std::string(tail.begin() + 502, tail.end()), status);
@@ -181,7 +171,7 @@ TEST_F(DriveTrap, PacedLoadTakesRealTimeWithLedLit) {
   EXPECT_TRUE(litThroughout);
   EXPECT_TRUE(irqsMoved);
   EXPECT_FALSE(Drive.LedLit());
-  EXPECT_EQ(Received(30 * 254), Bytes(0x1000, 30 * 254 - 2));
+  EXPECT_EQ(Received(30 * 254), PatternProgram(0x1000, 30 * 254 - 2));
 }
 
 TEST_F(DriveTrap, ResetDuringATransferLeavesNothingBehind) {

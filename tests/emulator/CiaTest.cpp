@@ -1,7 +1,7 @@
 // CIA 6526 on its own: timers in every mode, interrupt control, TOD clock and alarm.
 #include <gtest/gtest.h>
 
-#include "emulator/Cia6526.h"
+#include "emulator/chips/Cia6526.h"
 
 namespace emulator {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "emulator/FrameOutput.h"
-#include "emulator/InputSchedule.h"
+#include "emulator/host/FrameOutput.h"
+#include "emulator/host/InputSchedule.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "emulator/C64Board.h"
+#include "emulator/chips/C64Board.h"
 
 namespace emulator::test {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "emulator/C64Board.h"
+#include "emulator/chips/C64Board.h"
 #include "tests/kernal/FakeDrive.h"
 
 namespace kernaltest {

@@ -3,17 +3,26 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/LittleEndian.h"
+
+namespace {
+
+// A field written past the end of the bytes built so far grows them.
+void PutGrowing(std::vector<uint8_t>& bytes, size_t offset, uint64_t value, int size) {
+  if (bytes.size() < offset + size) bytes.resize(offset + size);
+  platform::PutLittleEndian(bytes, offset, value, size);
+}
+
+}  // namespace
+
 void Put16(std::vector<uint8_t>& bytes, size_t offset, uint16_t value) {
-  if (bytes.size() < offset + 2) bytes.resize(offset + 2);
-  std::memcpy(bytes.data() + offset, &value, 2);
+  PutGrowing(bytes, offset, value, 2);
 }
 void Put32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
-  if (bytes.size() < offset + 4) bytes.resize(offset + 4);
-  std::memcpy(bytes.data() + offset, &value, 4);
+  PutGrowing(bytes, offset, value, 4);
 }
 void Put64(std::vector<uint8_t>& bytes, size_t offset, uint64_t value) {
-  if (bytes.size() < offset + 8) bytes.resize(offset + 8);
-  std::memcpy(bytes.data() + offset, &value, 8);
+  PutGrowing(bytes, offset, value, 8);
 }
 void PutString(std::vector<uint8_t>& bytes, size_t offset, const std::string& text) {
   if (bytes.size() < offset + text.size() + 1) bytes.resize(offset + text.size() + 1);
@@ -22,7 +31,7 @@ void PutString(std::vector<uint8_t>& bytes, size_t offset, const std::string& te
 
 std::vector<uint8_t> ReturnCode(uint32_t result) {
   std::vector<uint8_t> code = {0xB8, 0, 0, 0, 0, 0xC3};
-  std::memcpy(code.data() + 1, &result, 4);
+  platform::PutLittleEndian(code, 1, result, 4);
   return code;
 }
 

@@ -87,7 +87,6 @@ TEST_P(SecondUser, CannotPreemptTheBlockOrTheEndpoints) {
 
   int result = RunAs(victim, [&] {
     unsetenv("C64SHOW_RUNTIME_DIR");
-    unsetenv("C64SHOW_WINDOW_DIR");
     unsetenv("XDG_RUNTIME_DIR");
     unsetenv("C64SHOW_MAPPING_PREFIX");
     setenv("HOME", home.c_str(), 1);

@@ -13,10 +13,10 @@ class WindowDirFixture : public ::testing::Test {
     char pattern[] = "/tmp/c64show-windows-test-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     Dir = pattern;
-    setenv("C64SHOW_WINDOW_DIR", Dir.c_str(), 1);
+    setenv("C64SHOW_RUNTIME_DIR", Dir.c_str(), 1);
   }
   void TearDown() override {
-    unsetenv("C64SHOW_WINDOW_DIR");
+    unsetenv("C64SHOW_RUNTIME_DIR");
     std::filesystem::remove_all(Dir);
   }
   std::string Dir;

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "emulator/SidFilter.h"
+#include "emulator/chips/SidFilter.h"
 #include "tests/sid/SidRig.h"
 
 namespace sidtest {

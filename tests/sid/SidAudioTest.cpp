@@ -6,9 +6,9 @@
 #include <optional>
 #include <sstream>
 
-#include "emulator/C64Board.h"
 #include "emulator/c64emu/Prefs.h"
 #include "emulator/c64emu/SidAudio.h"
+#include "emulator/chips/C64Board.h"
 
 namespace {
 

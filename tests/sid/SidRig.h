@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "emulator/Sid6581.h"
+#include "emulator/chips/Sid6581.h"
 
 namespace sidtest {
 

@@ -4,36 +4,15 @@
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 
-extern char** environ;
+#include "tests/support/Spawn.h"
 
 namespace testsupport {
 namespace {
-
-pid_t Spawn(const std::vector<std::string>& argv, const std::string& display) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e)
-    if (std::string(*e).rfind("DISPLAY=", 0) != 0) env.push_back(*e);
-  if (!display.empty()) env.push_back("DISPLAY=" + display);
-  std::vector<char*> args, envp;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
 
 // The window's title as the window manager reads it: _NET_WM_NAME (UTF-8, which SDL's boxes
 // use and xdotool's search does not read), else WM_NAME.
@@ -77,13 +56,14 @@ TVirtualDisplay::~TVirtualDisplay() {
   }
 }
 
-bool TVirtualDisplay::Start() {
+bool TVirtualDisplay::Start(int width, int height) {
   int fds[2];
   if (pipe(fds) != 0) return false;
   // Xvfb writes the display number it chose to the descriptor it is given.
-  FServer = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten",
-                   "tcp", "-noreset"},
-                  "");
+  FServer =
+      Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+             std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp", "-noreset"},
+            EnvironmentWith({}));
   close(fds[1]);
   std::string number;
   char c;
@@ -97,7 +77,7 @@ bool TVirtualDisplay::Start() {
 bool TVirtualDisplay::Xdotool(const std::vector<std::string>& arguments) const {
   std::vector<std::string> argv = {"xdotool"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  const pid_t pid = Spawn(argv, FName);
+  const pid_t pid = Spawn(argv, EnvironmentWith({{"DISPLAY", FName}}));
   int status = 0;
   return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

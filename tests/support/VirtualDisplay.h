@@ -15,7 +15,8 @@ class TVirtualDisplay {
   TVirtualDisplay& operator=(const TVirtualDisplay&) = delete;
   ~TVirtualDisplay();  // ends the server
 
-  bool Start();
+  // Starts the server with one screen of the given size (24-bit colour).
+  bool Start(int width = 1024, int height = 768);
   const std::string& Name() const { return FName; }  // ":N", empty before Start
   // Runs xdotool on this display; true when it succeeded.
   bool Xdotool(const std::vector<std::string>& arguments) const;

@@ -2,18 +2,17 @@
 
 #include <cstddef>
 
+#include "platform/LittleEndian.h"
+
 namespace bmpgen {
 
 namespace {
 
 void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(uint8_t(v));
-  out.push_back(uint8_t(v >> 8));
+  platform::AppendLittleEndian(out, v, 2);
 }
-
 void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
+  platform::AppendLittleEndian(out, v, 4);
 }
 
 std::vector<uint8_t> Headers(int width, int height, int bits, uint32_t paletteEntries) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/ReadFile.h"
+#include "platform/TextLines.h"
 #include "tools/bmpgen/BmpWriter.h"
 #include "tools/bmpgen/Painters.h"
 #include "tools/modelgen/Statement.h"
@@ -68,17 +69,10 @@ int main(int argc, char** argv) {
   try {
     modelgen::Glyphs glyphs = modelgen::Glyphs::Parse(glyphText);
     current = argv[1];
-    int lineNumber = 0;
-    size_t pos = 0;
-    while (pos < list.size()) {
-      size_t end = list.find('\n', pos);
-      if (end == std::string::npos) end = list.size();
-      std::string line = list.substr(pos, end - pos);
-      pos = end + 1;
-      ++lineNumber;
-      auto tokens = modelgen::Tokenize(line, lineNumber);
+    for (const platform::TextLine& line : platform::SplitLines(list)) {
+      auto tokens = modelgen::Tokenize(line.Text, line.Number);
       if (tokens.empty()) continue;
-      modelgen::Statement statement(lineNumber, std::move(tokens));
+      modelgen::Statement statement(line.Number, std::move(tokens));
       bmpgen::PictureSpec spec = ReadSpec(statement);
       bmpgen::Picture picture;
       try {

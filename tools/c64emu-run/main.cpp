@@ -22,7 +22,6 @@
 // screen) and PREFIX.ram (the 64 KiB of RAM) after the given frame; --png and --screen
 // write the last frame. --wav writes what the sound chip plays (48 kHz, mono, 16-bit), by
 // default as a 6581.
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -37,13 +36,15 @@
 #include <vector>
 
 #include "director/EventScript.h"
-#include "emulator/C64Board.h"
-#include "emulator/Drive1541.h"
-#include "emulator/FrameOutput.h"
-#include "emulator/InputSchedule.h"
-#include "emulator/RawRunner.h"
 #include "emulator/c64emu/KeyMap.h"
 #include "emulator/c64emu/PostedKeyQueue.h"
+#include "emulator/chips/C64Board.h"
+#include "emulator/drive/Drive1541.h"
+#include "emulator/drive/SerialBusTrap.h"
+#include "emulator/host/FrameOutput.h"
+#include "emulator/host/InputSchedule.h"
+#include "emulator/host/RawRunner.h"
+#include "platform/CommandNumber.h"
 #include "platform/ReadFile.h"
 #include "platform/Resources.h"
 #include "platform/WavWriter.h"
@@ -59,23 +60,6 @@ int Usage() {
                "                  [--wav FILE [--sid 6581|8580]]\n"
                "       c64emu-run raw FILE --load ADDRESS --start ADDRESS [--max-cycles N]\n";
   return 2;
-}
-
-std::optional<uint64_t> ParseNumber(std::string text) {
-  int base = 10;
-  if (!text.empty() && text[0] == '$') {
-    text.erase(0, 1);
-    base = 16;
-  } else if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    text.erase(0, 2);
-    base = 16;
-  }
-  if (text.empty()) return std::nullopt;
-  char* end = nullptr;
-  errno = 0;
-  unsigned long long v = std::strtoull(text.c_str(), &end, base);
-  if (errno || *end || text[0] == '-') return std::nullopt;
-  return v;
 }
 
 // The ROM from the file, or the project's own ROM built into this program; false with the
@@ -175,13 +159,13 @@ int RunRaw(const std::vector<std::string>& args) {
     const std::string& a = args[i];
     bool hasValue = i + 1 < args.size();
     if (a == "--load" && hasValue) {
-      load = ParseNumber(args[++i]);
+      load = platform::ParseCommandNumber(args[++i]);
       if (!load || *load > 0xFFFF) return std::cerr << "bad --load address\n", 2;
     } else if (a == "--start" && hasValue) {
-      start = ParseNumber(args[++i]);
+      start = platform::ParseCommandNumber(args[++i]);
       if (!start || *start > 0xFFFF) return std::cerr << "bad --start address\n", 2;
     } else if (a == "--max-cycles" && hasValue) {
-      limit = ParseNumber(args[++i]);
+      limit = platform::ParseCommandNumber(args[++i]);
       if (!limit) return std::cerr << "bad --max-cycles\n", 2;
     } else if (file.empty() && a[0] != '-') {
       file = a;
@@ -252,17 +236,19 @@ int RunMachine(const std::vector<std::string>& args) {
         return std::cerr << "bad --events-offset\n", 2;
     } else if (a == "--checkpoint") {
       size_t colon = value.find(':');
-      auto frame = colon == std::string::npos ? std::nullopt : ParseNumber(value.substr(0, colon));
+      auto frame =
+          colon == std::string::npos ? std::nullopt : platform::ParseCommandNumber(value.substr(0, colon));
       if (!frame || *frame == 0 || colon + 1 == value.size())
         return std::cerr << "expected FRAME:PREFIX (FRAME from 1) in --checkpoint\n", 2;
       checkpoints[*frame].push_back(value.substr(colon + 1));
     } else if (a == "--frames") {
-      auto n = ParseNumber(value);
+      auto n = platform::ParseCommandNumber(value);
       if (!n) return std::cerr << "bad --frames\n", 2;
       frames = *n;
     } else if (a == "--type" || a == "--press") {
       size_t colon = value.find(':');
-      auto frame = colon == std::string::npos ? std::nullopt : ParseNumber(value.substr(0, colon));
+      auto frame =
+          colon == std::string::npos ? std::nullopt : platform::ParseCommandNumber(value.substr(0, colon));
       if (!frame) return std::cerr << "expected FRAME:... in " << a << "\n", 2;
       std::string rest = value.substr(colon + 1);
       bool ok;
@@ -272,7 +258,7 @@ int RunMachine(const std::vector<std::string>& args) {
         int hold = emulator::InputSchedule::HoldFrames;
         size_t holdColon = rest.find(':');
         if (holdColon != std::string::npos) {
-          auto h = ParseNumber(rest.substr(holdColon + 1));
+          auto h = platform::ParseCommandNumber(rest.substr(holdColon + 1));
           if (!h || *h == 0 || *h > 100000) return std::cerr << "bad hold frames in --press\n", 2;
           hold = static_cast<int>(*h);
           rest.resize(holdColon);

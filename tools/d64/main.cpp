@@ -10,7 +10,6 @@
 //
 // Names are typed in plain text; letters become the C64's capitals. The image is written
 // back through a temporary file and rename.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,10 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "emulator/D64ImageFile.h"
-#include "emulator/DiskDirectory.h"
-#include "emulator/DiskFiles.h"
-#include "emulator/DosError.h"
+#include "emulator/drive/D64ImageFile.h"
+#include "emulator/drive/DiskDirectory.h"
+#include "emulator/drive/DiskFiles.h"
+#include "emulator/drive/DosError.h"
+#include "platform/CommandNumber.h"
 #include "platform/LittleEndian.h"
 #include "tools/d64/Petscii.h"
 
@@ -50,21 +50,11 @@ std::string DosFailure(int error, const std::string& what) {
   return what + ": " + emulator::dos::DosErrorName(error) + " (" + std::to_string(error) + ")";
 }
 
-std::optional<long> ParseAddress(std::string text) {
-  int base = 10;
-  if (!text.empty() && text[0] == '$') {
-    text.erase(0, 1);
-    base = 16;
-  } else if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    text.erase(0, 2);
-    base = 16;
-  }
-  if (text.empty() || text[0] == '-') return std::nullopt;
-  char* end = nullptr;
-  errno = 0;
-  const long value = std::strtol(text.c_str(), &end, base);
-  if (errno || *end || value > 0xFFFF) return std::nullopt;
-  return value;
+// A C64 address: 0 to $FFFF.
+std::optional<long> ParseAddress(std::string_view text) {
+  const std::optional<uint64_t> value = platform::ParseCommandNumber(text);
+  if (!value || *value > 0xFFFF) return std::nullopt;
+  return static_cast<long>(*value);
 }
 
 bool Open(const std::string& path, D64Image& image, std::string& error) {

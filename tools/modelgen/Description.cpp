@@ -10,6 +10,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/TextLines.h"
+
 #include "tools/modelgen/MeshBuilder.h"
 #include "tools/modelgen/ParseError.h"
 #include "tools/modelgen/Primitives.h"
@@ -320,15 +322,12 @@ class Reader {
 Model ParseDescription(std::string_view text, const Glyphs& glyphs) {
   Model model;
   Reader reader(model, glyphs);
+  const std::vector<platform::TextLine> lines = platform::SplitLines(text);
   int lineNumber = 0, statementLine = 0;
-  size_t pos = 0;
   std::vector<std::string> tokens;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, end - pos);
-    pos = end + 1;
-    ++lineNumber;
+  for (const platform::TextLine& numbered : lines) {
+    const std::string_view line = numbered.Text;
+    lineNumber = numbered.Number;
     if (line.find('\0') != std::string_view::npos)
       throw ParseError(lineNumber, "NUL byte in the description");
     if (tokens.empty()) statementLine = lineNumber;
@@ -337,7 +336,7 @@ Model ParseDescription(std::string_view text, const Glyphs& glyphs) {
     if (!tokens.empty() && tokens.back() == "\\") {
       tokens.pop_back();
       if (tokens.size() > 4000) throw ParseError(statementLine, "statement too long");
-      if (pos < text.size()) continue;
+      if (size_t(lineNumber) < lines.size()) continue;
     }
     if (tokens.empty()) continue;
     Statement statement(statementLine, std::move(tokens));

@@ -1,5 +1,6 @@
 #include "tools/modelgen/Glyphs.h"
 
+#include "platform/TextLines.h"
 #include "tools/modelgen/ParseError.h"
 
 namespace modelgen {
@@ -40,13 +41,9 @@ Glyphs Glyphs::Parse(std::string_view text) {
     if (int(current->Rows.size()) != glyphs.RowCount)
       throw ParseError(currentLine, "glyph height differs from the first glyph's");
   };
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, end - pos);
-    pos = end + 1;
-    ++lineNumber;
+  for (const platform::TextLine& numbered : platform::SplitLines(text)) {
+    std::string_view line = numbered.Text;
+    lineNumber = numbered.Number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line[0] == ';') continue;
     if (line.substr(0, 5) == "char ") {

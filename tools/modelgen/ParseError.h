@@ -4,12 +4,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/TextLines.h"
+
 namespace modelgen {
 
 class ParseError : public std::runtime_error {
  public:
   ParseError(int line, const std::string& what)
-      : std::runtime_error("line " + std::to_string(line) + ": " + what), Line(line) {}
+      : std::runtime_error(platform::LineError(line, what)), Line(line) {}
   int Line;
 };
 

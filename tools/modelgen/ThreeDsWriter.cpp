@@ -1,8 +1,10 @@
 #include "tools/modelgen/ThreeDsWriter.h"
 
 #include <algorithm>
-#include <cstring>
+#include <bit>
 #include <map>
+
+#include "platform/LittleEndian.h"
 
 namespace modelgen {
 
@@ -48,23 +50,19 @@ class ChunkStream {
     size_t start = Open.back();
     Open.pop_back();
     uint32_t length = uint32_t(Bytes.size() - start);
-    std::memcpy(&Bytes[start + 2], &length, 4);  // 3DS is little-endian, like this machine
+    platform::PutLittleEndian(Bytes, start + 2, length, 4);
   }
   void U8(uint8_t v) { Bytes.push_back(v); }
-  void U16(uint16_t v) { Raw(&v, 2); }
-  void U32(uint32_t v) { Raw(&v, 4); }
-  void F32(float v) { Raw(&v, 4); }
+  void U16(uint16_t v) { platform::AppendLittleEndian(Bytes, v, 2); }
+  void U32(uint32_t v) { platform::AppendLittleEndian(Bytes, v, 4); }
+  void F32(float v) { U32(std::bit_cast<uint32_t>(v)); }
   void Text(const std::string& s) {
-    Raw(s.data(), s.size());
+    Bytes.insert(Bytes.end(), s.begin(), s.end());
     U8(0);
   }
   std::vector<uint8_t> Bytes;
 
  private:
-  void Raw(const void* p, size_t n) {
-    const uint8_t* b = static_cast<const uint8_t*>(p);
-    Bytes.insert(Bytes.end(), b, b + n);
-  }
   std::vector<size_t> Open;
 };
 

@@ -6,10 +6,10 @@
 #include <span>
 #include <vector>
 
-#include "emulator/D64Image.h"
-#include "emulator/DiskDirectory.h"
-#include "emulator/DiskFiles.h"
-#include "emulator/RelativeFile.h"
+#include "emulator/drive/D64Image.h"
+#include "emulator/drive/DiskDirectory.h"
+#include "emulator/drive/DiskFiles.h"
+#include "emulator/drive/RelativeFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using emulator::D64Image;

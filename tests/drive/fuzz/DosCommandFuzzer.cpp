@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "emulator/CommandChannel.h"
-#include "emulator/DiskDirectory.h"
-#include "emulator/DiskFiles.h"
-#include "emulator/DosChannels.h"
-#include "emulator/DriveMedia.h"
-#include "emulator/DriveRom.h"
+#include "emulator/drive/CommandChannel.h"
+#include "emulator/drive/DiskDirectory.h"
+#include "emulator/drive/DiskFiles.h"
+#include "emulator/drive/DosChannels.h"
+#include "emulator/drive/DriveMedia.h"
+#include "emulator/drive/DriveRom.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace emulator;

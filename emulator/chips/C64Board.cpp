@@ -1,0 +1,104 @@
+#include "emulator/chips/C64Board.h"
+
+namespace emulator {
+
+uint8_t SerialBusLines::PortA(uint8_t ownA, uint8_t) {
+  // CLK IN (PA6) and DATA IN (PA7) read the lines, which our own CLK OUT (PA4) and
+  // DATA OUT (PA5) pull low. No device is attached yet.
+  uint8_t levels = ownA;
+  if (ownA & 0x10) levels &= ~0x40;
+  if (ownA & 0x20) levels &= ~0x80;
+  return levels;
+}
+
+C64Board::C64Board() {
+  Vic.SetMemory(Memory.VicPages(), Memory.ColourRam.data());
+}
+
+void C64Board::Reset() {
+  Memory.ResetPort();
+  Vic.Reset();
+  Cia1.Reset();
+  Cia2.Reset();
+  Sid.Reset();
+  Keyboard.ReleaseAll();
+  UpdateVicBank();
+  RestoreNmiEnd = 0;
+  if (BusTrap) BusTrap->Reset();
+  Cpu.Reset();
+}
+
+void C64Board::RunFrame() {
+  Vic.FrameReady = false;
+  while (!Vic.FrameReady) {
+    const uint16_t pc = Cpu.PC;
+    if (BusTrap && BusTrap->Covers(pc) && BusTrap->Serve(*this)) continue;
+    Cpu.Step();
+  }
+  Sid.CatchUp(Cycle);
+}
+
+void C64Board::UpdateVicBank() {
+  Vic.CatchUp();
+  Memory.SetVicBank(3 - (Cia2.OwnPortA() & 3));
+}
+
+uint8_t C64Board::ReadIo(uint16_t address) {
+  switch ((address >> 8) & 0x0F) {
+    case 0x0:
+    case 0x1:
+    case 0x2:
+    case 0x3:
+      return Vic.Read(address & 0x3F);
+    case 0x4:
+    case 0x5:
+    case 0x6:
+    case 0x7:
+      return Sid.Read(address, Cycle);
+    case 0x8:
+    case 0x9:
+    case 0xA:
+    case 0xB:
+      return Memory.ColourRam[address & 0x3FF] | 0xF0;  // only four bits exist
+    case 0xC:
+      return Cia1.Read(address & 0x0F);
+    case 0xD:
+      return Cia2.Read(address & 0x0F);
+    default:
+      return 0xFF;  // I/O 1 and 2: no cartridge answers
+  }
+}
+
+void C64Board::WriteIo(uint16_t address, uint8_t value) {
+  switch ((address >> 8) & 0x0F) {
+    case 0x0:
+    case 0x1:
+    case 0x2:
+    case 0x3:
+      Vic.Write(address & 0x3F, value);
+      break;
+    case 0x4:
+    case 0x5:
+    case 0x6:
+    case 0x7:
+      Sid.Write(address, value, Cycle);
+      break;
+    case 0x8:
+    case 0x9:
+    case 0xA:
+    case 0xB:
+      Memory.ColourRam[address & 0x3FF] = value & 0x0F;
+      break;
+    case 0xC:
+      Cia1.Write(address & 0x0F, value);
+      break;
+    case 0xD:
+      Cia2.Write(address & 0x0F, value);
+      if ((address & 0x0F) == Cia6526::Pra || (address & 0x0F) == Cia6526::Ddra) UpdateVicBank();
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace emulator
