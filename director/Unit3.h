@@ -12,7 +12,7 @@
 #include "director/ShowStats.h"
 #include "director/SongTriggers.h"
 #include "director/Tdemoevent.h"
-#include "main/Application.h"
+#include "application/Application.h"
 #include "platform/Process.h"
 #include "platform/WindowMessages.h"
 #include "scene/GLCadencer.h"

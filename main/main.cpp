@@ -8,8 +8,8 @@
 
 #include "director/ShowStats.h"
 #include "director/Unit3.h"
-#include "main/Application.h"
-#include "main/Display.h"
+#include "application/Application.h"
+#include "application/Display.h"
 #include "platform/MessageBox.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "director/Unit3.h"
 #include "loader/sharedthing.h"
-#include "main/Application.h"
+#include "application/Application.h"
 #include "player/VexoXM.h"
 #include "player/VexoXMPlayer.h"
 

@@ -1,7 +1,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "main/KeyMessages.h"
+#include "application/KeyMessages.h"
 
 namespace {
 

@@ -33,8 +33,9 @@ check emulator/host emulator/chips/ platform/ sharedthing/SharedBlockLayout.h
 check emulator/c64emu emulator/chips/ emulator/drive/ emulator/host/ platform/ loader/
 check scene
 check recorder
-check director platform/ loader/ player/ scene/ recorder/ emulator/c64emu/Lockstep.h main/Application.h
-check main director/ platform/
+check director platform/ loader/ player/ scene/ recorder/ emulator/c64emu/Lockstep.h application/
+check application platform/
+check main application/ director/ platform/
 check tests/support
 for folder in bench/*; do check "$folder" platform/ sharedthing/ loader/ player/ emulator/ scene/ recorder/ director/ tests/support/; done
 

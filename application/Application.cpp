@@ -1,9 +1,9 @@
-#include "main/Application.h"
+#include "application/Application.h"
 
 #include <SDL.h>
 #include <signal.h>
 
-#include "main/KeyMessages.h"
+#include "application/KeyMessages.h"
 
 TApplication* Application = nullptr;
 

@@ -1,4 +1,4 @@
-#include "main/Display.h"
+#include "application/Display.h"
 
 #include <SDL.h>
 

@@ -1,4 +1,4 @@
-#include "main/KeyMessages.h"
+#include "application/KeyMessages.h"
 
 #include <SDL.h>
 
