@@ -29,15 +29,15 @@ void PutWord(emulator::C64Board& board, uint16_t address, uint16_t value) {
 
 }  // namespace
 
-bool ParseProgramFile(const std::vector<uint8_t>& file, ProgramFile& program, std::string& error) {
+bool ParseProgramFile(const std::vector<uint8_t>& file, ProgramFile& program, std::string* error) {
   if (file.size() < 3) {
-    error = "a program file needs a load address and at least one byte";
+    if (error) *error = "a program file needs a load address and at least one byte";
     return false;
   }
   const size_t start = file[0] | file[1] << 8;
   const size_t end = start + file.size() - 2;
   if (end > 0x10000) {
-    error = "the program runs past the end of memory";
+    if (error) *error = "the program runs past the end of memory";
     return false;
   }
   program.Start = uint16_t(start);

@@ -20,7 +20,7 @@ struct ProgramFile {
 
 // Reads a program file's bytes: its first two bytes are the load address. False with a
 // message when it is shorter than three bytes or would run past the end of memory.
-bool ParseProgramFile(const std::vector<uint8_t>& file, ProgramFile& program, std::string& error);
+bool ParseProgramFile(const std::vector<uint8_t>& file, ProgramFile& program, std::string* error);
 
 class Autostart {
  public:

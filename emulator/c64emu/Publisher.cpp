@@ -11,20 +11,22 @@ constexpr size_t MaxLibraryBytes = size_t{16} << 20;
 
 }  // namespace
 
-bool Publisher::Load(const std::string& path, std::string& error) {
+bool Publisher::Load(const std::string& path, std::string* error) {
   TMemoryStream stream;
   std::string why;
   if (!stream.LoadFromFile(path, &why, MaxLibraryBytes)) {
-    error = "Can't read '" + path + "': " + why + ".";
+    if (error) *error = "Can't read '" + path + "': " + why + ".";
     return false;
   }
   if (!Loader.Load(&stream)) {
-    error = "'" + path + "' is not a library this program can load, or it could not open the shared block.";
+    if (error)
+      *error =
+          "'" + path + "' is not a library this program can load, or it could not open the shared block.";
     return false;
   }
   FSetSharedMem = reinterpret_cast<TSetSharedMem>(Loader.FindExport("SetSharedMem"));
   if (FSetSharedMem == nullptr) {
-    error = "'" + path + "' has no SetSharedMem.";
+    if (error) *error = "'" + path + "' has no SetSharedMem.";
     return false;
   }
   Colours = emulator::PublishedColourTable();

@@ -14,7 +14,7 @@ namespace c64emu {
 class Publisher {
  public:
   // False with a message when the library cannot be read, loaded or has no SetSharedMem.
-  bool Load(const std::string& path, std::string& error);
+  bool Load(const std::string& path, std::string* error);
   void Unload();
   // frame: SharedFrameBytes colour numbers. Allocates nothing.
   void Publish(const uint8_t* frame, bool drive8Lit);

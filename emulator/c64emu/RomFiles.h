@@ -14,6 +14,6 @@ struct RomFiles {
 // (16384) from `dir`; a file that is not there at all is taken from the ROMs built into the
 // program, where it carries them. False with "Can't find 'Kernal ROM'." (naming the first file that is
 // missing or of another size) in `error`.
-bool ReadRomFiles(const std::string& dir, RomFiles& roms, std::string& error);
+bool ReadRomFiles(const std::string& dir, RomFiles& roms, std::string* error);
 
 }  // namespace c64emu

@@ -30,7 +30,7 @@ std::string ScreenshotFolder() {
   return data + "/c64emu";
 }
 
-std::string SaveScreenshot(const uint8_t* frame, std::string& error) {
+std::string SaveScreenshot(const uint8_t* frame, std::string* error) {
   namespace fs = std::filesystem;
   const std::string folder = ScreenshotFolder();
   std::error_code failed;
@@ -44,7 +44,7 @@ std::string SaveScreenshot(const uint8_t* frame, std::string& error) {
   for (int n = 2; fs::exists(path, failed); ++n)
     path = folder + "/c64emu-" + stamp + "-" + std::to_string(n) + ".png";
   if (!emulator::WriteFramePng(frame, path)) {
-    error = "can't write " + path;
+    if (error) *error = "can't write " + path;
     return "";
   }
   return path;

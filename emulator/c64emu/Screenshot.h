@@ -11,6 +11,6 @@ std::string ScreenshotFolder();
 
 // Writes the frame (384 x 272 colour numbers) as c64emu-YYYYMMDD-HHMMSS.png (with -2, -3, ...
 // when taken) in the folder; its path, or empty with `error` set.
-std::string SaveScreenshot(const uint8_t* frame, std::string& error);
+std::string SaveScreenshot(const uint8_t* frame, std::string* error);
 
 }  // namespace c64emu

@@ -151,16 +151,16 @@ SdlWindow::~SdlWindow() {
   if (FParts->Controllers) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
-bool SdlWindow::Open(bool symbolic, std::string& error) {
+bool SdlWindow::Open(bool symbolic, std::string* error) {
   Symbolic = symbolic;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
+    if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
   // Without a usable display SDL may fall back to a driver that shows nothing.
   const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
   if (driver == "offscreen" || driver == "dummy") {
-    error = "cannot open a window: no display";
+    if (error) *error = "cannot open a window: no display";
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
@@ -171,7 +171,7 @@ bool SdlWindow::Open(bool symbolic, std::string& error) {
     FParts->Texture = SDL_CreateTexture(FParts->Renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
                                         Width, Height);
   if (FParts->Texture == nullptr) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
+    if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
   // Without controllers (or their subsystem) the keyboard is the joystick.

@@ -33,7 +33,7 @@ class SdlWindow {
   SdlWindow();
   ~SdlWindow();
   // symbolic: typed characters go to the C64 as characters (else every key by position).
-  bool Open(bool symbolic, std::string& error);
+  bool Open(bool symbolic, std::string* error);
   // Handles waiting events; false once the user closed the window.
   bool Pump(const WindowEvents& events);
   // frame: 384 x 272 colour numbers. Allocates nothing.

@@ -108,7 +108,7 @@ bool Session::Start(const SessionOptions& options) {
 
   RomFiles roms;
   std::string error;
-  if (!ReadRomFiles("./", roms, error) ||
+  if (!ReadRomFiles("./", roms, &error) ||
       !Board->SetRoms({roms.Basic, roms.Kernal, roms.Character}, &error)) {
     ShowError(error);
     return false;
@@ -122,7 +122,7 @@ bool Session::Start(const SessionOptions& options) {
     std::cerr << "c64emu: --window needs a display: DISPLAY or WAYLAND_DISPLAY must name one that is running\n";
     return false;
   }
-  const bool published = FPublisher.Load("sharedthing.dll", error);
+  const bool published = FPublisher.Load("sharedthing.dll", &error);
   if (!published) {
     if (!windowed) {
       ShowError(error);
@@ -154,7 +154,7 @@ bool Session::Start(const SessionOptions& options) {
   }
   if (windowed) {
     Window = std::make_unique<SdlWindow>();
-    if (!Window->Open(options.Symbolic, error)) {
+    if (!Window->Open(options.Symbolic, &error)) {
       std::cerr << "c64emu: " << error << "\n";
       Window.reset();
       if (options.ForceWindow || !published) {  // nothing would show the C64
@@ -189,7 +189,7 @@ bool Session::OpenFile(const std::string& path, bool start) {
   if (IsProgramFileName(path)) {
     std::vector<uint8_t> bytes;
     ProgramFile program;
-    if (!ReadWholeFile(path, bytes, error) || !ParseProgramFile(bytes, program, error)) {
+    if (!ReadWholeFile(path, bytes, error) || !ParseProgramFile(bytes, program, &error)) {
       std::cerr << "c64emu: " << path << ": " << error << "\n";
       return false;
     }
@@ -246,7 +246,7 @@ void Session::HotKeyPressed(HotKey key) {
       Paused = !Paused;
       break;
     case HotKey::Screenshot: {
-      std::string error, path = SaveScreenshot(Board->Frame(), error);
+      std::string error, path = SaveScreenshot(Board->Frame(), &error);
       std::cerr << "c64emu: " << (path.empty() ? error : "screenshot " + path) << "\n";
       break;
     }

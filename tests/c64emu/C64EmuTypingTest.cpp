@@ -74,7 +74,7 @@ TEST(ProgramFile, LoadAddressAndLimits) {
   for (const auto& c : cases) {
     c64emu::ProgramFile program;
     std::string error;
-    EXPECT_EQ(c64emu::ParseProgramFile(c.File, program, error), c.Ok) << c.File.size();
+    EXPECT_EQ(c64emu::ParseProgramFile(c.File, program, &error), c.Ok) << c.File.size();
     if (!c.Ok) {
       EXPECT_FALSE(error.empty());
       continue;

@@ -132,11 +132,11 @@ TEST_F(InputFiles, RomFilesThatAreNoRegularFileAreNamedWithTheirReason) {
   Write("1541 ROM", std::vector<uint8_t>(16384));
   c64emu::RomFiles roms;
   std::string error;
-  ASSERT_TRUE(c64emu::ReadRomFiles(Dir, roms, error)) << error;
+  ASSERT_TRUE(c64emu::ReadRomFiles(Dir, roms, &error)) << error;
   for (const char* kind : Impostors) {
     SCOPED_TRACE(kind);
     Plant("Kernal ROM", kind);
-    EXPECT_FALSE(c64emu::ReadRomFiles(Dir, roms, error));
+    EXPECT_FALSE(c64emu::ReadRomFiles(Dir, roms, &error));
     EXPECT_EQ(error.rfind("Can't find 'Kernal ROM'. (It ", 0), 0u) << error;
   }
 }
@@ -171,7 +171,7 @@ TEST_F(InputFiles, AnAllZeroKernalIsRefusedByName) {
   Write("1541 ROM", std::vector<uint8_t>(16384));
   c64emu::RomFiles roms;
   std::string error;
-  EXPECT_FALSE(c64emu::ReadRomFiles(Dir, roms, error));
+  EXPECT_FALSE(c64emu::ReadRomFiles(Dir, roms, &error));
   EXPECT_EQ(error.rfind("'Kernal ROM' is not a KERNAL ROM: ", 0), 0u) << error;
 }
 
@@ -181,7 +181,7 @@ TEST_F(InputFiles, LibraryThatIsNoRegularFileIsRefusedWithItsReason) {
     Plant("sharedthing.dll", kind);
     c64emu::Publisher publisher;
     std::string error;
-    EXPECT_FALSE(publisher.Load(Dir + "sharedthing.dll", error));
+    EXPECT_FALSE(publisher.Load(Dir + "sharedthing.dll", &error));
     EXPECT_NE(error.find("Can't read"), std::string::npos) << error;
   }
 }

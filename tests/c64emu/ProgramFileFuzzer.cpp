@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   c64emu::ProgramFile program;
   std::string error;
-  if (!c64emu::ParseProgramFile(std::vector<uint8_t>(data, data + size), program, error)) {
+  if (!c64emu::ParseProgramFile(std::vector<uint8_t>(data, data + size), program, &error)) {
     if (error.empty()) std::abort();
     return 0;
   }
