@@ -4,6 +4,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -28,6 +29,8 @@ struct GpuMesh {
   GLVertexArray Vao;
   GLBuffer Vbo, Ebo;
   GLsizei Count = 0;
+  glm::vec3 Centre{0};  // a sphere around the vertices, in the mesh's own coordinates
+  float Radius = 0;
 };
 
 struct GpuTexture {
@@ -120,6 +123,15 @@ GpuMesh Upload(const MeshData& data) {
   SetupAttributes();
   glBindVertexArray(0);
   m.Count = static_cast<GLsizei>(data.Indices.size());
+  if (!data.Vertices.empty()) {
+    glm::vec3 low = data.Vertices[0].Position, high = low;
+    for (const Vertex& v : data.Vertices) {
+      low = glm::min(low, v.Position);
+      high = glm::max(high, v.Position);
+    }
+    m.Centre = (low + high) * 0.5f;
+    for (const Vertex& v : data.Vertices) m.Radius = std::max(m.Radius, glm::length(v.Position - m.Centre));
+  }
   return m;
 }
 
@@ -176,6 +188,7 @@ struct Renderer::State {
   // Per pass.
   glm::mat4 View{1}, Projection{1};
   glm::vec4 ClipPlane{0, 0, 0, 1};
+  glm::vec4 Frustum[6];  // the pass's view volume: world-space planes, inside >= 0
   glm::vec3 LightPositions[kMaxLights];
   glm::vec4 LightAmbient[kMaxLights], LightDiffuse[kMaxLights], LightSpecular[kMaxLights];
   glm::vec3 LightAttenuation[kMaxLights];
@@ -277,7 +290,28 @@ struct Renderer::State {
 
   // Starts a pass: the programs take the current view, projection, clip plane and lights
   // when they are next used.
+  // Whether any of the mesh drawn with `model` can fall inside the pass's view volume. The
+  // software rasteriser shades every vertex on the calling thread before it clips, so a
+  // model out of the picture (or out of its reflection) is worth not sending at all.
+  bool InView(const GpuMesh& mesh, const glm::mat4& model) const {
+    const glm::vec4 centre = model * glm::vec4(mesh.Centre, 1);
+    const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                  glm::length(glm::vec3(model[2]))});
+    const float radius = mesh.Radius * scale;
+    for (const glm::vec4& plane : Frustum)
+      if (glm::dot(plane, centre) < -radius) return false;
+    return true;
+  }
+
+  void SetFrustum() {
+    const glm::mat4 m = glm::transpose(Projection * View);  // m[i] is row i
+    const glm::vec4 planes[6] = {m[3] + m[0], m[3] - m[0], m[3] + m[1],
+                                 m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+    for (int i = 0; i < 6; ++i) Frustum[i] = planes[i] / std::max(glm::length(glm::vec3(planes[i])), 1e-12f);
+  }
+
   void SetLights() {
+    SetFrustum();
     LightCount = 0;
     for (const Item& item : Lights) {
       const auto* l = static_cast<const TGLLightSource*>(item.Object);
@@ -398,6 +432,7 @@ struct Renderer::State {
   // closed: a solid whose back faces are always hidden by its front, so an opaque one skips them.
   void DrawSurface(const GpuMesh& mesh, const glm::mat4& model, const TGLMaterial& m, bool noZWrite,
                    glm::vec4 transform = {1, 1, 0, 0}, bool flat = false, bool closed = false) {
+    if (!InView(mesh, model)) return;
     ApplyBlending(m.BlendingMode, noZWrite);
     if (closed && m.BlendingMode == bmOpaque) {
       glEnable(GL_CULL_FACE);
