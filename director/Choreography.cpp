@@ -41,42 +41,43 @@ void TDataModule3::GLCadencer1Progress(TGLCadencer*, double deltaTime, double ne
 }
 
 void TDataModule3::MoveByCameraMode(double deltaTime, double newTime) {
+  using director::TCameraMode;
   switch (CameraMode) {
-    case 2:
+    case TCameraMode::CreepIn:
       GLCamera1->MoveInView(0.001f, 0, 0);
       break;
-    case 3:
+    case TCameraMode::BackAway:
       GLCamera1->MoveInView(-0.002f, 0, -0.001f);
       break;
-    case 4:
+    case TCameraMode::Circle:
       GLCamera1->Position.x = static_cast<float>(10.0 * std::cos(newTime));
       GLCamera1->Position.z = static_cast<float>(10.0 * std::sin(newTime));
       GLCamera1->Position.y = 2;
       break;
-    case 5:
+    case TCameraMode::TumbleLogo:
       SetAngles(logo, newTime);
       break;
-    case 6:
+    case TCameraMode::TumbleCube:
       SetAngles(GLCube1, newTime);
       break;
-    case 7:
+    case TCameraMode::MouseSteering:
       SteerWithMouse(deltaTime);
       break;
-    case 8:
+    case TCameraMode::CreepInSpinVyrLogo:
       GLCamera1->MoveInView(0.001f, 0, 0);
       collection2->Turn(static_cast<float>(30.0 * deltaTime));
       collection2->Pitch(static_cast<float>(35.0 * deltaTime));
       collection2->Roll(static_cast<float>(40.0 * deltaTime));
       break;
-    case 9:
+    case TCameraMode::CreepInTumbleCube:
       GLCamera1->MoveInView(0.001f, 0, 0);
       SetAngles(GLCube1, newTime);
       break;
-    case 10:
+    case TCameraMode::BackAwayTumbleCube:
       GLCamera1->MoveInView(-0.002f, 0, -0.001f);
       SetAngles(GLCube1, newTime);
       break;
-    default:
+    case TCameraMode::Still:
       break;
   }
 }
@@ -109,96 +110,98 @@ void TDataModule3::SetCamera(float X, float Y, float Z) {
 }
 
 void TDataModule3::FireTrigger(int32_t Order) {
+  namespace order = director::order;
+  using director::TCameraMode;
   switch (Order) {
-    case 1:
+    case order::DriveLed:
       SetCamera(0, 2, 3);
-      CameraMode = 3;
+      CameraMode = TCameraMode::BackAway;
       GLCamera1->TargetObject = led1;
       break;
-    case 2:
+    case order::Machines:
       SetCamera(1, 2, 3);
-      CameraMode = 3;
+      CameraMode = TCameraMode::BackAway;
       GLCamera1->TargetObject = GLDummyCube1;
       break;
-    case 3:
+    case order::Logo:
       SetCamera(0, 1.5f, 2);
       GLCamera1->TargetObject = logo;
-      CameraMode = 5;
+      CameraMode = TCameraMode::TumbleLogo;
       collection3->Visible = true;
       Collection1->Visible = false;
       collection2->Visible = false;
       GLFullScreenViewer1->BackgroundColor = TColor(1, 1, 1, 1);
       break;
-    case 4:
+    case order::DiskListing:
       SetCamera(0, 1.5f, 3);
       GLCamera1->TargetObject = GLDummyCube1;
-      CameraMode = 2;
+      CameraMode = TCameraMode::CreepIn;
       collection3->Visible = false;
       Collection1->Visible = true;
       collection2->Visible = false;
       GLFullScreenViewer1->BackgroundColor = TColor(0, 0, 0, 1);
       break;
-    case 5:
+    case order::ComputerLed:
       SetCamera(0, 2, 3);
-      CameraMode = 3;
+      CameraMode = TCameraMode::BackAway;
       GLCamera1->TargetObject = led2;
       break;
-    case 6:
+    case order::VyrLogo:
       GLLightSource3->Shining = true;
       SetCamera(0, 0, 4);
       GLCamera1->TargetObject = VyrLogo;
-      CameraMode = 8;
+      CameraMode = TCameraMode::CreepInSpinVyrLogo;
       Collection1->Visible = false;
       collection2->Visible = true;
       break;
-    case 8:
+    case order::DemoOnMonitor:
       SetCamera(0, 1.5f, 3);
       GLCamera1->TargetObject = GLSpaceText1;
-      CameraMode = 2;
+      CameraMode = TCameraMode::CreepIn;
       GLLightSource3->Shining = false;
       Collection1->Visible = true;
       collection2->Visible = false;
       break;
-    case 9:
+    case order::Circling:
       GLCamera1->TargetObject = GLDummyCube1;
-      CameraMode = 4;
+      CameraMode = TCameraMode::Circle;
       collection2->Visible = false;
       Collection1->Visible = true;
       break;
-    case 10:
+    case order::DemoCube:
       SetCamera(0, 3.8f, 4);
       GLCamera1->TargetObject = GLCube1;
-      CameraMode = 6;
+      CameraMode = TCameraMode::TumbleCube;
       Collection1->Visible = false;
       collection2->Visible = false;
       collection3->Visible = false;
       collection4->Visible = true;
       break;
-    case 14:
+    case order::RealEmulator:
       GLSpaceText1->Text = "A Real Emulator?";
       SetCamera(0, 2, 3);
       GLCamera1->TargetObject = GLSpaceText1;
-      CameraMode = 9;
+      CameraMode = TCameraMode::CreepInTumbleCube;
       Collection1->Visible = false;
       collection5->Visible = true;
       collection3->Visible = false;
       collection4->Visible = true;
       GLCube1->Position.z = -3;
       break;
-    case 15:
+    case order::YouHaveControl:
       GLSpaceText1->Text = "You have control ...";
       GLCamera1->TargetObject = GLSpaceText1;
-      CameraMode = 10;
+      CameraMode = TCameraMode::BackAwayTumbleCube;
       Collection1->Visible = false;
       collection5->Visible = true;
       collection3->Visible = false;
       collection4->Visible = true;
       platform::PostMessageA(EmulatorWindow, platform::WM_COMMAND, ResetC64, 0);
       break;
-    case 16:
+    case order::HandOver:
       SetCamera(0, 1.5f, 10);
       GLCamera1->TargetObject = GLDummyCube1;
-      CameraMode = 7;
+      CameraMode = TCameraMode::MouseSteering;
       Collection1->Visible = true;
       collection5->Visible = false;
       collection3->Visible = false;

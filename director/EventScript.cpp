@@ -85,14 +85,13 @@ ScriptLoad LoadEventFile(const std::string& path, std::vector<Tdemoevent>& event
   return ScriptLoad::Loaded;
 }
 
-bool SaveEventFile(const std::string& path, const std::vector<Tdemoevent>& events) {
+void SaveEventFile(const std::string& path, const std::vector<Tdemoevent>& events) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
+  if (file == nullptr) throw std::runtime_error("Cannot create " + path + ": " + std::strerror(errno));
   const std::vector<uint8_t> bytes = EncodeEvents(events);
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   const bool closed = std::fclose(file) == 0;
   if (!written || !closed) throw std::runtime_error(path + ": cannot be written");
-  return true;
 }
 
 }  // namespace director

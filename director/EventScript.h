@@ -33,9 +33,9 @@ enum class ScriptLoad {
 // clear message on a read error or an invalid script.
 ScriptLoad LoadEventFile(const std::string& path, std::vector<Tdemoevent>& events);
 
-// Writes `events` to `path`, creating or emptying it. False (and nothing written) when the
-// file cannot be created; throws std::runtime_error on a write or close error.
-bool SaveEventFile(const std::string& path, const std::vector<Tdemoevent>& events);
+// Writes `events` to `path`, creating or emptying it. Throws std::runtime_error saying why
+// when the file cannot be created (nothing written) or on a write or close error.
+void SaveEventFile(const std::string& path, const std::vector<Tdemoevent>& events);
 
 // Posts every event due strictly before `currentTime`, in list order, starting at
 // `nextEvent`; an event not yet due holds back all after it. Events whose Replay is not 1

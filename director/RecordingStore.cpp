@@ -60,7 +60,7 @@ std::string SaveRecording(const std::vector<Tdemoevent>& events, std::time_t whe
   std::string path = directory + RecordingFileName(when);
   for (int n = 2; access(path.c_str(), F_OK) == 0; ++n)
     path = directory + RecordingFileName(when).insert(22, "-" + std::to_string(n));
-  if (!SaveEventFile(path, events)) throw std::runtime_error("Cannot create " + path);
+  SaveEventFile(path, events);
   return path;
 }
 

@@ -4,6 +4,8 @@
 // fire in every second frame of it.
 #include <cstdint>
 
+#include "director/Shots.h"
+
 namespace director {
 
 // Reads the player's song position as it stands: each read is one aligned 32-bit load, taken
@@ -46,17 +48,20 @@ inline TriggerOutcome EvaluateTrigger(int32_t order, const TSongPosition& song, 
 
 // The orders with a shot of their own, in the order they are tested every frame; the first
 // nine only while the scripted sequence is active.
-inline constexpr int32_t ScriptedTriggerOrders[] = {1, 2, 3, 4, 5, 6, 8, 9, 10};
-inline constexpr int32_t ClosingTriggerOrders[] = {14, 15, 16};
+inline constexpr int32_t ScriptedTriggerOrders[] = {
+    order::DriveLed, order::Machines,      order::Logo,     order::DiskListing, order::ComputerLed,
+    order::VyrLogo,  order::DemoOnMonitor, order::Circling, order::DemoCube};
+inline constexpr int32_t ClosingTriggerOrders[] = {order::RealEmulator, order::YouHaveControl,
+                                                   order::HandOver};
 
-// One frame of triggers. Order 0 sets camera mode 2 in every such frame (no latch) while the
+// One frame of triggers. The opening order sets CreepIn in every such frame (no latch) while the
 // sequence is active. `fire(order)` performs a trigger's actions; it may change
 // `sequenceActive`, which the remaining tests of this frame do not look at again.
 // A frame longer than an order's first row (0.11 s: a slow or busy machine) would miss its
 // cut for the whole order; so a trigger order whose first row went by unseen fires once, late,
 // in the first frame that finds the song past that row.
 template <typename Fire>
-void RunSongTriggers(const TSongPosition& song, bool sequenceActive, uint8_t& latch, int32_t& cameraMode,
+void RunSongTriggers(const TSongPosition& song, bool sequenceActive, uint8_t& latch, TCameraMode& cameraMode,
                      TOrderEntry& entry, Fire&& fire) {
   if (const int32_t now = song.Order(); now != entry.Order) entry = {now, false};
   auto test = [&](int32_t order) {
@@ -67,7 +72,7 @@ void RunSongTriggers(const TSongPosition& song, bool sequenceActive, uint8_t& la
     fire(order);
   };
   if (sequenceActive) {
-    if (song.Order() == 0) cameraMode = 2;
+    if (song.Order() == order::Opening) cameraMode = TCameraMode::CreepIn;
     for (int32_t order : ScriptedTriggerOrders) test(order);
   }
   for (int32_t order : ClosingTriggerOrders) test(order);

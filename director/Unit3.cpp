@@ -62,27 +62,23 @@ void TDataModule3::DeleteWrittenFiles() {
 }
 
 bool TDataModule3::DataModuleCreate() {
+  // A show that fails, starting or running, still ends what it started and removes what it
+  // wrote (once, here) before it says why.
+  bool ok = true;
+  std::string failure;
   try {
     SetUp();
-  } catch (const std::exception& e) {
-    // A show that cannot start still ends what it started and removes what it wrote.
-    TearDown();
-    platform::MessageBoxA(e.what(), "c64show");
-    return false;
-  }
-  SequenceActive = 1;
-  bool ok = true;
-  try {
+    SequenceActive = 1;
     if (IsRecording())
       RunRecordedFrames();
     else
       RunFrames();
   } catch (const std::exception& e) {
-    TearDown();
-    platform::MessageBoxA(e.what(), "c64show");
     ok = false;
+    failure = e.what();
   }
   TearDown();
+  if (!ok) platform::MessageBoxA(failure, "c64show");
   return ok;
 }
 
@@ -159,7 +155,8 @@ void TDataModule3::SetUp() {
   // While the emulator comes up: the models, the music and the viewer's window.
   LoadModels();
   // A recording renders the song itself, at the rate its sound track takes.
-  MusicPlayer = new TVexoXM(IsRecording() ? 48000 : 44100, 2048, true);
+  FMusic = std::make_unique<TVexoXM>(IsRecording() ? 48000 : 44100, 2048, true);
+  MusicPlayer = FMusic.get();
   MusicPlayer->InterpolationMode = 3;
   MusicPlayer->Clipping = 1;
   MusicPlayer->Module->MasterVolume = 128;
@@ -222,8 +219,8 @@ void TDataModule3::WaitForEmulator() {
 void TDataModule3::TearDown() {
   if (FTornDown) return;
   FTornDown = 1;
-  delete MusicPlayer;
   MusicPlayer = nullptr;
+  FMusic.reset();
   FSong = {};
   // Only a show that set up (and so stands in its temporary directory) has a script to save.
   if (LiveKeys && !FOriginalDirectory.empty()) {
@@ -252,9 +249,10 @@ void TDataModule3::TearDown() {
   if (GLFullScreenViewer1 != nullptr && GLFullScreenViewer1->Active()) GLFullScreenViewer1->Deactivate();
   DeleteWrittenFiles();
   WrittenFiles.clear();
-  if (!FOriginalDirectory.empty() && chdir(FOriginalDirectory.c_str()) != 0) {
-    // Staying in the removed directory is harmless.
-  }
+  // Staying in the removed directory harms nothing here, but whoever runs on should know.
+  if (!FOriginalDirectory.empty() && chdir(FOriginalDirectory.c_str()) != 0)
+    std::fprintf(stderr, "c64show: cannot return to %s: %s\n", FOriginalDirectory.c_str(),
+                 std::strerror(errno));
   platform::RemoveTempPath();
   if (Application != nullptr) {
     Application->OnMessage = nullptr;

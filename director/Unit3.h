@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "director/LockstepEmulator.h"
+#include "director/Shots.h"
 #include "director/ShowStats.h"
 #include "director/SongTriggers.h"
 #include "director/Tdemoevent.h"
@@ -21,7 +22,8 @@
 
 class TVexoXM;
 
-// The one music player of the show; created by SetUp, destroyed when the show ends.
+// The one music player of the show, owned by the director: made by SetUp, gone when the show
+// ends (null before and after).
 extern TVexoXM* MusicPlayer;
 
 // How this run shows itself: full screen (default) or a 1024 x 768 window, the picture's size
@@ -144,7 +146,7 @@ class TDataModule3 {
   std::unique_ptr<uint32_t[]> ScreenBitmap;  // 512 x 256 RGBA, row 0 at the bottom
   uint8_t LiveKeys = 0;
   uint8_t Recording = 0;
-  int32_t CameraMode = 0;
+  director::TCameraMode CameraMode = director::TCameraMode::Still;
   uint8_t TriggerLatch = 0;
   director::TOrderEntry TriggerEntry;  // a cut whose first row went by unseen still comes
   std::vector<std::string> WrittenFiles;
@@ -156,6 +158,7 @@ class TDataModule3 {
   std::unique_ptr<TGLScene> FScene;
   std::unique_ptr<TGLCadencer> FCadencer;
   std::unique_ptr<TGLFullScreenViewer> FViewer;
+  std::unique_ptr<TVexoXM> FMusic;  // what MusicPlayer points to
   director::TSongPosition FSong;
   uint8_t FStartedRecording = 0;  // the script was missing: keep what gets recorded
   uint8_t FTornDown = 0;

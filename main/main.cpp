@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string_view>
 
 #include "director/ShowStats.h"
@@ -135,16 +136,18 @@ int main(int argc, char** argv) {
   }
 
   bool shown = false;
+  std::unique_ptr<TDataModule3> show;
   try {
-    DataModule3 = new TDataModule3(options);
+    show = std::make_unique<TDataModule3>(options);
+    DataModule3 = show.get();
     shown = DataModule3->DataModuleCreate();
   } catch (const std::exception& e) {
     platform::MessageBoxA(e.what(), "c64show");
   }
   Application->Run();
   if (options.Stats && DataModule3 != nullptr) DataModule3->Stats().Print(stdout, processStart);
-  delete DataModule3;
   DataModule3 = nullptr;
+  show.reset();
   Application = nullptr;
   return shown ? 0 : 1;
 }

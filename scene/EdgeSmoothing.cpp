@@ -4,15 +4,9 @@
 
 namespace scene {
 
-EdgeSmoothing::EdgeSmoothing() : Program(MakeEdgeSmoothingProgram()) {
-  Picture = glGetUniformLocation(Program, "uPicture");
-  Origin = glGetUniformLocation(Program, "uOrigin");
-  glGenVertexArrays(1, &EmptyVertexArray);
-}
-
-EdgeSmoothing::~EdgeSmoothing() {
-  glDeleteVertexArrays(1, &EmptyVertexArray);
-  glDeleteProgram(Program);
+EdgeSmoothing::EdgeSmoothing() : Program(MakeEdgeSmoothingProgram()), EmptyVertexArray(NewVertexArray()) {
+  Picture = glGetUniformLocation(Program.Id(), "uPicture");
+  Origin = glGetUniformLocation(Program.Id(), "uOrigin");
 }
 
 void EdgeSmoothing::Apply(GLuint texture, int x, int y, int width, int height) {
@@ -21,12 +15,12 @@ void EdgeSmoothing::Apply(GLuint texture, int x, int y, int width, int height) {
   glDisable(GL_STENCIL_TEST);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
-  glUseProgram(Program);
+  glUseProgram(Program.Id());
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture);
   glUniform1i(Picture, 0);
   glUniform2i(Origin, x, y);
-  glBindVertexArray(EmptyVertexArray);
+  glBindVertexArray(EmptyVertexArray.Id());
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glBindVertexArray(0);
   glEnable(GL_DEPTH_TEST);

@@ -6,21 +6,21 @@
 // Internal to the scene library; needs the GL context it was made in.
 #include <epoxy/gl.h>
 
+#include "scene/GLHandle.h"
+
 namespace scene {
 
 class EdgeSmoothing {
  public:
   EdgeSmoothing();
-  ~EdgeSmoothing();
-  EdgeSmoothing(const EdgeSmoothing&) = delete;
-  EdgeSmoothing& operator=(const EdgeSmoothing&) = delete;
 
   // Draws the picture in `texture` (width x height) smoothed into the bound draw framebuffer,
   // its bottom left corner at (x, y).
   void Apply(GLuint texture, int x, int y, int width, int height);
 
  private:
-  GLuint Program = 0, EmptyVertexArray = 0;
+  GLProgram Program;
+  GLVertexArray EmptyVertexArray;
   GLint Picture = -1, Origin = -1;
 };
 

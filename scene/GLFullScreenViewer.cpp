@@ -11,6 +11,7 @@
 #include <string>
 
 #include "scene/EdgeSmoothing.h"
+#include "scene/GLHandle.h"
 #include "scene/GLScene.h"
 #include "scene/Renderer.h"
 
@@ -21,6 +22,14 @@ TMouseButton ButtonOf(uint8_t sdlButton) {
 }
 
 }  // namespace
+
+struct TGLFullScreenViewer::PictureBuffers {
+  scene::GLFramebuffer Framebuffer = scene::NewFramebuffer();
+  scene::GLTexture Color = scene::NewTexture();
+  scene::GLRenderbuffer DepthStencil = scene::NewRenderbuffer();
+  scene::GLFramebuffer ResolveFramebuffer = scene::NewFramebuffer();
+  scene::GLRenderbuffer Resolve = scene::NewRenderbuffer();
+};
 
 TGLFullScreenViewer::TGLFullScreenViewer() = default;
 
@@ -76,7 +85,7 @@ void TGLFullScreenViewer::Deactivate() {
   if (FContext) {
     FRenderer.reset();
     FSmoothing.reset();
-    DeletePictureBuffers();
+    FPicture.reset();
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(FContext));
   }
   SDL_DestroyWindow(static_cast<SDL_Window*>(FWindow));
@@ -108,39 +117,28 @@ void TGLFullScreenViewer::ChoosePictureSize() {
 }
 
 void TGLFullScreenViewer::MakePictureBuffers() {
-  glGenFramebuffers(1, &FFramebuffer);
-  glBindFramebuffer(GL_FRAMEBUFFER, FFramebuffer);
-  glGenTextures(1, &FColorTexture);
-  glBindTexture(GL_TEXTURE_2D, FColorTexture);
+  FPicture = std::make_unique<PictureBuffers>();
+  PictureBuffers& p = *FPicture;
+  glBindFramebuffer(GL_FRAMEBUFFER, p.Framebuffer.Id());
+  glBindTexture(GL_TEXTURE_2D, p.Color.Id());
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, FDrawnWidth, FDrawnHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, FColorTexture, 0);
-  glGenRenderbuffers(1, &FDepthBuffer);
-  glBindRenderbuffer(GL_RENDERBUFFER, FDepthBuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, p.Color.Id(), 0);
+  glBindRenderbuffer(GL_RENDERBUFFER, p.DepthStencil.Id());
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, FDrawnWidth, FDrawnHeight);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, FDepthBuffer);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                            p.DepthStencil.Id());
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
     throw scene::Error("offscreen picture incomplete");
-  glGenFramebuffers(1, &FResolveFramebuffer);
-  glBindFramebuffer(GL_FRAMEBUFFER, FResolveFramebuffer);
-  glGenRenderbuffers(1, &FResolveBuffer);
-  glBindRenderbuffer(GL_RENDERBUFFER, FResolveBuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, p.ResolveFramebuffer.Id());
+  glBindRenderbuffer(GL_RENDERBUFFER, p.Resolve.Id());
   glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, FDrawnWidth, FDrawnHeight);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, FResolveBuffer);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, p.Resolve.Id());
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
     throw scene::Error("offscreen picture incomplete");
-}
-
-void TGLFullScreenViewer::DeletePictureBuffers() {
-  for (unsigned* framebuffer : {&FFramebuffer, &FResolveFramebuffer})
-    if (*framebuffer) glDeleteFramebuffers(1, framebuffer);
-  for (unsigned* buffer : {&FDepthBuffer, &FResolveBuffer})
-    if (*buffer) glDeleteRenderbuffers(1, buffer);
-  if (FColorTexture) glDeleteTextures(1, &FColorTexture);
-  FFramebuffer = FColorTexture = FDepthBuffer = FResolveFramebuffer = FResolveBuffer = 0;
 }
 
 void TGLFullScreenViewer::PresentRect(int& x, int& y, int& w, int& h) const {
@@ -217,18 +215,18 @@ void TGLFullScreenViewer::ProcessEvents(const std::function<void(const void*)>& 
 
 void TGLFullScreenViewer::RenderToBuffer() {
   if (!FActive || !Scene) return;
-  glBindFramebuffer(GL_FRAMEBUFFER, FFramebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, FPicture->Framebuffer.Id());
   FRenderer->Render(*Scene, Camera, FDrawnWidth, FDrawnHeight, BackgroundColor, AmbientColor);
   Finish();
 }
 
 // The finished picture, which is read: smoothed, or copied as drawn.
 void TGLFullScreenViewer::Finish() {
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FResolveFramebuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FPicture->ResolveFramebuffer.Id());
   if (AntiAlias) {
-    FSmoothing->Apply(FColorTexture, 0, 0, FDrawnWidth, FDrawnHeight);
+    FSmoothing->Apply(FPicture->Color.Id(), 0, 0, FDrawnWidth, FDrawnHeight);
   } else {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, FFramebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, FPicture->Framebuffer.Id());
     glBlitFramebuffer(0, 0, FDrawnWidth, FDrawnHeight, 0, 0, FDrawnWidth, FDrawnHeight, GL_COLOR_BUFFER_BIT,
                       GL_NEAREST);
   }
@@ -244,15 +242,15 @@ void TGLFullScreenViewer::Render() {
   if (AntiAlias && Scene && w == FDrawnWidth && h == FDrawnHeight) {
     // Shown pixel for pixel: the smoothing pass draws straight into the window, which saves a
     // full-picture copy per frame; the picture to read is finished only when asked for.
-    glBindFramebuffer(GL_FRAMEBUFFER, FFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, FPicture->Framebuffer.Id());
     FRenderer->Render(*Scene, Camera, FDrawnWidth, FDrawnHeight, BackgroundColor, AmbientColor);
     FFinished = false;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     if (x != 0 || y != 0) glClear(GL_COLOR_BUFFER_BIT);
-    FSmoothing->Apply(FColorTexture, x, y, w, h);
+    FSmoothing->Apply(FPicture->Color.Id(), x, y, w, h);
   } else {
     RenderToBuffer();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, FResolveFramebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, FPicture->ResolveFramebuffer.Id());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     glBlitFramebuffer(0, 0, FDrawnWidth, FDrawnHeight, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
@@ -265,7 +263,7 @@ void TGLFullScreenViewer::ReadPixels(std::vector<uint8_t>& rgba) {
   if (!FActive) return;
   if (!FFinished) Finish();
   rgba.resize(static_cast<size_t>(FDrawnWidth) * FDrawnHeight * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, FResolveFramebuffer);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, FPicture->ResolveFramebuffer.Id());
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, FDrawnWidth, FDrawnHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   // GL gives the bottom row first; the picture's row 0 is its top.

@@ -80,15 +80,14 @@ class TGLFullScreenViewer {
   void ChoosePictureSize();
   void Finish();
   void MakePictureBuffers();
-  void DeletePictureBuffers();
 
   void* FWindow = nullptr;   // SDL_Window*
   void* FContext = nullptr;  // SDL_GLContext
   std::unique_ptr<scene::Renderer> FRenderer;
   std::unique_ptr<scene::EdgeSmoothing> FSmoothing;
   // The offscreen picture: drawn into a texture, smoothed (or copied) into the finished one.
-  unsigned FFramebuffer = 0, FColorTexture = 0, FDepthBuffer = 0;
-  unsigned FResolveFramebuffer = 0, FResolveBuffer = 0;
+  struct PictureBuffers;
+  std::unique_ptr<PictureBuffers> FPicture;
   int FDrawnWidth = 0, FDrawnHeight = 0;
   bool FFinished = false;  // the finished picture holds the last drawing
   bool FActive = false;

@@ -19,8 +19,28 @@
 #include "scene/GLMaterial.h"
 #include "scene/SceneTypes.h"
 
+// What an object is. The renderer and the scene description reader pick an object's
+// behaviour by this one enum; IsA/As below answer "is it a T" by it.
+enum class TObjectKind {
+  Base,
+  DummyCube,
+  Plane,
+  Cube,
+  Sphere,
+  Sprite,
+  HUDSprite,
+  Mirror,
+  SpaceText,
+  HUDText,
+  Light,
+  FreeForm,
+  Camera
+};
+
 class TGLBaseSceneObject {
  public:
+  static constexpr bool IsKind(TObjectKind) { return true; }
+
   std::string Name;
   TVector3 Position{0, 0, 0};
   TVector3 Direction{0, 0, 1};
@@ -35,6 +55,7 @@ class TGLBaseSceneObject {
   TGLBaseSceneObject(const TGLBaseSceneObject&) = delete;
   TGLBaseSceneObject& operator=(const TGLBaseSceneObject&) = delete;
   virtual ~TGLBaseSceneObject();
+  virtual TObjectKind Kind() const { return TObjectKind::Base; }
 
   // Hierarchy. AddChild appends (render order) after taking the child from its old parent.
   TGLBaseSceneObject* Parent() const { return FParent; }
@@ -77,12 +98,16 @@ class TGLBaseSceneObject {
 class TGLDummyCube : public TGLBaseSceneObject {
  public:
   using TGLBaseSceneObject::TGLBaseSceneObject;
+  static constexpr bool IsKind(TObjectKind k) { return k == TObjectKind::DummyCube; }
+  TObjectKind Kind() const override { return TObjectKind::DummyCube; }
   float CubeSize = 1;
 };
 
 class TGLPlane : public TGLBaseSceneObject {
  public:
   using TGLBaseSceneObject::TGLBaseSceneObject;
+  static constexpr bool IsKind(TObjectKind k) { return k == TObjectKind::Plane; }
+  TObjectKind Kind() const override { return TObjectKind::Plane; }
   float Width = 1;   // along local X
   float Height = 1;  // along local Y; the plane faces local +Z
 };
@@ -90,12 +115,16 @@ class TGLPlane : public TGLBaseSceneObject {
 class TGLCube : public TGLBaseSceneObject {
  public:
   using TGLBaseSceneObject::TGLBaseSceneObject;
+  static constexpr bool IsKind(TObjectKind k) { return k == TObjectKind::Cube; }
+  TObjectKind Kind() const override { return TObjectKind::Cube; }
   float CubeWidth = 1, CubeHeight = 1, CubeDepth = 1;
 };
 
 class TGLSphere : public TGLBaseSceneObject {
  public:
   using TGLBaseSceneObject::TGLBaseSceneObject;
+  static constexpr bool IsKind(TObjectKind k) { return k == TObjectKind::Sphere; }
+  TObjectKind Kind() const override { return TObjectKind::Sphere; }
   float Radius = 0.5f;
   int Slices = 16, Stacks = 16;
 };
@@ -104,6 +133,11 @@ class TGLSphere : public TGLBaseSceneObject {
 class TGLSprite : public TGLBaseSceneObject {
  public:
   using TGLBaseSceneObject::TGLBaseSceneObject;
+  // A HUD sprite is a sprite too: it takes a sprite's settings.
+  static constexpr bool IsKind(TObjectKind k) {
+    return k == TObjectKind::Sprite || k == TObjectKind::HUDSprite;
+  }
+  TObjectKind Kind() const override { return TObjectKind::Sprite; }
   float Width = 1, Height = 1;
   float Rotation = 0;  // degrees, in the screen's plane
   bool MirrorU = false, MirrorV = false;
@@ -116,6 +150,8 @@ class TGLSprite : public TGLBaseSceneObject {
 class TGLMirror : public TGLBaseSceneObject {
  public:
   using TGLBaseSceneObject::TGLBaseSceneObject;
+  static constexpr bool IsKind(TObjectKind k) { return k == TObjectKind::Mirror; }
+  TObjectKind Kind() const override { return TObjectKind::Mirror; }
   float Width = 1, Height = 1;
   float Radius = 1;
 };
@@ -126,6 +162,8 @@ enum TGLTextHorzAdjust { haLeft, haCenter, haRight };
 class TGLSpaceText : public TGLBaseSceneObject {
  public:
   using TGLBaseSceneObject::TGLBaseSceneObject;
+  static constexpr bool IsKind(TObjectKind k) { return k == TObjectKind::SpaceText; }
+  TObjectKind Kind() const override { return TObjectKind::SpaceText; }
   std::string Text;
   std::string FontName = "DejaVu Sans";
   bool Bold = true;
@@ -141,6 +179,8 @@ enum TGLTextLayout { tlTop, tlCenter, tlBottom };
 class TGLHUDText : public TGLBaseSceneObject {
  public:
   using TGLBaseSceneObject::TGLBaseSceneObject;
+  static constexpr bool IsKind(TObjectKind k) { return k == TObjectKind::HUDText; }
+  TObjectKind Kind() const override { return TObjectKind::HUDText; }
   std::string Text;
   TGLWindowsBitmapFont* BitmapFont = nullptr;
   TGLTextAlignment Alignment = taLeftJustify;
@@ -152,6 +192,8 @@ class TGLHUDText : public TGLBaseSceneObject {
 class TGLHUDSprite : public TGLSprite {
  public:
   using TGLSprite::TGLSprite;
+  static constexpr bool IsKind(TObjectKind k) { return k == TObjectKind::HUDSprite; }
+  TObjectKind Kind() const override { return TObjectKind::HUDSprite; }
 };
 
 enum TLightStyle { lsOmni, lsSpot, lsParallel };
@@ -159,6 +201,8 @@ enum TLightStyle { lsOmni, lsSpot, lsParallel };
 class TGLLightSource : public TGLBaseSceneObject {
  public:
   using TGLBaseSceneObject::TGLBaseSceneObject;
+  static constexpr bool IsKind(TObjectKind k) { return k == TObjectKind::Light; }
+  TObjectKind Kind() const override { return TObjectKind::Light; }
   TColor Ambient{0, 0, 0, 1};
   TColor Diffuse{1, 1, 1, 1};
   TColor Specular{0, 0, 0, 1};
@@ -184,6 +228,8 @@ enum TMeshAutoCentering { macCenterX = 1, macCenterY = 2, macCenterZ = 4, macUse
 class TGLFreeForm : public TGLBaseSceneObject {
  public:
   using TGLBaseSceneObject::TGLBaseSceneObject;
+  static constexpr bool IsKind(TObjectKind k) { return k == TObjectKind::FreeForm; }
+  TObjectKind Kind() const override { return TObjectKind::FreeForm; }
   TGLMaterialLibrary* MaterialLibrary = nullptr;
   bool IgnoreMissingTextures = false;
   int AutoCentering = 0;  // TMeshAutoCentering flags
@@ -203,6 +249,8 @@ class TGLFreeForm : public TGLBaseSceneObject {
 class TGLCamera : public TGLBaseSceneObject {
  public:
   explicit TGLCamera(std::string name = {});
+  static constexpr bool IsKind(TObjectKind k) { return k == TObjectKind::Camera; }
+  TObjectKind Kind() const override { return TObjectKind::Camera; }
   float FocalLength = 50;
   float DepthOfView = 100;
   float NearPlaneBias = 1;
@@ -221,6 +269,20 @@ class TGLCamera : public TGLBaseSceneObject {
   glm::mat4 ProjectionMatrix(int width, int height) const;
   float NearPlane(int width, int height) const;
 };
+
+// Whether object is a T (a HUD sprite is also a sprite), and object as a T or null.
+template <class T>
+bool IsA(const TGLBaseSceneObject* object) {
+  return object && T::IsKind(object->Kind());
+}
+template <class T>
+T* As(TGLBaseSceneObject* object) {
+  return IsA<T>(object) ? static_cast<T*>(object) : nullptr;
+}
+template <class T>
+const T* As(const TGLBaseSceneObject* object) {
+  return IsA<T>(object) ? static_cast<const T*>(object) : nullptr;
+}
 
 class TGLWindowsBitmapFont {
  public:

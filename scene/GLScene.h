@@ -31,7 +31,7 @@ class TGLScene {
   TGLBaseSceneObject* FindSceneObject(std::string_view name) const;
   template <class T>
   T* Find(std::string_view name) const {
-    return dynamic_cast<T*>(FindSceneObject(name));
+    return As<T>(FindSceneObject(name));
   }
 
   // Non-visual components owned by the scene (material libraries, cel shaders, fonts).

@@ -4,6 +4,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "scene/FontAtlas.h"
+#include "scene/GLHandle.h"
 #include "scene/GLScene.h"
 #include "scene/MeshData.h"
 #include "scene/Shaders.h"
@@ -24,12 +26,15 @@ constexpr int kMaxLights = 8;
 constexpr float kHudWidth = 1024, kHudHeight = 768;
 
 struct GpuMesh {
-  GLuint Vao = 0, Vbo = 0, Ebo = 0;
+  GLVertexArray Vao;
+  GLBuffer Vbo, Ebo;
   GLsizei Count = 0;
+  glm::vec3 Centre{0};  // a sphere around the vertices, in the mesh's own coordinates
+  float Radius = 0;
 };
 
 struct GpuTexture {
-  GLuint Id = 0;
+  GLTexture Id;
   int Width = 0, Height = 0;
   uint64_t Version = ~0ull;
 };
@@ -61,7 +66,7 @@ struct SurfaceUniforms {
 // One compiled combination of surface features, made when first needed. Pass is the render
 // pass whose view, projection, clip plane and lights it holds.
 struct SurfaceProgram {
-  GLuint Id = 0;
+  GLProgram Id;
   SurfaceUniforms U{};
   unsigned Pass = 0;
 };
@@ -94,13 +99,6 @@ struct OutlineUniforms {
   GLint Model, View, Projection, NormalMatrix, ClipPlane, Pixel, Color;
 };
 
-void DeleteMesh(GpuMesh& m) {
-  if (m.Vao) glDeleteVertexArrays(1, &m.Vao);
-  if (m.Vbo) glDeleteBuffers(1, &m.Vbo);
-  if (m.Ebo) glDeleteBuffers(1, &m.Ebo);
-  m = {};
-}
-
 void SetupAttributes() {
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
@@ -114,20 +112,26 @@ void SetupAttributes() {
 }
 
 GpuMesh Upload(const MeshData& data) {
-  GpuMesh m;
-  glGenVertexArrays(1, &m.Vao);
-  glBindVertexArray(m.Vao);
-  glGenBuffers(1, &m.Vbo);
-  glBindBuffer(GL_ARRAY_BUFFER, m.Vbo);
+  GpuMesh m{NewVertexArray(), NewBuffer(), NewBuffer()};
+  glBindVertexArray(m.Vao.Id());
+  glBindBuffer(GL_ARRAY_BUFFER, m.Vbo.Id());
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.Vertices.size() * sizeof(Vertex)),
                data.Vertices.data(), GL_STATIC_DRAW);
-  glGenBuffers(1, &m.Ebo);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.Ebo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.Ebo.Id());
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.Indices.size() * sizeof(uint32_t)),
                data.Indices.data(), GL_STATIC_DRAW);
   SetupAttributes();
   glBindVertexArray(0);
   m.Count = static_cast<GLsizei>(data.Indices.size());
+  if (!data.Vertices.empty()) {
+    glm::vec3 low = data.Vertices[0].Position, high = low;
+    for (const Vertex& v : data.Vertices) {
+      low = glm::min(low, v.Position);
+      high = glm::max(high, v.Position);
+    }
+    m.Centre = (low + high) * 0.5f;
+    for (const Vertex& v : data.Vertices) m.Radius = std::max(m.Radius, glm::length(v.Position - m.Centre));
+  }
   return m;
 }
 
@@ -170,7 +174,7 @@ struct Renderer::State {
   SurfaceProgram* Current = nullptr;  // the surface program in use, null after another program
   unsigned Pass = 0;
   const TGLScene* Prepared = nullptr;
-  GLuint Outline = 0;
+  GLProgram Outline;
   OutlineUniforms O{};
   GpuMesh Quad, Grid, Cube, Sphere, Hud;  // Grid: a quad cut finely, for lit planes and mirrors
   size_t HudCapacity = 0;
@@ -184,6 +188,7 @@ struct Renderer::State {
   // Per pass.
   glm::mat4 View{1}, Projection{1};
   glm::vec4 ClipPlane{0, 0, 0, 1};
+  glm::vec4 Frustum[6];  // the pass's view volume: world-space planes, inside >= 0
   glm::vec3 LightPositions[kMaxLights];
   glm::vec4 LightAmbient[kMaxLights], LightDiffuse[kMaxLights], LightSpecular[kMaxLights];
   glm::vec3 LightAttenuation[kMaxLights];
@@ -195,17 +200,35 @@ struct Renderer::State {
   // Every program the objects under parent may draw with, visible or not.
   void PrepareUnder(const TGLBaseSceneObject& parent) {
     for (const TGLBaseSceneObject* child : parent.Children()) {
-      if (dynamic_cast<const TGLHUDText*>(child)) {
-        ProgramFor(kSurfaceModulate);
-      } else if (dynamic_cast<const TGLHUDSprite*>(child)) {
-        ProgramFor(FeaturesOf(child->Material, true));
-      } else if (const auto* form = dynamic_cast<const TGLFreeForm*>(child)) {
-        for (const TMeshObject& mesh : form->MeshObjects)
-          ProgramFor(FeaturesOf(mesh.LibMaterial ? mesh.LibMaterial->Material : form->Material, false));
-      } else if (!dynamic_cast<const TGLLightSource*>(child) && !dynamic_cast<const TGLDummyCube*>(child) &&
-                 !dynamic_cast<const TGLCamera*>(child)) {
-        if (dynamic_cast<const TGLMirror*>(child)) ProgramFor(0);
-        ProgramFor(FeaturesOf(child->Material, false));
+      switch (child->Kind()) {
+        case TObjectKind::HUDText:
+          ProgramFor(kSurfaceModulate);
+          break;
+        case TObjectKind::HUDSprite:
+          ProgramFor(FeaturesOf(child->Material, true));
+          break;
+        case TObjectKind::FreeForm: {
+          const auto& form = static_cast<const TGLFreeForm&>(*child);
+          for (const TMeshObject& mesh : form.MeshObjects)
+            ProgramFor(FeaturesOf(mesh.LibMaterial ? mesh.LibMaterial->Material : form.Material, false));
+          break;
+        }
+        case TObjectKind::Mirror:
+          ProgramFor(0);  // marks the mirror in the stencil
+          ProgramFor(FeaturesOf(child->Material, false));
+          break;
+        case TObjectKind::Plane:
+        case TObjectKind::Cube:
+        case TObjectKind::Sphere:
+        case TObjectKind::Sprite:
+        case TObjectKind::SpaceText:
+          ProgramFor(FeaturesOf(child->Material, false));
+          break;
+        case TObjectKind::Base:
+        case TObjectKind::DummyCube:
+        case TObjectKind::Light:
+        case TObjectKind::Camera:
+          break;
       }
       PrepareUnder(*child);
     }
@@ -215,15 +238,31 @@ struct Renderer::State {
     for (TGLBaseSceneObject* child : parent.Children()) {
       if (!child->Visible) continue;
       glm::mat4 world = parentWorld * child->LocalMatrix();
-      if (auto* light = dynamic_cast<TGLLightSource*>(child)) {
-        if (light->Shining && Lights.size() < kMaxLights) Lights.push_back({child, world});
-      } else if (dynamic_cast<TGLMirror*>(child)) {
-        Mirrors.push_back({child, world});
-        Items.push_back({child, world});
-      } else if (dynamic_cast<TGLHUDText*>(child) || dynamic_cast<TGLHUDSprite*>(child)) {
-        Huds.push_back({child, world});
-      } else if (!dynamic_cast<TGLDummyCube*>(child) && !dynamic_cast<TGLCamera*>(child)) {
-        Items.push_back({child, world});
+      switch (child->Kind()) {
+        case TObjectKind::Light:
+          if (static_cast<TGLLightSource*>(child)->Shining && Lights.size() < kMaxLights)
+            Lights.push_back({child, world});
+          break;
+        case TObjectKind::Mirror:
+          Mirrors.push_back({child, world});
+          Items.push_back({child, world});
+          break;
+        case TObjectKind::HUDText:
+        case TObjectKind::HUDSprite:
+          Huds.push_back({child, world});
+          break;
+        case TObjectKind::Plane:
+        case TObjectKind::Cube:
+        case TObjectKind::Sphere:
+        case TObjectKind::Sprite:
+        case TObjectKind::SpaceText:
+        case TObjectKind::FreeForm:
+          Items.push_back({child, world});
+          break;
+        case TObjectKind::Base:
+        case TObjectKind::DummyCube:
+        case TObjectKind::Camera:
+          break;
       }
       Collect(*child, world);
     }
@@ -231,8 +270,8 @@ struct Renderer::State {
 
   GpuTexture& TextureFor(const TGLTextureImage& image) {
     GpuTexture& t = Textures[&image];
-    if (!t.Id) glGenTextures(1, &t.Id);
-    glBindTexture(GL_TEXTURE_2D, t.Id);
+    if (!t.Id) t.Id = NewTexture();
+    glBindTexture(GL_TEXTURE_2D, t.Id.Id());
     if (t.Version != image.Version) {
       glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
       if (t.Width == image.Width && t.Height == image.Height) {
@@ -251,7 +290,28 @@ struct Renderer::State {
 
   // Starts a pass: the programs take the current view, projection, clip plane and lights
   // when they are next used.
+  // Whether any of the mesh drawn with `model` can fall inside the pass's view volume. The
+  // software rasteriser shades every vertex on the calling thread before it clips, so a
+  // model out of the picture (or out of its reflection) is worth not sending at all.
+  bool InView(const GpuMesh& mesh, const glm::mat4& model) const {
+    const glm::vec4 centre = model * glm::vec4(mesh.Centre, 1);
+    const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                  glm::length(glm::vec3(model[2]))});
+    const float radius = mesh.Radius * scale;
+    for (const glm::vec4& plane : Frustum)
+      if (glm::dot(plane, centre) < -radius) return false;
+    return true;
+  }
+
+  void SetFrustum() {
+    const glm::mat4 m = glm::transpose(Projection * View);  // m[i] is row i
+    const glm::vec4 planes[6] = {m[3] + m[0], m[3] - m[0], m[3] + m[1],
+                                 m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+    for (int i = 0; i < 6; ++i) Frustum[i] = planes[i] / std::max(glm::length(glm::vec3(planes[i])), 1e-12f);
+  }
+
   void SetLights() {
+    SetFrustum();
     LightCount = 0;
     for (const Item& item : Lights) {
       const auto* l = static_cast<const TGLLightSource*>(item.Object);
@@ -269,7 +329,7 @@ struct Renderer::State {
     SurfaceProgram& p = Surfaces[features];
     if (!p.Id) {
       p.Id = MakeSurfaceProgram(features);
-      p.U = SurfaceUniformsOf(p.Id);
+      p.U = SurfaceUniformsOf(p.Id.Id());
     }
     return p;
   }
@@ -277,7 +337,7 @@ struct Renderer::State {
   const SurfaceUniforms& UseSurface(unsigned features) {
     SurfaceProgram& p = ProgramFor(features);
     if (&p != Current) {
-      glUseProgram(p.Id);
+      glUseProgram(p.Id.Id());
       Current = &p;
     }
     if (p.Pass != Pass) {
@@ -342,13 +402,13 @@ struct Renderer::State {
     if (faceEye && glm::dot(normal * glm::vec3(0, 0, 1), glm::vec3(View * model[3])) > 0) normal = -normal;
     glUniformMatrix4fv(U.Model, 1, GL_FALSE, glm::value_ptr(model));
     glUniformMatrix3fv(U.NormalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
-    glBindVertexArray(mesh.Vao);
+    glBindVertexArray(mesh.Vao.Id());
     glDrawElements(GL_TRIANGLES, mesh.Count, GL_UNSIGNED_INT, nullptr);
   }
 
   void DrawOutline(const GpuMesh& mesh, const glm::mat4& model, const TGLCelShader& shader) {
     if (!(shader.CelShaderOptions & csoOutlines) || shader.OutlineWidth <= 0) return;
-    glUseProgram(Outline);
+    glUseProgram(Outline.Id());
     glm::mat3 normal = glm::mat3(View) * glm::inverseTranspose(glm::mat3(model));
     glUniformMatrix4fv(O.Model, 1, GL_FALSE, glm::value_ptr(model));
     glUniformMatrix4fv(O.View, 1, GL_FALSE, glm::value_ptr(View));
@@ -363,7 +423,7 @@ struct Renderer::State {
     glCullFace(GL_FRONT);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    glBindVertexArray(mesh.Vao);
+    glBindVertexArray(mesh.Vao.Id());
     glDrawElements(GL_TRIANGLES, mesh.Count, GL_UNSIGNED_INT, nullptr);
     glDisable(GL_CULL_FACE);
     Current = nullptr;
@@ -372,6 +432,7 @@ struct Renderer::State {
   // closed: a solid whose back faces are always hidden by its front, so an opaque one skips them.
   void DrawSurface(const GpuMesh& mesh, const glm::mat4& model, const TGLMaterial& m, bool noZWrite,
                    glm::vec4 transform = {1, 1, 0, 0}, bool flat = false, bool closed = false) {
+    if (!InView(mesh, model)) return;
     ApplyBlending(m.BlendingMode, noZWrite);
     if (closed && m.BlendingMode == bmOpaque) {
       glEnable(GL_CULL_FACE);
@@ -384,19 +445,9 @@ struct Renderer::State {
     if (m.Shader) DrawOutline(mesh, model, *m.Shader);
   }
 
-  static TBlendingMode BlendingOf(const TGLBaseSceneObject& o) {
-    if (const auto* f = dynamic_cast<const TGLFreeForm*>(&o)) {
-      for (const TMeshObject& mesh : f->MeshObjects)
-        if (mesh.LibMaterial && mesh.LibMaterial->Material.BlendingMode != bmOpaque) return bmTransparency;
-      if (!f->MeshObjects.empty()) return bmOpaque;
-    }
-    return o.Material.BlendingMode;
-  }
-
   void DrawFreeForm(TGLFreeForm& form, const glm::mat4& world, bool blended) {
     FreeFormGpu& gpu = FreeForms[&form];
     if (gpu.Version != form.MeshVersion) {
-      for (GpuMesh& m : gpu.Meshes) DeleteMesh(m);
       gpu.Meshes.clear();
       for (const TMeshObject& mesh : form.MeshObjects) gpu.Meshes.push_back(Upload(FromMeshObject(mesh)));
       gpu.Version = form.MeshVersion;
@@ -415,7 +466,6 @@ struct Renderer::State {
     TextGpu& gpu = Texts[&text];
     if (gpu.Text != text.Text || gpu.Extrusion != text.Extrusion || gpu.Bold != text.Bold ||
         gpu.Adjust != text.AdjustHorz || !gpu.Mesh.Vao) {
-      DeleteMesh(gpu.Mesh);
       gpu.Mesh = Upload(MakeExtrudedText(text.Text, FontFile(text.Bold), text.Extrusion, text.AdjustHorz));
       gpu.Text = text.Text;
       gpu.Extrusion = text.Extrusion;
@@ -439,22 +489,35 @@ struct Renderer::State {
 
   void DrawItem(const Item& item, bool blended) {
     TGLBaseSceneObject& o = *item.Object;
-    if (auto* form = dynamic_cast<TGLFreeForm*>(&o)) return DrawFreeForm(*form, item.World, blended);
+    const TObjectKind kind = o.Kind();
+    if (kind == TObjectKind::FreeForm) return DrawFreeForm(static_cast<TGLFreeForm&>(o), item.World, blended);
     if ((o.Material.BlendingMode != bmOpaque) != blended) return;
-    if (auto* plane = dynamic_cast<TGLPlane*>(&o))
-      return DrawSurface(Grid, glm::scale(item.World, {plane->Width, plane->Height, 1}), o.Material,
-                         o.NoZWrite, {1, 1, 0, 0}, true);
-    if (auto* mirror = dynamic_cast<TGLMirror*>(&o))
-      return DrawSurface(Grid, glm::scale(item.World, {mirror->Width, mirror->Height, 1}), o.Material,
-                         o.NoZWrite, {1, 1, 0, 0}, true);
-    if (auto* cube = dynamic_cast<TGLCube*>(&o))
-      return DrawSurface(Cube, glm::scale(item.World, {cube->CubeWidth, cube->CubeHeight, cube->CubeDepth}),
-                         o.Material, o.NoZWrite, {1, 1, 0, 0}, false, true);
-    if (auto* sphere = dynamic_cast<TGLSphere*>(&o))
-      return DrawSurface(Sphere, glm::scale(item.World, glm::vec3(sphere->Radius)), o.Material, o.NoZWrite,
-                         {1, 1, 0, 0}, false, true);
-    if (auto* sprite = dynamic_cast<TGLSprite*>(&o)) return DrawSprite(*sprite, item.World);
-    if (auto* text = dynamic_cast<TGLSpaceText*>(&o)) return DrawSpaceText(*text, item.World);
+    switch (kind) {
+      case TObjectKind::Plane: {
+        const auto& plane = static_cast<const TGLPlane&>(o);
+        return DrawSurface(Grid, glm::scale(item.World, {plane.Width, plane.Height, 1}), o.Material,
+                           o.NoZWrite, {1, 1, 0, 0}, true);
+      }
+      case TObjectKind::Mirror: {
+        const auto& mirror = static_cast<const TGLMirror&>(o);
+        return DrawSurface(Grid, glm::scale(item.World, {mirror.Width, mirror.Height, 1}), o.Material,
+                           o.NoZWrite, {1, 1, 0, 0}, true);
+      }
+      case TObjectKind::Cube: {
+        const auto& cube = static_cast<const TGLCube&>(o);
+        return DrawSurface(Cube, glm::scale(item.World, {cube.CubeWidth, cube.CubeHeight, cube.CubeDepth}),
+                           o.Material, o.NoZWrite, {1, 1, 0, 0}, false, true);
+      }
+      case TObjectKind::Sphere:
+        return DrawSurface(Sphere, glm::scale(item.World, glm::vec3(static_cast<const TGLSphere&>(o).Radius)),
+                           o.Material, o.NoZWrite, {1, 1, 0, 0}, false, true);
+      case TObjectKind::Sprite:
+        return DrawSprite(static_cast<TGLSprite&>(o), item.World);
+      case TObjectKind::SpaceText:
+        return DrawSpaceText(static_cast<TGLSpaceText&>(o), item.World);
+      default:
+        return;
+    }
   }
 
   void DrawScene(bool skipMirrors) {
@@ -462,7 +525,7 @@ struct Renderer::State {
     glFrontFace(Mirrored ? GL_CW : GL_CCW);
     for (int blended = 0; blended < 2; ++blended)
       for (const Item& item : Items) {
-        if (skipMirrors && dynamic_cast<TGLMirror*>(item.Object)) continue;
+        if (skipMirrors && item.Object->Kind() == TObjectKind::Mirror) continue;
         DrawItem(item, blended == 1);
       }
     glFrontFace(GL_CCW);
@@ -471,7 +534,7 @@ struct Renderer::State {
   }
 
   void DrawReflection(const Item& mirror, const glm::mat4& view, const glm::vec3& eye) {
-    auto* m = static_cast<TGLMirror*>(mirror.Object);
+    const auto& m = static_cast<const TGLMirror&>(*mirror.Object);
     glm::vec3 n = glm::normalize(glm::vec3(mirror.World[2]));
     glm::vec3 p(mirror.World[3]);
     float d = -glm::dot(n, p);
@@ -485,8 +548,8 @@ struct Renderer::State {
     View = view;
     SetLights();
     ApplyBlending(bmOpaque, true);
-    SetMaterial(m->Material, {1, 1, 0, 0}, true);
-    DrawMesh(Quad, glm::scale(mirror.World, {m->Width, m->Height, 1}));
+    SetMaterial(m.Material, {1, 1, 0, 0}, true);
+    DrawMesh(Quad, glm::scale(mirror.World, {m.Width, m.Height, 1}));
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     // The scene mirrored in the plane, cut at the plane, only where the mirror is.
@@ -512,14 +575,15 @@ struct Renderer::State {
 
   void DrawHud() {
     if (Huds.empty()) return;
+    // The HUD's own flat pass; the camera's view and projection come back after it.
+    const glm::mat4 savedView = View, savedProjection = Projection;
     View = glm::mat4(1);
     Projection = glm::ortho(0.0f, kHudWidth, kHudHeight, 0.0f, -1.0f, 1.0f);
-    glm::mat4 savedView = View;
     Lights.clear();
     SetLights();
     glDisable(GL_DEPTH_TEST);
     for (const Item& item : Huds) {
-      if (auto* sprite = dynamic_cast<TGLHUDSprite*>(item.Object)) {
+      if (auto* sprite = As<TGLHUDSprite>(item.Object)) {
         glm::mat4 model =
             glm::translate(glm::mat4(1), {sprite->Position.x, sprite->Position.y, 0}) *
             glm::rotate(glm::mat4(1), glm::radians(sprite->Rotation), glm::vec3(0, 0, 1)) *
@@ -535,6 +599,7 @@ struct Renderer::State {
     }
     glEnable(GL_DEPTH_TEST);
     View = savedView;
+    Projection = savedProjection;
   }
 
   void DrawHudText(const TGLHUDText& text) {
@@ -567,14 +632,14 @@ struct Renderer::State {
     }
     if (HudVertices.empty()) return;
     if (!Hud.Vao) {
-      glGenVertexArrays(1, &Hud.Vao);
-      glGenBuffers(1, &Hud.Vbo);
-      glBindVertexArray(Hud.Vao);
-      glBindBuffer(GL_ARRAY_BUFFER, Hud.Vbo);
+      Hud.Vao = NewVertexArray();
+      Hud.Vbo = NewBuffer();
+      glBindVertexArray(Hud.Vao.Id());
+      glBindBuffer(GL_ARRAY_BUFFER, Hud.Vbo.Id());
       SetupAttributes();
     }
-    glBindVertexArray(Hud.Vao);
-    glBindBuffer(GL_ARRAY_BUFFER, Hud.Vbo);
+    glBindVertexArray(Hud.Vao.Id());
+    glBindBuffer(GL_ARRAY_BUFFER, Hud.Vbo.Id());
     size_t bytes = HudVertices.size() * sizeof(Vertex);
     if (bytes > HudCapacity) {
       HudCapacity = bytes * 2;
@@ -602,7 +667,7 @@ struct Renderer::State {
 
 Renderer::Renderer() : S(std::make_unique<State>()) {
   S->Outline = MakeOutlineProgram();
-  auto o = [this](const char* name) { return glGetUniformLocation(S->Outline, name); };
+  auto o = [this](const char* name) { return glGetUniformLocation(S->Outline.Id(), name); };
   S->O = {o("uModel"),     o("uView"),  o("uProjection"), o("uNormalMatrix"),
           o("uClipPlane"), o("uPixel"), o("uColor")};
   S->Quad = Upload(MakeQuad());
@@ -616,16 +681,7 @@ Renderer::Renderer() : S(std::make_unique<State>()) {
   S->HudVertices.reserve(6 * 256);
 }
 
-Renderer::~Renderer() {
-  for (GpuMesh* m : {&S->Quad, &S->Grid, &S->Cube, &S->Sphere, &S->Hud}) DeleteMesh(*m);
-  for (auto& [form, gpu] : S->FreeForms)
-    for (GpuMesh& m : gpu.Meshes) DeleteMesh(m);
-  for (auto& [text, gpu] : S->Texts) DeleteMesh(gpu.Mesh);
-  for (auto& [image, t] : S->Textures) glDeleteTextures(1, &t.Id);
-  for (SurfaceProgram& p : S->Surfaces)
-    if (p.Id) glDeleteProgram(p.Id);
-  glDeleteProgram(S->Outline);
-}
+Renderer::~Renderer() = default;
 
 void Renderer::Prepare(TGLScene& scene) {
   S->PrepareUnder(scene.Objects);

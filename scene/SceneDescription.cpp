@@ -386,7 +386,7 @@ class Reader {
       if (viewer) viewer->Cursor = c;
     } else if (key == "Camera") {
       Reference(String(v, key), [this, viewer](TGLBaseSceneObject* o) {
-        auto* camera = dynamic_cast<TGLCamera*>(o);
+        auto* camera = As<TGLCamera>(o);
         if (!camera) Fail(o->Name + " is no camera");
         if (viewer) viewer->Camera = camera;
       });
@@ -397,118 +397,163 @@ class Reader {
   }
 
   bool ObjectSetting(TGLBaseSceneObject& o, const std::string& key, const std::vector<Token>& v) {
-    if (key == "Position") return o.Position = Vec3(v, key), true;
-    if (key == "Direction") return o.Direction = Vec3(v, key), true;
-    if (key == "Up") return o.Up = Vec3(v, key), true;
-    if (key == "Scale") return o.Scale = Vec3(v, key), true;
-    if (key == "Visible") return o.Visible = Bool(v, key), true;
-    if (key == "NoZWrite") return o.NoZWrite = Bool(v, key), true;
-    if (key == "TurnAngle") return o.SetTurnAngle(One(v, key)), true;
-    if (key == "PitchAngle") return o.SetPitchAngle(One(v, key)), true;
-    if (key == "RollAngle") return o.SetRollAngle(One(v, key)), true;
-    if (auto* d = dynamic_cast<TGLDummyCube*>(&o)) {
-      if (key == "CubeSize") return d->CubeSize = One(v, key), true;
-    }
-    if (auto* p = dynamic_cast<TGLPlane*>(&o)) {
-      if (key == "Width") return p->Width = One(v, key), true;
-      if (key == "Height") return p->Height = One(v, key), true;
-    }
-    if (auto* c = dynamic_cast<TGLCube*>(&o)) {
-      if (key == "CubeWidth") return c->CubeWidth = One(v, key), true;
-      if (key == "CubeHeight") return c->CubeHeight = One(v, key), true;
-      if (key == "CubeDepth") return c->CubeDepth = One(v, key), true;
-    }
-    if (auto* s = dynamic_cast<TGLSphere*>(&o)) {
-      if (key == "Radius") return s->Radius = One(v, key), true;
-      if (key == "Slices") return s->Slices = Int(v, key, 3, 256), true;
-      if (key == "Stacks") return s->Stacks = Int(v, key, 2, 256), true;
-    }
-    if (auto* s = dynamic_cast<TGLSprite*>(&o)) {
-      if (key == "Width") return s->Width = One(v, key), true;
-      if (key == "Height") return s->Height = One(v, key), true;
-      if (key == "Rotation") return s->Rotation = One(v, key), true;
-      if (key == "MirrorU") return s->MirrorU = Bool(v, key), true;
-      if (key == "MirrorV") return s->MirrorV = Bool(v, key), true;
-    }
-    if (auto* m = dynamic_cast<TGLMirror*>(&o)) {
-      if (key == "Width") return m->Width = One(v, key), true;
-      if (key == "Height") return m->Height = One(v, key), true;
-      if (key == "Radius") return m->Radius = One(v, key), true;
-    }
-    if (auto* t = dynamic_cast<TGLSpaceText*>(&o)) {
-      if (key == "Text") return t->Text = String(v, key), true;
-      if (key == "FontName") return t->FontName = String(v, key), true;
-      if (key == "Bold") return t->Bold = Bool(v, key), true;
-      if (key == "Extrusion") return t->Extrusion = One(v, key), true;
-      if (key == "AdjustHorz")
-        return t->AdjustHorz = Enum<TGLTextHorzAdjust>(
-                   v, key, {{"haLeft", haLeft}, {"haCenter", haCenter}, {"haRight", haRight}}),
-               true;
-    }
-    if (auto* h = dynamic_cast<TGLHUDText*>(&o)) {
-      if (key == "Text") return h->Text = String(v, key), true;
-      if (key == "ModulateColor") return h->ModulateColor = Color(v, key), true;
-      if (key == "Alignment")
-        return h->Alignment = Enum<TGLTextAlignment>(v, key,
-                                                     {{"taLeftJustify", taLeftJustify},
-                                                      {"taCenter", taCenter},
-                                                      {"taRightJustify", taRightJustify}}),
-               true;
-      if (key == "Layout")
-        return h->Layout = Enum<TGLTextLayout>(
-                   v, key, {{"tlTop", tlTop}, {"tlCenter", tlCenter}, {"tlBottom", tlBottom}}),
-               true;
-      if (key == "BitmapFont") {
-        std::string name = String(v, key);
-        h->BitmapFont = FScene.FindBitmapFont(name);
-        if (!h->BitmapFont) Fail("no bitmap font named " + name + " above this line");
+    for (const ObjectSettingRow& row : ObjectSettings())
+      if (row.Key == key && row.Takes(o)) {
+        row.Apply(*this, o, v, key);
         return true;
       }
-    }
-    if (auto* l = dynamic_cast<TGLLightSource*>(&o)) {
-      if (key == "Ambient") return l->Ambient = Color(v, key), true;
-      if (key == "Diffuse") return l->Diffuse = Color(v, key), true;
-      if (key == "Specular") return l->Specular = Color(v, key), true;
-      if (key == "ConstAttenuation") return l->ConstAttenuation = One(v, key), true;
-      if (key == "LinearAttenuation") return l->LinearAttenuation = One(v, key), true;
-      if (key == "QuadraticAttenuation") return l->QuadraticAttenuation = One(v, key), true;
-      if (key == "Shining") return l->Shining = Bool(v, key), true;
-      if (key == "SpotCutOff") return l->SpotCutOff = One(v, key), true;
-      if (key == "LightStyle")
-        return l->LightStyle = Enum<TLightStyle>(
-                   v, key, {{"lsOmni", lsOmni}, {"lsSpot", lsSpot}, {"lsParallel", lsParallel}}),
-               true;
-    }
-    if (auto* c = dynamic_cast<TGLCamera*>(&o)) {
-      if (key == "FocalLength") return c->FocalLength = One(v, key), true;
-      if (key == "DepthOfView") return c->DepthOfView = One(v, key), true;
-      if (key == "NearPlaneBias") return c->NearPlaneBias = One(v, key), true;
-      if (key == "TargetObject") {
-        Reference(String(v, key), [c](TGLBaseSceneObject* target) { c->TargetObject = target; });
-        return true;
-      }
-    }
-    if (auto* f = dynamic_cast<TGLFreeForm*>(&o)) {
-      if (key == "IgnoreMissingTextures") return f->IgnoreMissingTextures = Bool(v, key), true;
-      if (key == "AutoCentering")
-        return f->AutoCentering = Flags(v, key,
-                                        {{"macCenterX", macCenterX},
-                                         {"macCenterY", macCenterY},
-                                         {"macCenterZ", macCenterZ},
-                                         {"macUseBarycenter", macUseBarycenter}}),
-               true;
-      if (key == "MaterialLibrary") {
-        std::string name = String(v, key);
-        f->MaterialLibrary = FScene.FindMaterialLibrary(name);
-        if (!f->MaterialLibrary) Fail("no material library named " + name + " above this line");
-        return true;
-      }
-      if (key == "Model") {
-        FFiles.push_back({FLine, String(v, key), f, nullptr});
-        return true;
-      }
-    }
     return false;
+  }
+
+  // One setting of the objects of a kind (and of the kinds that are that kind too): its key and
+  // what it does with the values.
+  struct ObjectSettingRow {
+    std::string_view Key;
+    bool (*Takes)(const TGLBaseSceneObject&);
+    std::function<void(Reader&, TGLBaseSceneObject&, const std::vector<Token>&, const std::string&)> Apply;
+  };
+
+  template <class T, class F>
+  static ObjectSettingRow Row(std::string_view key, F apply) {
+    return {key, [](const TGLBaseSceneObject& o) { return IsA<T>(&o); },
+            [apply](Reader& r, TGLBaseSceneObject& o, const std::vector<Token>& v, const std::string& k) {
+              apply(r, static_cast<T&>(o), v, k);
+            }};
+  }
+
+  // The settings of every object kind, by kind.
+  static const std::vector<ObjectSettingRow>& ObjectSettings() {
+    using Base = TGLBaseSceneObject;
+    static const std::vector<ObjectSettingRow> rows = {
+        // Every object.
+        Row<Base>("Position", [](Reader& r, auto& o, auto& v, auto& k) { o.Position = r.Vec3(v, k); }),
+        Row<Base>("Direction", [](Reader& r, auto& o, auto& v, auto& k) { o.Direction = r.Vec3(v, k); }),
+        Row<Base>("Up", [](Reader& r, auto& o, auto& v, auto& k) { o.Up = r.Vec3(v, k); }),
+        Row<Base>("Scale", [](Reader& r, auto& o, auto& v, auto& k) { o.Scale = r.Vec3(v, k); }),
+        Row<Base>("Visible", [](Reader& r, auto& o, auto& v, auto& k) { o.Visible = r.Bool(v, k); }),
+        Row<Base>("NoZWrite", [](Reader& r, auto& o, auto& v, auto& k) { o.NoZWrite = r.Bool(v, k); }),
+        Row<Base>("TurnAngle", [](Reader& r, auto& o, auto& v, auto& k) { o.SetTurnAngle(r.One(v, k)); }),
+        Row<Base>("PitchAngle", [](Reader& r, auto& o, auto& v, auto& k) { o.SetPitchAngle(r.One(v, k)); }),
+        Row<Base>("RollAngle", [](Reader& r, auto& o, auto& v, auto& k) { o.SetRollAngle(r.One(v, k)); }),
+        // TGLDummyCube
+        Row<TGLDummyCube>("CubeSize", [](Reader& r, auto& o, auto& v, auto& k) { o.CubeSize = r.One(v, k); }),
+        // TGLPlane
+        Row<TGLPlane>("Width", [](Reader& r, auto& o, auto& v, auto& k) { o.Width = r.One(v, k); }),
+        Row<TGLPlane>("Height", [](Reader& r, auto& o, auto& v, auto& k) { o.Height = r.One(v, k); }),
+        // TGLCube
+        Row<TGLCube>("CubeWidth", [](Reader& r, auto& o, auto& v, auto& k) { o.CubeWidth = r.One(v, k); }),
+        Row<TGLCube>("CubeHeight", [](Reader& r, auto& o, auto& v, auto& k) { o.CubeHeight = r.One(v, k); }),
+        Row<TGLCube>("CubeDepth", [](Reader& r, auto& o, auto& v, auto& k) { o.CubeDepth = r.One(v, k); }),
+        // TGLSphere
+        Row<TGLSphere>("Radius", [](Reader& r, auto& o, auto& v, auto& k) { o.Radius = r.One(v, k); }),
+        Row<TGLSphere>("Slices",
+                       [](Reader& r, auto& o, auto& v, auto& k) { o.Slices = r.Int(v, k, 3, 256); }),
+        Row<TGLSphere>("Stacks",
+                       [](Reader& r, auto& o, auto& v, auto& k) { o.Stacks = r.Int(v, k, 2, 256); }),
+        // TGLSprite and TGLHUDSprite
+        Row<TGLSprite>("Width", [](Reader& r, auto& o, auto& v, auto& k) { o.Width = r.One(v, k); }),
+        Row<TGLSprite>("Height", [](Reader& r, auto& o, auto& v, auto& k) { o.Height = r.One(v, k); }),
+        Row<TGLSprite>("Rotation", [](Reader& r, auto& o, auto& v, auto& k) { o.Rotation = r.One(v, k); }),
+        Row<TGLSprite>("MirrorU", [](Reader& r, auto& o, auto& v, auto& k) { o.MirrorU = r.Bool(v, k); }),
+        Row<TGLSprite>("MirrorV", [](Reader& r, auto& o, auto& v, auto& k) { o.MirrorV = r.Bool(v, k); }),
+        // TGLMirror
+        Row<TGLMirror>("Width", [](Reader& r, auto& o, auto& v, auto& k) { o.Width = r.One(v, k); }),
+        Row<TGLMirror>("Height", [](Reader& r, auto& o, auto& v, auto& k) { o.Height = r.One(v, k); }),
+        Row<TGLMirror>("Radius", [](Reader& r, auto& o, auto& v, auto& k) { o.Radius = r.One(v, k); }),
+        // TGLSpaceText
+        Row<TGLSpaceText>("Text", [](Reader& r, auto& o, auto& v, auto& k) { o.Text = r.String(v, k); }),
+        Row<TGLSpaceText>("FontName",
+                          [](Reader& r, auto& o, auto& v, auto& k) { o.FontName = r.String(v, k); }),
+        Row<TGLSpaceText>("Bold", [](Reader& r, auto& o, auto& v, auto& k) { o.Bold = r.Bool(v, k); }),
+        Row<TGLSpaceText>("Extrusion",
+                          [](Reader& r, auto& o, auto& v, auto& k) { o.Extrusion = r.One(v, k); }),
+        Row<TGLSpaceText>("AdjustHorz",
+                          [](Reader& r, auto& o, auto& v, auto& k) {
+                            o.AdjustHorz = r.template Enum<TGLTextHorzAdjust>(
+                                v, k, {{"haLeft", haLeft}, {"haCenter", haCenter}, {"haRight", haRight}});
+                          }),
+        // TGLHUDText
+        Row<TGLHUDText>("Text", [](Reader& r, auto& o, auto& v, auto& k) { o.Text = r.String(v, k); }),
+        Row<TGLHUDText>("ModulateColor",
+                        [](Reader& r, auto& o, auto& v, auto& k) { o.ModulateColor = r.Color(v, k); }),
+        Row<TGLHUDText>("Alignment",
+                        [](Reader& r, auto& o, auto& v, auto& k) {
+                          o.Alignment =
+                              r.template Enum<TGLTextAlignment>(v, k,
+                                                                {{"taLeftJustify", taLeftJustify},
+                                                                 {"taCenter", taCenter},
+                                                                 {"taRightJustify", taRightJustify}});
+                        }),
+        Row<TGLHUDText>("Layout",
+                        [](Reader& r, auto& o, auto& v, auto& k) {
+                          o.Layout = r.template Enum<TGLTextLayout>(
+                              v, k, {{"tlTop", tlTop}, {"tlCenter", tlCenter}, {"tlBottom", tlBottom}});
+                        }),
+        Row<TGLHUDText>("BitmapFont",
+                        [](Reader& r, auto& o, auto& v, auto& k) {
+                          const std::string name = r.String(v, k);
+                          o.BitmapFont = r.FScene.FindBitmapFont(name);
+                          if (!o.BitmapFont) r.Fail("no bitmap font named " + name + " above this line");
+                        }),
+        // TGLLightSource
+        Row<TGLLightSource>("Ambient",
+                            [](Reader& r, auto& o, auto& v, auto& k) { o.Ambient = r.Color(v, k); }),
+        Row<TGLLightSource>("Diffuse",
+                            [](Reader& r, auto& o, auto& v, auto& k) { o.Diffuse = r.Color(v, k); }),
+        Row<TGLLightSource>("Specular",
+                            [](Reader& r, auto& o, auto& v, auto& k) { o.Specular = r.Color(v, k); }),
+        Row<TGLLightSource>("ConstAttenuation",
+                            [](Reader& r, auto& o, auto& v, auto& k) { o.ConstAttenuation = r.One(v, k); }),
+        Row<TGLLightSource>("LinearAttenuation",
+                            [](Reader& r, auto& o, auto& v, auto& k) { o.LinearAttenuation = r.One(v, k); }),
+        Row<TGLLightSource>("QuadraticAttenuation", [](Reader& r, auto& o, auto& v,
+                                                       auto& k) { o.QuadraticAttenuation = r.One(v, k); }),
+        Row<TGLLightSource>("Shining",
+                            [](Reader& r, auto& o, auto& v, auto& k) { o.Shining = r.Bool(v, k); }),
+        Row<TGLLightSource>("SpotCutOff",
+                            [](Reader& r, auto& o, auto& v, auto& k) { o.SpotCutOff = r.One(v, k); }),
+        Row<TGLLightSource>("LightStyle",
+                            [](Reader& r, auto& o, auto& v, auto& k) {
+                              o.LightStyle = r.template Enum<TLightStyle>(
+                                  v, k, {{"lsOmni", lsOmni}, {"lsSpot", lsSpot}, {"lsParallel", lsParallel}});
+                            }),
+        // TGLCamera
+        Row<TGLCamera>("FocalLength",
+                       [](Reader& r, auto& o, auto& v, auto& k) { o.FocalLength = r.One(v, k); }),
+        Row<TGLCamera>("DepthOfView",
+                       [](Reader& r, auto& o, auto& v, auto& k) { o.DepthOfView = r.One(v, k); }),
+        Row<TGLCamera>("NearPlaneBias",
+                       [](Reader& r, auto& o, auto& v, auto& k) { o.NearPlaneBias = r.One(v, k); }),
+        Row<TGLCamera>("TargetObject",
+                       [](Reader& r, auto& o, auto& v, auto& k) {
+                         TGLCamera* camera = &o;
+                         r.Reference(r.String(v, k),
+                                     [camera](TGLBaseSceneObject* target) { camera->TargetObject = target; });
+                       }),
+        // TGLFreeForm
+        Row<TGLFreeForm>("IgnoreMissingTextures", [](Reader& r, auto& o, auto& v,
+                                                     auto& k) { o.IgnoreMissingTextures = r.Bool(v, k); }),
+        Row<TGLFreeForm>("AutoCentering",
+                         [](Reader& r, auto& o, auto& v, auto& k) {
+                           o.AutoCentering = r.Flags(v, k,
+                                                     {{"macCenterX", macCenterX},
+                                                      {"macCenterY", macCenterY},
+                                                      {"macCenterZ", macCenterZ},
+                                                      {"macUseBarycenter", macUseBarycenter}});
+                         }),
+        Row<TGLFreeForm>("MaterialLibrary",
+                         [](Reader& r, auto& o, auto& v, auto& k) {
+                           const std::string name = r.String(v, k);
+                           o.MaterialLibrary = r.FScene.FindMaterialLibrary(name);
+                           if (!o.MaterialLibrary)
+                             r.Fail("no material library named " + name + " above this line");
+                         }),
+        Row<TGLFreeForm>("Model",
+                         [](Reader& r, auto& o, auto& v, auto& k) {
+                           r.FFiles.push_back({r.FLine, r.String(v, k), &o, nullptr});
+                         }),
+    };
+    return rows;
   }
 
   void TextureSetting(TGLTexture& t, const std::string& key, const std::string& full,

@@ -197,35 +197,32 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum type, const char* source) {
-  GLuint shader = glCreateShader(type);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
+GLShader Compile(GLenum type, const char* source) {
+  GLShader shader(glCreateShader(type));
+  const GLuint id = shader.Id();
+  glShaderSource(id, 1, &source, nullptr);
+  glCompileShader(id);
   GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  glGetShaderiv(id, GL_COMPILE_STATUS, &ok);
   if (!ok) {
     char log[2048] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    glDeleteShader(shader);
+    glGetShaderInfoLog(id, sizeof log, nullptr, log);
     throw Error(std::string("shader: ") + log);
   }
   return shader;
 }
 
-GLuint Link(const char* vertex, const char* fragment) {
-  GLuint vs = Compile(GL_VERTEX_SHADER, vertex), fs = Compile(GL_FRAGMENT_SHADER, fragment);
-  GLuint program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
+GLProgram Link(const char* vertex, const char* fragment) {
+  GLShader vs = Compile(GL_VERTEX_SHADER, vertex), fs = Compile(GL_FRAGMENT_SHADER, fragment);
+  GLProgram program(glCreateProgram());
+  glAttachShader(program.Id(), vs.Id());
+  glAttachShader(program.Id(), fs.Id());
+  glLinkProgram(program.Id());
   GLint ok = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  glGetProgramiv(program.Id(), GL_LINK_STATUS, &ok);
   if (!ok) {
     char log[2048] = {};
-    glGetProgramInfoLog(program, sizeof log, nullptr, log);
-    glDeleteProgram(program);
+    glGetProgramInfoLog(program.Id(), sizeof log, nullptr, log);
     throw Error(std::string("shader link: ") + log);
   }
   return program;
@@ -233,14 +230,14 @@ GLuint Link(const char* vertex, const char* fragment) {
 
 }  // namespace
 
-GLuint MakeSurfaceProgram(unsigned features) {
+GLProgram MakeSurfaceProgram(unsigned features) {
   std::string header = SurfaceHeader(features);
   return Link((header + kSurfaceVertex).c_str(), (header + kSurfaceFragment).c_str());
 }
-GLuint MakeOutlineProgram() {
+GLProgram MakeOutlineProgram() {
   return Link(kOutlineVertex, kOutlineFragment);
 }
-GLuint MakeEdgeSmoothingProgram() {
+GLProgram MakeEdgeSmoothingProgram() {
   return Link(kEdgeVertex, kEdgeFragment);
 }
 

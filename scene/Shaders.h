@@ -2,6 +2,8 @@
 // GLSL programs of the renderer. Internal to the scene library.
 #include <epoxy/gl.h>
 
+#include "scene/GLHandle.h"
+
 namespace scene {
 
 // What a surface program does; each combination is its own program, so that no fragment
@@ -17,10 +19,10 @@ constexpr unsigned kSurfaceFeatureCombinations = 32;
 
 // Lighting is computed per vertex, as fixed-function OpenGL does; the cel bands are cut per
 // fragment from the interpolated light level. Every program takes the same uniforms.
-GLuint MakeSurfaceProgram(unsigned features);
+GLProgram MakeSurfaceProgram(unsigned features);
 // Dark outlines: back faces pushed out along their normals by a width in pixels.
-GLuint MakeOutlineProgram();
+GLProgram MakeOutlineProgram();
 // Anti-aliasing of a drawn picture: a full-screen pass that blends across high-contrast edges.
-GLuint MakeEdgeSmoothingProgram();
+GLProgram MakeEdgeSmoothingProgram();
 
 }  // namespace scene

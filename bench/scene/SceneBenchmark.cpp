@@ -1,13 +1,15 @@
 // Frames of a scene like the show's: three meshes of about the show's models' size (one
 // cel-shaded), a mirror floor, glowing sprites, 3D text, HUD text and sprite, and a 512 x 256
-// texture upload every frame, drawn at 1024 x 768. Reports frames per second and the 99th
-// percentile frame time.
+// texture upload every frame, drawn at 1024 x 768. Reports frames per second, the 99th
+// percentile frame time and the process's CPU time per frame (the rasteriser's threads
+// included), which a busy machine disturbs far less than the wall clock: compare variants by it.
 //   tests/scene/with-xvfb.sh build/bench/scene/scene_bench
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <vector>
 
 #include "scene/GLFullScreenViewer.h"
@@ -118,12 +120,13 @@ struct ShowLikeScene {
   }
 };
 
-// Arguments: mirror on, cel outlines on, triangles per model.
+// Arguments: mirror on, cel outlines on, triangles per model, edge smoothing on.
 void BM_ShowLikeFrame(benchmark::State& state) {
   ShowLikeScene show(static_cast<int>(state.range(2)));
   show.scene.Find<TGLMirror>("GLMirror1")->Visible = state.range(0) != 0;
   if (state.range(1) == 0) show.cel.CelShaderOptions = 0;
   TGLFullScreenViewer viewer;
+  viewer.AntiAlias = state.range(3) != 0;
   viewer.FullScreen = false;
   viewer.VSync = false;
   viewer.Scene = &show.scene;
@@ -145,6 +148,7 @@ void BM_ShowLikeFrame(benchmark::State& state) {
   std::vector<double> frameMs;
   frameMs.reserve(100000);
   uint32_t tick = 0;
+  const std::clock_t cpuStart = std::clock();
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     uint32_t* pixels = reinterpret_cast<uint32_t*>(picture.Bits());
@@ -157,6 +161,7 @@ void BM_ShowLikeFrame(benchmark::State& state) {
     frameMs.push_back(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
+  const double cpuMs = 1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
   std::sort(frameMs.begin(), frameMs.end());
   double total = 0;
   for (double ms : frameMs) total += ms;
@@ -164,13 +169,15 @@ void BM_ShowLikeFrame(benchmark::State& state) {
   state.counters["p99_ms"] =
       frameMs.empty() ? 0 : frameMs[std::min(frameMs.size() - 1, frameMs.size() * 99 / 100)];
   state.counters["median_ms"] = frameMs.empty() ? 0 : frameMs[frameMs.size() / 2];
+  state.counters["cpu_ms"] = frameMs.empty() ? 0 : cpuMs / static_cast<double>(frameMs.size());
 }
 BENCHMARK(BM_ShowLikeFrame)
-    ->ArgNames({"mirror", "outlines", "triangles"})
-    ->Args({1, 1, 15000})  // the show's frame
-    ->Args({0, 1, 15000})
-    ->Args({1, 0, 15000})
-    ->Args({1, 1, 1000})
+    ->ArgNames({"mirror", "outlines", "triangles", "smoothing"})
+    ->Args({1, 1, 15000, 1})  // the show's frame
+    ->Args({0, 1, 15000, 1})
+    ->Args({1, 0, 15000, 1})
+    ->Args({1, 1, 1000, 1})
+    ->Args({1, 1, 15000, 0})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(5.0)
     ->UseRealTime();

@@ -22,7 +22,8 @@ class TDataModule3Test : public ::testing::Test {
     setenv("C64SHOW_RUNTIME_DIR", Dir.c_str(), 1);
     ASSERT_TRUE(FEmulator.Create("Frodo"));
     Show = std::make_unique<TDataModule3>();
-    MusicPlayer = new TVexoXM(44100, 2048, true);
+    Music = std::make_unique<TVexoXM>(44100, 2048, true);
+    MusicPlayer = Music.get();
     Show->FSong =
         director::TSongPosition(&MusicPlayer->Module->CurrentOrder, &MusicPlayer->Module->CurrentRow);
     Show->EmulatorWindow = platform::FindWindowA("Frodo");
@@ -31,8 +32,8 @@ class TDataModule3Test : public ::testing::Test {
   }
   void TearDown() override {
     Show.reset();
-    delete MusicPlayer;
     MusicPlayer = nullptr;
+    Music.reset();
     FEmulator.Close();
     unsetenv("C64SHOW_RUNTIME_DIR");
     std::filesystem::remove_all(Dir);
@@ -56,7 +57,7 @@ class TDataModule3Test : public ::testing::Test {
     return count;
   }
   TVector3 Camera() const { return Show->GLCamera1->Position; }
-  int32_t& CameraMode() { return Show->CameraMode; }
+  director::TCameraMode& CameraMode() { return Show->CameraMode; }
   uint8_t& ZoomButtonDown() { return Show->ZoomButtonDown; }
   uint8_t& LiveKeys() { return Show->LiveKeys; }
   uint8_t& SequenceActive() { return Show->SequenceActive; }
@@ -71,6 +72,7 @@ class TDataModule3Test : public ::testing::Test {
   std::string Dir;
   platform::WindowEndpoint FEmulator;
   std::unique_ptr<TDataModule3> Show;
+  std::unique_ptr<TVexoXM> Music;
   double FTime = 0;
 };
 
@@ -95,7 +97,7 @@ TEST_F(TDataModule3Test, TheStoredSceneStartsWithTheComputerSceneOnly) {
 
 TEST_F(TDataModule3Test, TheFirstFrameSetsModeTwoAndTheCameraCreepsFromTheNext) {
   Frame(0, 0);
-  EXPECT_EQ(CameraMode(), 2);
+  EXPECT_EQ(CameraMode(), director::TCameraMode::CreepIn);
   ExpectAt(Camera(), 0, 2, 4);
   Frame(0, 0);
   ExpectAt(Camera(), 0, 2, 3.999f);  // forward along -Z, 0.001 a frame
@@ -108,7 +110,7 @@ TEST_F(TDataModule3Test, AFiveFrameFirstRowPutsTheCameraBackInFramesOneThreeAndF
     if (frame % 2 == 1) {
       ExpectAt(Camera(), 0, 2, 3);
       EXPECT_EQ(Show->GLCamera1->TargetObject, Show->led1);
-      EXPECT_EQ(CameraMode(), 3);
+      EXPECT_EQ(CameraMode(), director::TCameraMode::BackAway);
     } else {
       EXPECT_NE(Camera(), TVector3(0, 2, 3)) << "frame " << frame;  // mode 3 drifted back
     }
@@ -123,7 +125,7 @@ TEST_F(TDataModule3Test, OrderFifteenResetsTheC64InEverySecondFrameOfItsFirstRow
 
 TEST_F(TDataModule3Test, TheHandOverGivesKeysAndMouseAndComesBackAfterTheWrap) {
   Frame(16, 1);
-  EXPECT_EQ(CameraMode(), 7);
+  EXPECT_EQ(CameraMode(), director::TCameraMode::MouseSteering);
   EXPECT_TRUE(LiveKeys());
   EXPECT_FALSE(SequenceActive());
   EXPECT_EQ(Show->GLCamera1->TargetObject, Show->GLDummyCube1);
@@ -131,18 +133,18 @@ TEST_F(TDataModule3Test, TheHandOverGivesKeysAndMouseAndComesBackAfterTheWrap) {
   EXPECT_TRUE(Show->GLHUDText1->Text.ends_with(" VISIT " C64SHOW_HOMEPAGE)) << Show->GLHUDText1->Text;
   Frame(16, 2);
   for (int32_t order = 0; order <= 13; ++order) Frame(order, 1), Frame(order, 2);
-  EXPECT_EQ(CameraMode(), 7);
+  EXPECT_EQ(CameraMode(), director::TCameraMode::MouseSteering);
   EXPECT_TRUE(Show->Collection1->Visible);
   Frame(14, 1);
   EXPECT_EQ(Show->GLSpaceText1->Text, "A Real Emulator?");
-  EXPECT_EQ(CameraMode(), 9);
+  EXPECT_EQ(CameraMode(), director::TCameraMode::CreepInTumbleCube);
   EXPECT_FLOAT_EQ(Show->GLCube1->Position.z, -3);
   Frame(14, 2);
   Frame(15, 1);
   EXPECT_EQ(Resets(), 1);
   Frame(15, 2);
   Frame(16, 1);
-  EXPECT_EQ(CameraMode(), 7);
+  EXPECT_EQ(CameraMode(), director::TCameraMode::MouseSteering);
 }
 
 TEST_F(TDataModule3Test, ShotsSwitchGroupsLightAndBackground) {

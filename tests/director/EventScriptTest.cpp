@@ -120,7 +120,7 @@ TEST_F(ScriptFile, SavingWritesEveryEventAndReadsBackTheSame) {
     events.push_back(e);
   }
   Write(std::vector<uint8_t>(500, 0xFF));  // an existing, longer file is emptied first
-  ASSERT_TRUE(director::SaveEventFile(Path, events));
+  director::SaveEventFile(Path, events);
   EXPECT_EQ(std::filesystem::file_size(Path), 5 * 21u);
   std::vector<Tdemoevent> back;
   ASSERT_EQ(director::LoadEventFile(Path, back), director::ScriptLoad::Loaded);
@@ -134,8 +134,15 @@ TEST_F(ScriptFile, SavingWritesEveryEventAndReadsBackTheSame) {
   }
 }
 
-TEST_F(ScriptFile, SavingWhereNoFileCanBeCreatedWritesNothing) {
-  EXPECT_FALSE(director::SaveEventFile(Dir + "/missing/events.dat", {}));
+TEST_F(ScriptFile, SavingWhereNoFileCanBeCreatedSaysSoAndWritesNothing) {
+  const std::string path = Dir + "/missing/events.dat";
+  try {
+    director::SaveEventFile(path, {});
+    FAIL() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("Cannot create " + path), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 std::vector<Tdemoevent> Events(std::initializer_list<std::pair<double, uint8_t>> list) {

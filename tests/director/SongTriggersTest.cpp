@@ -14,7 +14,7 @@ struct ScriptedSong {
   director::TSongPosition Position{&Module.CurrentOrder, &Module.CurrentRow};
   uint8_t Latch = 0;
   director::TOrderEntry Entry;
-  int32_t CameraMode = 0;
+  director::TCameraMode CameraMode = director::TCameraMode::Still;
   bool SequenceActive = true;
 
   // Runs one frame at (order, row) and returns the orders that fired.
@@ -35,10 +35,10 @@ using Fired = std::vector<int32_t>;
 TEST(SongTriggers, FirstFrameOrderZeroSetsModeTwo) {
   ScriptedSong song;
   EXPECT_EQ(song.Frame(0, 0), Fired{});
-  EXPECT_EQ(song.CameraMode, 2);
-  song.CameraMode = 5;
+  EXPECT_EQ(song.CameraMode, director::TCameraMode::CreepIn);
+  song.CameraMode = director::TCameraMode::TumbleLogo;
   song.Frame(0, 17);  // in every frame of order 0, without the latch
-  EXPECT_EQ(song.CameraMode, 2);
+  EXPECT_EQ(song.CameraMode, director::TCameraMode::CreepIn);
 }
 
 TEST(SongTriggers, AFiveFrameFirstRowFiresInFramesOneThreeAndFive) {
@@ -82,12 +82,13 @@ TEST(SongTriggers, AfterTheHandOverOnlyTheClosingOrdersFireAndTheyDoAgainAfterTh
   EXPECT_EQ(song.Frame(16, 1), Fired{16});
   EXPECT_FALSE(song.SequenceActive);
   song.Frame(16, 2);
-  song.CameraMode = 7;
+  song.CameraMode = director::TCameraMode::MouseSteering;
   for (int32_t order = 0; order <= 13; ++order) {
     EXPECT_EQ(song.Frame(order, 1), Fired{}) << order;
     song.Frame(order, 2);
   }
-  EXPECT_EQ(song.CameraMode, 7);  // order 0 after the wrap leaves the user's mode alone
+  EXPECT_EQ(song.CameraMode,
+            director::TCameraMode::MouseSteering);  // order 0 after the wrap leaves the user's mode alone
   EXPECT_EQ(song.Frame(14, 1), Fired{14});
   song.Frame(14, 2);
   EXPECT_EQ(song.Frame(15, 1), Fired{15});

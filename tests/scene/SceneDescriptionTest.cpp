@@ -194,6 +194,35 @@ TEST(SceneDescription, ErrorsNameTheirLine) {
   }
 }
 
+// A setting belongs to its kinds: a HUD sprite is a sprite and takes a sprite's settings; a
+// key another kind has is still unknown here.
+TEST(SceneDescription, SettingsFollowTheObjectsKind) {
+  struct Case {
+    const char* kind;
+    const char* setting;
+    bool taken;
+  } cases[] = {
+      {"TGLHUDSprite", "Width 128", true},      {"TGLSprite", "Rotation 30", true},
+      {"TGLMirror", "Radius 2", true},          {"TGLPlane", "Radius 2", false},
+      {"TGLHUDText", "Width 10", false},        {"TGLSprite", "CubeSize 1", false},
+      {"TGLDummyCube", "Position 1 2 3", true}, {"TGLLightSource", "FocalLength 50", false},
+  };
+  for (const Case& c : cases) {
+    TGLScene scene;
+    const std::string text = std::string("object o ") + c.kind + "\n  " + c.setting + "\n";
+    if (c.taken) {
+      EXPECT_NO_THROW(scene::LoadSceneDescription(text, scene)) << text;
+    } else {
+      EXPECT_THROW(scene::LoadSceneDescription(text, scene), scene::DescriptionError) << text;
+    }
+  }
+  TGLScene scene;
+  scene::LoadSceneDescription("object hud TGLHUDSprite\n  Width 128\n", scene);
+  ASSERT_NE(scene.Find<TGLSprite>("hud"), nullptr);  // found as a sprite too
+  EXPECT_FLOAT_EQ(scene.Find<TGLHUDSprite>("hud")->Width, 128);
+  EXPECT_EQ(scene.Find<TGLPlane>("hud"), nullptr);
+}
+
 TEST(SceneDescription, MissingModelFileIsAnErrorOfItsLine) {
   TGLScene scene;
   try {
