@@ -65,31 +65,27 @@ using GLRenderbuffer = GLHandle<gldelete::Renderbuffer>;
 using GLProgram = GLHandle<gldelete::Program>;
 using GLShader = GLHandle<gldelete::Shader>;
 
-// New, empty objects of each kind.
-inline GLBuffer NewBuffer() {
+// New, empty objects of each kind, made by the matching glGen* call.
+template <class Handle, class Generate>
+Handle Generated(Generate generate) {
   GLuint id = 0;
-  glGenBuffers(1, &id);
-  return GLBuffer(id);
+  generate(1, &id);
+  return Handle(id);
+}
+inline GLBuffer NewBuffer() {
+  return Generated<GLBuffer>(glGenBuffers);
 }
 inline GLVertexArray NewVertexArray() {
-  GLuint id = 0;
-  glGenVertexArrays(1, &id);
-  return GLVertexArray(id);
+  return Generated<GLVertexArray>(glGenVertexArrays);
 }
 inline GLTexture NewTexture() {
-  GLuint id = 0;
-  glGenTextures(1, &id);
-  return GLTexture(id);
+  return Generated<GLTexture>(glGenTextures);
 }
 inline GLFramebuffer NewFramebuffer() {
-  GLuint id = 0;
-  glGenFramebuffers(1, &id);
-  return GLFramebuffer(id);
+  return Generated<GLFramebuffer>(glGenFramebuffers);
 }
 inline GLRenderbuffer NewRenderbuffer() {
-  GLuint id = 0;
-  glGenRenderbuffers(1, &id);
-  return GLRenderbuffer(id);
+  return Generated<GLRenderbuffer>(glGenRenderbuffers);
 }
 
 }  // namespace scene
