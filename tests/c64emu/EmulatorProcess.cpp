@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "loader/MemoryStream.h"
+#include "tests/support/Spawn.h"
 
 namespace fs = std::filesystem;
 
@@ -64,18 +65,14 @@ void EmulatorDir::Remove(const std::string& name) const {
 }
 
 EmulatorProcess::EmulatorProcess(const EmulatorDir& dir, const std::string& display) : Dir(dir) {
-  FPid = fork();
-  if (FPid == 0) {
-    if (chdir(dir.Path().c_str()) != 0) _exit(120);
-    int err = open((dir.Path() + "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (err >= 0) dup2(err, 2);
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
-    setenv("C64SHOW_RUNTIME_DIR", dir.RuntimeDir().c_str(), 1);
-    execl(C64EMU_PATH, C64EMU_PATH, static_cast<char*>(nullptr));
-    _exit(121);
-  }
+  // Only the display the test names, if any: the program must not find the tester's own.
+  std::vector<std::pair<std::string, std::string>> set = {{"C64SHOW_RUNTIME_DIR", dir.RuntimeDir()}};
+  if (!display.empty()) set.emplace_back("DISPLAY", display);
+  const int output =
+      open((dir.Path() + "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  FPid = testsupport::Spawn({C64EMU_PATH}, testsupport::EnvironmentWith(set, {"DISPLAY", "WAYLAND_DISPLAY"}),
+                            output, dir.Path());
+  if (output >= 0) close(output);
 }
 
 EmulatorProcess::~EmulatorProcess() {

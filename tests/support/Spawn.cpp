@@ -7,12 +7,14 @@ extern char** environ;
 
 namespace testsupport {
 
-std::vector<std::string> EnvironmentWith(const std::vector<std::pair<std::string, std::string>>& overrides) {
+std::vector<std::string> EnvironmentWith(const std::vector<std::pair<std::string, std::string>>& overrides,
+                                         const std::vector<std::string>& removed) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
     bool replaced = false;
     for (const auto& [name, value] : overrides) replaced |= entry.rfind(name + "=", 0) == 0;
+    for (const auto& name : removed) replaced |= entry.rfind(name + "=", 0) == 0;
     if (!replaced) env.push_back(entry);
   }
   for (size_t i = 0; i < overrides.size(); ++i) {

@@ -9,8 +9,10 @@
 
 namespace testsupport {
 
-// This process's environment with `overrides` set; a name given twice takes its last value.
-std::vector<std::string> EnvironmentWith(const std::vector<std::pair<std::string, std::string>>& overrides);
+// This process's environment without the names in `removed` and with `overrides` set; a name
+// given twice takes its last value.
+std::vector<std::string> EnvironmentWith(const std::vector<std::pair<std::string, std::string>>& overrides,
+                                         const std::vector<std::string>& removed = {});
 
 // Starts argv[0] (looked up on PATH when it has no slash) with `environment`, in
 // `workingDirectory` when one is given; its standard output and error go to `outputFd`, or to
