@@ -124,9 +124,8 @@ bool TVexoXMModule::ReadMod(const uint8_t* data, size_t size) {
     patternCount = static_cast<int32_t>(byPatternSize);
   const int64_t expected = static_cast<int64_t>(patternCount) * channels * 256 + headerSize + sampleBytes;
   if (expected != blockSize)
-    return FailLoad("the file is neither XM nor a MOD: its " + std::to_string(blockSize) +
-                    " bytes are not the " + std::to_string(expected) + " its MOD header, " +
-                    std::to_string(patternCount) + " patterns and samples take");
+    return FailLoad("the file is neither XM nor a MOD: a MOD's header, patterns and samples would take " +
+                    std::to_string(expected) + " bytes, the file has " + std::to_string(blockSize));
 
   for (int32_t group = 0; group + 4 <= channels; group += 4) {
     Channels[static_cast<size_t>(group)]->DefaultPanning = 0;

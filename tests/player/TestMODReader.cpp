@@ -37,7 +37,7 @@ TEST(MODReader, SizeCheckAndChannelCount) {
   std::vector<uint8_t> longer = exact;
   longer.push_back(0);
   EXPECT_FALSE(module->LoadFromMemory(longer.data(), longer.size()));
-  EXPECT_NE(module->LoadError().find("13133 bytes are not the 13132"), std::string::npos)
+  EXPECT_NE(module->LoadError().find("would take 13132 bytes, the file has 13133"), std::string::npos)
       << module->LoadError();
   EXPECT_EQ(module->Playable, 0);
 
