@@ -166,7 +166,12 @@ bool TDLLLoader::Load(TMemoryStream* Stream) {
     // Out of memory for the records: a failed load like any other. Once the entry point
     // ran, destruction detaches it.
     if (EntryPoint == nullptr) ReleaseImage();
-    return Fail("out of memory for the image's records");
+    try {
+      return Fail("out of memory for the image's records");
+    } catch (const std::exception&) {
+      Error.clear();  // no room even for the sentence: the boolean still tells
+      return false;
+    }
   }
 }
 
