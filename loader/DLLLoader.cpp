@@ -1,6 +1,8 @@
 #include "loader/DLLLoader.h"
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 
@@ -48,9 +50,20 @@ bool ParseOrdinal(const std::string& text, uint16_t& ordinal) {
   return true;
 }
 
+std::string Hex(uint64_t value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%" PRIX64, value);
+  return text;
+}
+
 }  // namespace
 
 TDLLLoader::TDLLLoader() = default;
+
+bool TDLLLoader::Fail(std::string Reason) {
+  Error = std::move(Reason);
+  return false;
+}
 
 TDLLLoader::~TDLLLoader() {
   if (EntryPoint != nullptr) Unload();
@@ -127,10 +140,12 @@ HMODULE TDLLLoader::GetExternalLibraryHandle(const std::string& Name) const {
 // ---- loading ----
 
 bool TDLLLoader::Load(TMemoryStream* Stream) {
-  if (Stream == nullptr || ImageBase != nullptr || EntryPoint != nullptr) return false;
+  Error.clear();
+  if (Stream == nullptr) return Fail("no image was given");
+  if (ImageBase != nullptr || EntryPoint != nullptr) return Fail("an image is already loaded");
   Stream->Seek(0);
   StreamSize = Stream->Size();
-  if (StreamSize == 0) return false;
+  if (StreamSize == 0) return Fail("the image is empty");
   // Names read from the image may together be as long as the file, plus a little for the
   // few a linker legitimately shares (a library named by two descriptors).
   NameBudget = StreamSize + 0x10000;
@@ -151,7 +166,12 @@ bool TDLLLoader::Load(TMemoryStream* Stream) {
     // Out of memory for the records: a failed load like any other. Once the entry point
     // ran, destruction detaches it.
     if (EntryPoint == nullptr) ReleaseImage();
-    return false;
+    try {
+      return Fail("out of memory for the image's records");
+    } catch (const std::exception&) {
+      Error.clear();  // no room even for the sentence: the boolean still tells
+      return false;
+    }
   }
 }
 
@@ -161,57 +181,73 @@ bool TDLLLoader::CheckDirectories() {
   // stay unresolved (imports) or unreachable (exports).
   for (int index : {pe::DirectoryExport, pe::DirectoryImport}) {
     uint32_t rva = Directory(optional, index).VirtualAddress;
-    if (rva != 0 && ConvertPointer(rva) == nullptr) return false;
+    if (rva != 0 && ConvertPointer(rva) == nullptr)
+      return Fail(std::string(index == pe::DirectoryExport ? "export" : "import") + " directory at RVA " +
+                  Hex(rva) + " lies in no section");
   }
   // The export directory's extent tells forwarders from code: one that runs past the image
   // would make every export a forwarder.
   const pe::TImageDataDirectory& exports = Directory(optional, pe::DirectoryExport);
   if (exports.VirtualAddress != 0 && uint64_t(exports.VirtualAddress) + exports.Size > ReservedSize)
-    return false;
+    return Fail("export directory at RVA " + Hex(exports.VirtualAddress) + " runs past the image");
   // Placed away from its preferred base, the image needs relocations that can be applied:
   // not marked stripped, and a relocation directory that is there and lies in a section.
   // Without one, its first absolute address would point into someone else's memory.
   if (ImageBaseDelta == 0) return true;
-  if (ImageHeaders->FileHeader.Characteristics & pe::FileRelocsStripped) return false;
+  if (ImageHeaders->FileHeader.Characteristics & pe::FileRelocsStripped)
+    return Fail("the image must move from its preferred base, but its relocations are stripped");
   const pe::TImageDataDirectory& relocations = Directory(optional, pe::DirectoryBaseRelocation);
-  return relocations.VirtualAddress != 0 && relocations.Size != 0 &&
-         ConvertPointer(relocations.VirtualAddress) != nullptr;
+  if (relocations.VirtualAddress == 0 || relocations.Size == 0)
+    return Fail("the image must move from its preferred base, but has no relocation directory");
+  if (ConvertPointer(relocations.VirtualAddress) == nullptr)
+    return Fail("relocation directory at RVA " + Hex(relocations.VirtualAddress) + " lies in no section");
+  return true;
 }
 
 bool TDLLLoader::ReadImageHeaders(TMemoryStream& stream) {
   ImageHeaders = std::make_unique<THeaders>();
   std::memset(ImageHeaders.get(), 0, sizeof(THeaders));
   pe::TImageDosHeader dosHeader;
-  if (stream.Read(&dosHeader, sizeof dosHeader) != sizeof dosHeader) return false;
-  if (dosHeader.e_magic != pe::DosSignature) return false;
-  if (stream.Seek(dosHeader.e_lfanew) != dosHeader.e_lfanew) return false;
-  if (stream.Read(&ImageHeaders->Signature, 4) != 4 || ImageHeaders->Signature != pe::NtSignature)
-    return false;
+  if (stream.Read(&dosHeader, sizeof dosHeader) != sizeof dosHeader)
+    return Fail("the file is shorter than a DOS header");
+  if (dosHeader.e_magic != pe::DosSignature) return Fail("the file does not start with the DOS signature MZ");
+  if (stream.Seek(dosHeader.e_lfanew) != dosHeader.e_lfanew)
+    return Fail("the PE header offset " + Hex(uint32_t(dosHeader.e_lfanew)) + " lies outside the file");
+  if (stream.Read(&ImageHeaders->Signature, 4) != 4)
+    return Fail("the PE header offset " + Hex(uint32_t(dosHeader.e_lfanew)) + " lies outside the file");
+  if (ImageHeaders->Signature != pe::NtSignature) return Fail("the PE signature is missing");
   pe::TImageFileHeader& fileHeader = ImageHeaders->FileHeader;
-  if (stream.Read(&fileHeader, sizeof fileHeader) != sizeof fileHeader) return false;
-  if (fileHeader.Machine != pe::MachineAmd64) return false;
-  if (fileHeader.SizeOfOptionalHeader > sizeof(pe::TImageOptionalHeader64)) return false;
+  if (stream.Read(&fileHeader, sizeof fileHeader) != sizeof fileHeader)
+    return Fail("the file header runs past the end of the file");
+  if (fileHeader.Machine != pe::MachineAmd64)
+    return Fail("the image is for machine " + Hex(fileHeader.Machine) + ", not x86-64");
+  if (fileHeader.SizeOfOptionalHeader > sizeof(pe::TImageOptionalHeader64))
+    return Fail("the optional header is larger than a PE32+ one");
   if (stream.Read(&ImageHeaders->OptionalHeader, fileHeader.SizeOfOptionalHeader) !=
       fileHeader.SizeOfOptionalHeader)
-    return false;
-  return ImageHeaders->OptionalHeader.Magic == pe::OptionalMagic64;  // the layout we read it with
+    return Fail("the optional header runs past the end of the file");
+  if (ImageHeaders->OptionalHeader.Magic != pe::OptionalMagic64)  // the layout we read it with
+    return Fail("the optional header is not PE32+");
+  return true;
 }
 
 bool TDLLLoader::AllocateImage(TMemoryStream& stream) {
   const pe::TImageOptionalHeader64& optional = ImageHeaders->OptionalHeader;
-  if (ImageHeaders->FileHeader.NumberOfSections == 0) return false;
+  if (ImageHeaders->FileHeader.NumberOfSections == 0) return Fail("the image has no sections");
   // At its preferred base an image needs no relocation; only when that range is taken does
   // it go where the system puts it.
   ImageBase = vm::ReserveAt(optional.ImageBase, optional.SizeOfImage);
   if (ImageBase == nullptr) ImageBase = vm::Reserve(optional.SizeOfImage);
-  if (ImageBase == nullptr) return false;
+  if (ImageBase == nullptr)
+    return Fail("cannot reserve " + std::to_string(optional.SizeOfImage) + " bytes for the image");
   ReservedSize = optional.SizeOfImage;
   ImageBaseDelta = int64_t(uint64_t(reinterpret_cast<uintptr_t>(ImageBase)) - optional.ImageBase);
 
   uint32_t headerSize = optional.SizeOfHeaders;
-  if (headerSize > ReservedSize) return false;  // would commit outside the reservation
+  if (headerSize > ReservedSize)  // would commit outside the reservation
+    return Fail("the headers are larger than the image");
   if (headerSize == 0) return true;
-  if (!vm::Commit(ImageBase, headerSize)) return false;
+  if (!vm::Commit(ImageBase, headerSize)) return Fail("cannot commit memory for the headers");
   uint64_t position = stream.Position();
   stream.Seek(0);
   stream.Read(ImageBase, headerSize);  // a file shorter than its headers leaves zeros
@@ -224,7 +260,8 @@ bool TDLLLoader::MapSections(TMemoryStream& stream) {
   size_t count = ImageHeaders->FileHeader.NumberOfSections;
   std::vector<pe::TImageSectionHeader> sectionHeaders(count);
   size_t tableBytes = count * sizeof(pe::TImageSectionHeader);
-  if (stream.Read(sectionHeaders.data(), tableBytes) != tableBytes) return false;
+  if (stream.Read(sectionHeaders.data(), tableBytes) != tableBytes)
+    return Fail("the section table runs past the end of the file");
   Sections.resize(count);
   for (size_t i = 0; i < count; i++) {
     const pe::TImageSectionHeader& header = sectionHeaders[i];
@@ -234,13 +271,15 @@ bool TDLLLoader::MapSections(TMemoryStream& stream) {
     section.Characteristics = header.Characteristics;
     if (uint64_t(section.RVA) + section.Size > ReservedSize) {  // outside the reservation
       Sections.resize(i);
-      return false;
+      return Fail("section " + std::to_string(i + 1) + " lies outside the image");
     }
     section.Base = static_cast<uint8_t*>(ImageBase) + section.RVA;
-    if (!vm::Commit(section.Base, section.Size)) return false;
+    if (!vm::Commit(section.Base, section.Size))
+      return Fail("cannot commit memory for section " + std::to_string(i + 1));
     if (header.PointerToRawData != 0) {
       stream.Seek(header.PointerToRawData);
-      if (stream.Read(section.Base, header.SizeOfRawData) != header.SizeOfRawData) return false;
+      if (stream.Read(section.Base, header.SizeOfRawData) != header.SizeOfRawData)
+        return Fail("section " + std::to_string(i + 1) + " lies outside the file");
     }
   }
   return true;
@@ -269,34 +308,43 @@ bool TDLLLoader::ProcessRelocations() {
   while (consumed < directory.Size) {
     uint64_t blockRVA = uint64_t(directory.VirtualAddress) + consumed;
     pe::TImageBaseRelocation block;
-    if (!ReadValue(blockRVA, block)) return false;
-    if (ConvertPointer(block.VirtualAddress) == nullptr) return false;
-    if (block.SizeOfBlock < sizeof block) return false;
+    if (!ReadValue(blockRVA, block))
+      return Fail("relocation block at RVA " + Hex(blockRVA) + " runs past its section");
+    if (ConvertPointer(block.VirtualAddress) == nullptr)
+      return Fail("relocation block at RVA " + Hex(blockRVA) + " is for page " + Hex(block.VirtualAddress) +
+                  ", which lies in no section");
+    if (block.SizeOfBlock < sizeof block)
+      return Fail("relocation block at RVA " + Hex(blockRVA) + " is shorter than its own header");
     uint64_t entryCount = (block.SizeOfBlock - sizeof block) / 2;
     const uint8_t* entries = ConvertRange(blockRVA + sizeof block, entryCount * 2);
-    if (entries == nullptr) return false;
+    if (entries == nullptr)
+      return Fail("relocation block at RVA " + Hex(blockRVA) + " runs past its section");
     for (uint64_t i = 0; i < entryCount; i++) {
       uint16_t entry;
       std::memcpy(&entry, entries + 2 * i, 2);
       unsigned type = entry >> 12;
       uint64_t targetRVA = uint64_t(block.VirtualAddress) + (entry & 0x0FFF);
       uint64_t delta = uint64_t(ImageBaseDelta);
+      bool applied = true;
       switch (type) {
         case pe::RelocationHigh:
-          if (!AddAt<uint16_t>(ConvertRange(targetRVA, 2), delta >> 16)) return false;
+          applied = AddAt<uint16_t>(ConvertRange(targetRVA, 2), delta >> 16);
           break;
         case pe::RelocationLow:
-          if (!AddAt<uint16_t>(ConvertRange(targetRVA, 2), delta)) return false;
+          applied = AddAt<uint16_t>(ConvertRange(targetRVA, 2), delta);
           break;
         case pe::RelocationHighLow:
-          if (!AddAt<uint32_t>(ConvertRange(targetRVA, 4), delta)) return false;
+          applied = AddAt<uint32_t>(ConvertRange(targetRVA, 4), delta);
           break;
         case pe::RelocationDir64:
-          if (!AddAt<uint64_t>(ConvertRange(targetRVA, 8), delta)) return false;
+          applied = AddAt<uint64_t>(ConvertRange(targetRVA, 8), delta);
           break;
         default:  // absolute (padding) and kinds this machine does not use
           break;
       }
+      if (!applied)
+        return Fail("relocation of RVA " + Hex(targetRVA) + " (block at RVA " + Hex(blockRVA) +
+                    ") runs past its section");
     }
     consumed += block.SizeOfBlock;
   }
@@ -312,10 +360,12 @@ bool TDLLLoader::ProcessImports() {
   uint64_t slotBudget = StreamSize / 8;
   for (uint64_t descriptorRVA = directory.VirtualAddress;; descriptorRVA += 20) {
     pe::TImageImportDescriptor descriptor;
-    if (!ReadValue(descriptorRVA, descriptor)) return false;
+    if (!ReadValue(descriptorRVA, descriptor))
+      return Fail("import descriptor at RVA " + Hex(descriptorRVA) + " runs past its section");
     if (descriptor.Name == 0) break;
     std::string libraryName;
-    if (!ReadString(descriptor.Name, libraryName)) return false;
+    if (!ReadString(descriptor.Name, libraryName))
+      return Fail("library name at RVA " + Hex(descriptor.Name) + " is not a terminated name in a section");
     LoadExternalLibrary(libraryName);
     HMODULE library = GetExternalLibraryHandle(libraryName);
     Imports.push_back({libraryName, library, {}});
@@ -327,12 +377,16 @@ bool TDLLLoader::ProcessImports() {
                              : descriptor.FirstThunk;
     for (uint64_t slot = 0;; slot++) {
       uint64_t thunk;
-      if (!ReadValue(lookupRVA + 8 * slot, thunk)) return false;
+      if (!ReadValue(lookupRVA + 8 * slot, thunk))
+        return Fail(
+            (lookupRVA == descriptor.FirstThunk ? "import address table of " : "import lookup table of ") +
+            libraryName + " runs past its section");
       if (thunk == 0) break;
-      if (slotBudget == 0) return false;
+      if (slotBudget == 0) return Fail("the import tables hold more slots than the file has room for");
       slotBudget--;
       uint8_t* addressSlot = ConvertRange(uint64_t(descriptor.FirstThunk) + 8 * slot, 8);
-      if (addressSlot == nullptr) return false;
+      if (addressSlot == nullptr)
+        return Fail("import address table of " + libraryName + " runs past its section");
       void* address;
       if (thunk & pe::OrdinalFlag64) {
         uint16_t ordinal = uint16_t(thunk & 0xFFFF);
@@ -340,7 +394,9 @@ bool TDLLLoader::ProcessImports() {
         address = builtin::GetProcAddress(library, ordinal);
       } else {
         std::string name;
-        if (!ReadString(thunk + 2, name)) return false;  // past the 16-bit hint
+        if (!ReadString(thunk + 2, name))  // past the 16-bit hint
+          return Fail("import name of " + libraryName + " at RVA " + Hex(thunk) +
+                      " is not a terminated name in a section");
         address = builtin::GetProcAddress(library, name);
         import.Entries.push_back({0, std::move(name), 0});
       }
@@ -391,7 +447,7 @@ void TDLLLoader::ProtectSections() {
 
 bool TDLLLoader::InitializeImage() {
   uint32_t entryRVA = ImageHeaders->OptionalHeader.AddressOfEntryPoint;
-  if (entryRVA == 0) return false;
+  if (entryRVA == 0) return Fail("the image has no entry point");
   // Only code we mapped as code is ever called.
   const TSection* holder = nullptr;
   for (const TSection& section : Sections)
@@ -399,9 +455,12 @@ bool TDLLLoader::InitializeImage() {
       holder = &section;
       break;
     }
-  if (holder == nullptr || (holder->Characteristics & pe::SectionMemExecute) == 0) return false;
+  if (holder == nullptr) return Fail("entry point at RVA " + Hex(entryRVA) + " lies in no section");
+  if ((holder->Characteristics & pe::SectionMemExecute) == 0)
+    return Fail("entry point at RVA " + Hex(entryRVA) + " lies in a section that is not code");
   EntryPoint = reinterpret_cast<TDLLEntryProc>(ConvertPointer(entryRVA));
-  return CallEntryPoint(pe::DllProcessAttach);
+  if (!CallEntryPoint(pe::DllProcessAttach)) return Fail("entry point returned FALSE");
+  return true;
 }
 
 bool TDLLLoader::CallEntryPoint(uint32_t Reason) {
@@ -414,24 +473,35 @@ bool TDLLLoader::ParseExports() {
   ExportTree = std::make_unique<TExportTree>();
   if (ConvertPointer(directory.VirtualAddress) == nullptr) return true;
   pe::TImageExportDirectory exports;
-  if (!ReadValue(directory.VirtualAddress, exports)) return false;
+  if (!ReadValue(directory.VirtualAddress, exports))
+    return Fail("export directory at RVA " + Hex(directory.VirtualAddress) +
+                " runs past its readable section");
   // Every name needs four bytes of name table in the file: a larger count is not an image.
-  if (uint64_t(exports.NumberOfNames) * 4 > StreamSize) return false;
+  if (uint64_t(exports.NumberOfNames) * 4 > StreamSize)
+    return Fail("the export directory counts " + std::to_string(exports.NumberOfNames) +
+                " names, more than the file has room for");
   Exports.resize(exports.NumberOfNames);
   uint64_t directoryEnd = uint64_t(directory.VirtualAddress) + directory.Size;
   for (uint64_t i = 0; i < exports.NumberOfNames; i++) {
     TDLLFunctionExport& entry = Exports[i];
     uint32_t nameRVA, functionRVA;
     uint16_t index;
-    if (!ReadValue(uint64_t(exports.AddressOfNames) + 4 * i, nameRVA) || !ReadString(nameRVA, entry.Name) ||
-        !ReadValue(uint64_t(exports.AddressOfNameOrdinals) + 2 * i, index) ||
-        !ReadValue(uint64_t(exports.AddressOfFunctions) + 4 * uint64_t(index), functionRVA))
-      return false;
+    const std::string which = "export " + std::to_string(i);
+    if (!ReadValue(uint64_t(exports.AddressOfNames) + 4 * i, nameRVA))
+      return Fail("name table entry of " + which + " lies outside a readable section");
+    if (!ReadString(nameRVA, entry.Name))
+      return Fail("name of " + which + " at RVA " + Hex(nameRVA) + " is not a terminated name in a section");
+    if (!ReadValue(uint64_t(exports.AddressOfNameOrdinals) + 2 * i, index))
+      return Fail("ordinal of export " + entry.Name + " lies outside a readable section");
+    if (!ReadValue(uint64_t(exports.AddressOfFunctions) + 4 * uint64_t(index), functionRVA))
+      return Fail("address of export " + entry.Name + " (index " + std::to_string(index) +
+                  ") lies outside a readable section");
     entry.Index = index;
     if (functionRVA > directory.VirtualAddress && functionRVA < directoryEnd) {
       // Forwarded: "LIBRARY.FUNCTION", or "LIBRARY.#ordinal".
       std::string forwarder;
-      if (!ReadString(functionRVA, forwarder)) return false;
+      if (!ReadString(functionRVA, forwarder))
+        return Fail("forwarder of export " + entry.Name + " is not a terminated name in a section");
       size_t dot = forwarder.find('.');
       std::string libraryName = forwarder.substr(0, dot);
       std::string function = dot == std::string::npos ? "" : forwarder.substr(dot + 1);

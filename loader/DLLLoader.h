@@ -65,6 +65,8 @@ class TDLLLoader {
   // True when every load step succeeded. A load that fails before the entry point ran gives
   // back everything it had set up; once the entry point ran, destruction detaches it.
   bool Load(TMemoryStream* Stream);
+  // Why the last Load failed, as a short sentence naming what was wrong; empty after success.
+  const std::string& LoadError() const { return Error; }
   // The address of the export called Name (exact bytes), or null.
   void* FindExport(const std::string& Name) const;
   // Detaches the image (when its entry point was reached) and gives everything back.
@@ -111,6 +113,8 @@ class TDLLLoader {
   bool ReadString(uint64_t RVA, std::string& Text);
   template <typename T>
   bool ReadValue(uint64_t RVA, T& Value) const;
+  // Records the reason of a failed load; always false, so that a step can return it.
+  bool Fail(std::string Reason);
 
   struct THeaders;
   std::unique_ptr<THeaders> ImageHeaders;
@@ -118,4 +122,5 @@ class TDLLLoader {
   uint64_t StreamSize = 0;
   uint64_t NameBudget = 0;
   bool SectionsProtected = false;
+  std::string Error;
 };

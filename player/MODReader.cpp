@@ -1,6 +1,7 @@
 // The MOD reader: the Amiga module family (31 samples with a signature, its multi-channel
 // variants, and the old 15-sample layout), loaded with Amiga periods.
 #include <cstring>
+#include <string>
 
 #include "player/ModuleReader.h"
 #include "player/VexoXMModule.h"
@@ -55,7 +56,8 @@ bool TVexoXMModule::ReadMod(const uint8_t* data, size_t size) {
   uint8_t header[1084];
   reader.ReadBytes(header, 1084);
   const uint8_t* signature = header + 1080;
-  if (signature[0] == 'P' && signature[1] == 'P') return false;
+  if (signature[0] == 'P' && signature[1] == 'P')
+    return FailLoad("the MOD signature \"PP..\" marks a packed module, which this player does not unpack");
 
   int32_t channels = ChannelsFromSignature(signature);
   const bool oldLayout = channels == NoChannels;
@@ -73,8 +75,9 @@ bool TVexoXMModule::ReadMod(const uint8_t* data, size_t size) {
   // The signature's digits are not checked by the format: a count the model cannot hold
   // (or none at all) is no module.
   if (channels < 1 || channels > 256) {
-    Clear();
-    return false;
+    const std::string text(reinterpret_cast<const char*>(signature), 4);
+    return FailLoad("the MOD signature \"" + text + "\" announces " + std::to_string(channels) +
+                    " channels, not 1 to 256");
   }
   Name.assign(reinterpret_cast<const char*>(header), 20);
   SongLength = header[songLengthAt];
@@ -119,10 +122,10 @@ bool TVexoXMModule::ReadMod(const uint8_t* data, size_t size) {
   if (byPatternSize < static_cast<uint32_t>(used) && used > 64 && std::memcmp(signature, "M!K!", 4) != 0 &&
       !oldLayout)
     patternCount = static_cast<int32_t>(byPatternSize);
-  if (static_cast<int64_t>(patternCount) * channels * 256 + headerSize + sampleBytes != blockSize) {
-    Clear();
-    return false;
-  }
+  const int64_t expected = static_cast<int64_t>(patternCount) * channels * 256 + headerSize + sampleBytes;
+  if (expected != blockSize)
+    return FailLoad("the file is neither XM nor a MOD: a MOD's header, patterns and samples would take " +
+                    std::to_string(expected) + " bytes, the file has " + std::to_string(blockSize));
 
   for (int32_t group = 0; group + 4 <= channels; group += 4) {
     Channels[static_cast<size_t>(group)]->DefaultPanning = 0;
@@ -172,5 +175,6 @@ bool TVexoXMModule::ReadMod(const uint8_t* data, size_t size) {
   ChannelCount = channels;
   LinearFrequencies = 0;
   Playable = 1;
+  LastLoadError.clear();
   return true;
 }

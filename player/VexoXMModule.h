@@ -422,6 +422,8 @@ class TVexoXMModule {
   bool LoadFromResource(std::string_view Name);
   // The MOD reader, on a block LoadFromMemory has found not to be XM (module cleared).
   bool ReadMod(const uint8_t* Data, size_t Size);
+  // Why the last load failed, as a short sentence naming what was wrong; empty after success.
+  const std::string& LoadError() const { return LastLoadError; }
   static int32_t ModPeriodToNote(int32_t Period);
   static int32_t ModFinetune(int32_t Byte);
 
@@ -429,4 +431,9 @@ class TVexoXMModule {
   int32_t OutputChannels() const;
   // A pseudo-random integer 0..254 for the random waveform.
   int32_t NextRandom();
+
+ private:
+  // Clears the module and records why its load failed; always false.
+  bool FailLoad(std::string Reason);
+  std::string LastLoadError;
 };

@@ -1,8 +1,10 @@
 // The XM reader: LoadFromMemory turns an XM module (versions 0x0102..0x0104 with the later
 // extensions: stereo and ADPCM samples, filter range, trailing chunks) into the object tree.
 // Anything that is not XM goes to the MOD reader.
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "player/ModuleReader.h"
@@ -20,6 +22,12 @@ struct XMLoader {
   TVexoXMModule& Module;
   TVexoXMReader& Reader;
   int32_t Version = 0;
+  std::string Error{};  // why a read failed
+
+  bool Fail(std::string reason) {
+    Error = std::move(reason);
+    return false;
+  }
 
   bool ReadPattern(TVexoXMPattern& pattern);
   bool ReadInstrument(TVexoXMInstrument& instrument, int32_t& sampleCount);
@@ -66,7 +74,8 @@ void FitLoop(uint32_t length, uint32_t& loopStart, uint32_t& loopLength, bool& l
 bool XMLoader::ReadPattern(TVexoXMPattern& pattern) {
   uint8_t header[9];
   const int32_t headerBytes = Version <= 0x0102 ? 8 : 9;
-  if (Reader.ReadBytes(header, headerBytes) < headerBytes) return false;
+  if (Reader.ReadBytes(header, headerBytes) < headerBytes)
+    return Fail("its header runs past the end of the file");
   const int32_t rows = Version <= 0x0102 ? header[5] + 1 : LittleWord(header + 5);
   const int32_t packedSize = Version <= 0x0102 ? LittleWord(header + 6) : LittleWord(header + 7);
   const int32_t channels = Module.ChannelCount;
@@ -117,7 +126,7 @@ bool XMLoader::ReadPattern(TVexoXMPattern& pattern) {
 bool XMLoader::ReadInstrument(TVexoXMInstrument& instrument, int32_t& sampleCount) {
   uint8_t record[243];
   sampleCount = 0;
-  if (Reader.ReadBytes(record, 29) < 29) return false;
+  if (Reader.ReadBytes(record, 29) < 29) return Fail("its header runs past the end of the file");
   const uint32_t instrumentSize = LittleDword(record);
   instrument.Clear();
   instrument.Name = TVexoXMReader::TrimmedName(record + 4, 22);
@@ -126,13 +135,17 @@ bool XMLoader::ReadInstrument(TVexoXMInstrument& instrument, int32_t& sampleCoun
     Reader.Skip(static_cast<int64_t>(instrumentSize) - 29);
     return true;
   }
-  if (samples > MaxSamplesPerInstrument) return false;
-  if (Reader.ReadBytes(record + 29, 214) < 214) return false;
+  if (samples > MaxSamplesPerInstrument)
+    return Fail("it has " + std::to_string(samples) + " samples, more than " +
+                std::to_string(MaxSamplesPerInstrument));
+  if (Reader.ReadBytes(record + 29, 214) < 214) return Fail("its header runs past the end of the file");
   Reader.Skip(static_cast<int64_t>(instrumentSize) - 243);
 
   std::memcpy(instrument.SampleMap, record + 33, 96);
   const uint8_t volumePoints = record[225], panningPoints = record[226];
-  if (volumePoints > TVexoXMEnvelope::MaxPoints || panningPoints > TVexoXMEnvelope::MaxPoints) return false;
+  if (volumePoints > TVexoXMEnvelope::MaxPoints || panningPoints > TVexoXMEnvelope::MaxPoints)
+    return Fail("an envelope has " + std::to_string(std::max(volumePoints, panningPoints)) +
+                " points, more than " + std::to_string(TVexoXMEnvelope::MaxPoints));
   ReadEnvelope(instrument.VolumeEnvelope, record + 129, volumePoints, record[227], record[228], record[229],
                record[233]);
   ReadEnvelope(instrument.PanningEnvelope, record + 177, panningPoints, record[230], record[231], record[232],
@@ -145,7 +158,8 @@ bool XMLoader::ReadInstrument(TVexoXMInstrument& instrument, int32_t& sampleCoun
 
   for (int32_t slot = 0; slot < samples; ++slot) {
     uint8_t header[40];
-    if (Reader.ReadBytes(header, 40) < 40) return false;
+    if (Reader.ReadBytes(header, 40) < 40)
+      return Fail("the header of sample " + std::to_string(slot) + " runs past the end of the file");
     const uint32_t length = LittleDword(header);
     uint32_t loopStart = LittleDword(header + 4);
     uint32_t loopLength = LittleDword(header + 8);
@@ -304,26 +318,40 @@ void XMLoader::ReadChunks() {
 
 }  // namespace
 
+bool TVexoXMModule::FailLoad(std::string reason) {
+  Clear();
+  LastLoadError = std::move(reason);
+  return false;
+}
+
 bool TVexoXMModule::LoadFromMemory(const void* data, size_t size) {
   Clear();
-  if (data == nullptr || size > static_cast<size_t>(std::numeric_limits<int32_t>::max())) return false;
+  LastLoadError.clear();
+  if (data == nullptr) return FailLoad("no module data was given");
+  if (size > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+    return FailLoad("the file is larger than 2 GiB");
   TVexoXMReader reader(static_cast<const uint8_t*>(data), static_cast<int32_t>(size));
   uint8_t header[HeaderSize];
-  if (reader.ReadBytes(header, HeaderSize) < HeaderSize) {
-    Clear();
-    return false;
-  }
+  if (reader.ReadBytes(header, HeaderSize) < HeaderSize)
+    return FailLoad("the file is shorter than a module header (" + std::to_string(size) + " bytes)");
   const int32_t channels = LittleWord(header + 68);
   const int32_t patterns = LittleWord(header + 70);
   const int32_t instruments = LittleWord(header + 72);
-  if (std::memcmp(header, "Extended Module: ", 17) != 0 || channels > 255 || instruments > 255) {
+  const bool xmSignature = std::memcmp(header, "Extended Module: ", 17) == 0;
+  if (!xmSignature || channels > 255 || instruments > 255) {
     Clear();
-    return ReadMod(static_cast<const uint8_t*>(data), size);
-  }
-  if (patterns > MaxPatterns) {
-    Clear();
+    if (ReadMod(static_cast<const uint8_t*>(data), size)) return true;
+    // An XM header the model cannot hold is what went wrong, not the MOD reading.
+    if (xmSignature)
+      LastLoadError =
+          channels > 255
+              ? "the XM header counts " + std::to_string(channels) + " channels, more than 255"
+              : "the XM header counts " + std::to_string(instruments) + " instruments, more than 255";
     return false;
   }
+  if (patterns > MaxPatterns)
+    return FailLoad("the XM header counts " + std::to_string(patterns) + " patterns, more than " +
+                    std::to_string(MaxPatterns));
 
   XMLoader loader{*this, reader};
   loader.Version = LittleWord(header + 58);
@@ -344,7 +372,8 @@ bool TVexoXMModule::LoadFromMemory(const void* data, size_t size) {
 
   auto readPatterns = [&] {
     for (int32_t i = 0; i < patterns; ++i)
-      if (!loader.ReadPattern(*Patterns[static_cast<size_t>(i)])) return false;
+      if (!loader.ReadPattern(*Patterns[static_cast<size_t>(i)]))
+        return loader.Fail("pattern " + std::to_string(i) + ": " + loader.Error);
     return true;
   };
   int32_t sampleCounts[256] = {};
@@ -352,7 +381,8 @@ bool TVexoXMModule::LoadFromMemory(const void* data, size_t size) {
     for (int32_t i = 1; i <= instruments; ++i) {
       auto& instrument = Instruments[static_cast<size_t>(i)];
       if (!instrument) instrument = std::make_unique<TVexoXMInstrument>();
-      if (!loader.ReadInstrument(*instrument, sampleCounts[i])) return false;
+      if (!loader.ReadInstrument(*instrument, sampleCounts[i]))
+        return loader.Fail("instrument " + std::to_string(i) + ": " + loader.Error);
     }
     return true;
   };
@@ -366,10 +396,7 @@ bool TVexoXMModule::LoadFromMemory(const void* data, size_t size) {
   } else {
     ok = readPatterns() && readInstruments();
   }
-  if (!ok) {
-    Clear();
-    return false;
-  }
+  if (!ok) return FailLoad(loader.Error);
   Playable = 1;
   loader.ReadChunks();
   return true;

@@ -19,9 +19,8 @@ bool Publisher::Load(const std::string& path, std::string* error) {
     return false;
   }
   if (!Loader.Load(&stream)) {
-    if (error)
-      *error =
-          "'" + path + "' is not a library this program can load, or it could not open the shared block.";
+    // A library that cannot open the shared block refuses at its entry point.
+    if (error) *error = "Can't load '" + path + "': " + Loader.LoadError() + ".";
     return false;
   }
   FSetSharedMem = reinterpret_cast<TSetSharedMem>(Loader.FindExport("SetSharedMem"));

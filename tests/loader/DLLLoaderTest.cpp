@@ -145,6 +145,7 @@ TEST(DLLLoader, EntryPointThatRefusesFailsTheLoadAndIsDetachedAtDestruction) {
   TCallCounter calls;
   auto loader = std::make_unique<TDLLLoader>();
   EXPECT_FALSE(loader->Load(StreamFromFile(TESTDLL_REFUSES_PATH).get()));
+  EXPECT_EQ(loader->LoadError(), "entry point returned FALSE");
   EXPECT_EQ(loader->FindExport("Add"), nullptr);
   EXPECT_EQ(loader->ExportTree, nullptr);
   EXPECT_EQ(calls.Attaches(), 1);
@@ -157,8 +158,10 @@ TEST(DLLLoader, LoadsOnceOnly) {
   UseTestMappingPrefix();
   TDLLLoader loader;
   ASSERT_TRUE(loader.Load(StreamFromFile(TESTDLL_PATH).get()));
+  EXPECT_EQ(loader.LoadError(), "");
   void* base = loader.ImageBase;
   EXPECT_FALSE(loader.Load(StreamFromFile(TESTDLL_PATH).get()));
+  EXPECT_EQ(loader.LoadError(), "an image is already loaded");
   EXPECT_EQ(loader.ImageBase, base);
   EXPECT_NE(loader.FindExport("Add"), nullptr);
 }
@@ -167,8 +170,14 @@ TEST(DLLLoader, NothingIsFoundBeforeALoad) {
   TDLLLoader loader;
   EXPECT_EQ(loader.FindExport("Add"), nullptr);
   EXPECT_FALSE(loader.Load(nullptr));
+  EXPECT_EQ(loader.LoadError(), "no image was given");
   TMemoryStream empty;
   EXPECT_FALSE(loader.Load(&empty));
+  EXPECT_EQ(loader.LoadError(), "the image is empty");
+  // A load that failed before anything was mapped may be followed by one that succeeds.
+  UseTestMappingPrefix();
+  ASSERT_TRUE(loader.Load(StreamFromFile(TESTDLL_PATH).get()));
+  EXPECT_EQ(loader.LoadError(), "") << "cleared by the successful load";
 }
 
 // ---- sharedthing.dll ----

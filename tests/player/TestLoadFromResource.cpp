@@ -27,6 +27,7 @@ TEST(LoadFromResource, MissingResourceLeavesTheLoadedSongAlone) {
   const auto name = module->Name;
   const auto length = module->SongLength;
   EXPECT_FALSE(module->LoadFromResource("monday"));
+  EXPECT_NE(module->LoadError().find("no resource named \"monday\""), std::string::npos);
   EXPECT_EQ(module->Name, name);
   EXPECT_EQ(module->SongLength, length);
 }

@@ -37,6 +37,8 @@ TEST(MODReader, SizeCheckAndChannelCount) {
   std::vector<uint8_t> longer = exact;
   longer.push_back(0);
   EXPECT_FALSE(module->LoadFromMemory(longer.data(), longer.size()));
+  EXPECT_NE(module->LoadError().find("would take 13132 bytes, the file has 13133"), std::string::npos)
+      << module->LoadError();
   EXPECT_EQ(module->Playable, 0);
 
   std::vector<uint8_t> eight = BuildMOD(ModSong(8, {0, 1}, 2, 10000), "M.K.");
@@ -182,13 +184,18 @@ TEST(MODReader, Refusals) {
   struct Case {
     const char* Signature;
     int Channels;
+    const char* Reason;  // a part of LoadError's sentence
   };
   StandaloneModule module;
   EXPECT_FALSE(module->LoadFromMemory(pp.data(), pp.size()));
+  EXPECT_NE(module->LoadError().find("packed module"), std::string::npos) << module->LoadError();
   // Unchecked digits can announce no channels or more than the model's 256: no module.
-  for (const Case c : {Case{"0CHN", 4}, Case{"~~CN", 4}, Case{"TDZ0", 4}, Case{"EX//", 4}}) {
+  for (const Case c :
+       {Case{"0CHN", 4, "\"0CHN\" announces 0 channels"}, Case{"~~CN", 4, "\"~~CN\" announces 858 channels"},
+        Case{"TDZ0", 4, "\"TDZ0\" announces 0 channels"}, Case{"EX//", 4, "announces -11 channels"}}) {
     std::vector<uint8_t> bytes = BuildMOD(ModSong(c.Channels, {0}, 1, 10), c.Signature);
     EXPECT_FALSE(module->LoadFromMemory(bytes.data(), bytes.size())) << c.Signature;
+    EXPECT_NE(module->LoadError().find(c.Reason), std::string::npos) << module->LoadError();
     EXPECT_EQ(module->Playable, 0);
   }
 }

@@ -285,21 +285,27 @@ TEST(XMReader, Failures) {
   struct Case {
     const char* Name;
     std::vector<uint8_t> Bytes;
+    const char* Reason;  // a part of LoadError's sentence
   };
   std::vector<Case> cases = {
-      {"shorter than the header", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 335)},
-      {"pattern header cut", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 340)},
+      {"shorter than the header", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 335),
+       "shorter than a module header (335 bytes)"},
+      {"pattern header cut", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 340),
+       "pattern 0: its header runs past the end of the file"},
   };
   // The instrument header starts after the pattern: 9 header bytes + 256 packed cells.
   const size_t instrument = 336 + 9 + 256;
   cases.push_back({"instrument header cut",
-                   std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(instrument) + 100)});
+                   std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(instrument) + 100),
+                   "instrument 1: its header runs past the end of the file"});
   cases.push_back({"sample header cut",
-                   std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(instrument) + 260)});
+                   std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(instrument) + 260),
+                   "instrument 1: the header of sample 0 runs past the end of the file"});
   for (const Case& c : cases) {
     StandaloneModule module;
     module->Name = "old";
     EXPECT_FALSE(module->LoadFromMemory(c.Bytes.data(), c.Bytes.size())) << c.Name;
+    EXPECT_NE(module->LoadError().find(c.Reason), std::string::npos) << c.Name << ": " << module->LoadError();
     EXPECT_EQ(module->Playable, 0) << c.Name;
     EXPECT_EQ(module->Name, "") << c.Name;
     EXPECT_EQ(module->Instruments[1], nullptr) << c.Name;
@@ -325,9 +331,15 @@ TEST(XMReader, RefusesWhatTheModelCannotHold) {
   points.Instruments.push_back(instrument);
   std::vector<uint8_t> tooManyPoints = BuildXM(points);
 
-  for (const auto* bytes : {&tooManyPatterns, &tooManySamples, &tooManyPoints}) {
+  const std::pair<const std::vector<uint8_t>*, const char*> cases[] = {
+      {&tooManyPatterns, "257 patterns, more than 256"},
+      {&tooManySamples, "instrument 1: it has 257 samples, more than 256"},
+      {&tooManyPoints, "instrument 1: an envelope has 13 points, more than 12"},
+  };
+  for (const auto& [bytes, reason] : cases) {
     StandaloneModule module;
     EXPECT_FALSE(module->LoadFromMemory(bytes->data(), bytes->size()));
+    EXPECT_NE(module->LoadError().find(reason), std::string::npos) << module->LoadError();
     EXPECT_EQ(module->Playable, 0);
     EXPECT_EQ(module->Instruments[1], nullptr);
   }
@@ -370,10 +382,14 @@ TEST(XMReader, NonXMGoesToTheModReader) {
   std::vector<uint8_t> bytes(400, 0);
   StandaloneModule module;
   EXPECT_FALSE(module->LoadFromMemory(bytes.data(), bytes.size()));  // not a MOD either
+  EXPECT_NE(module->LoadError().find("neither XM nor a MOD"), std::string::npos) << module->LoadError();
   Song song;
   song.Channels = 256;  // an XM with more than 255 channels is handed on too
   std::vector<uint8_t> xm = BuildXM(song);
   EXPECT_FALSE(module->LoadFromMemory(xm.data(), xm.size()));
+  EXPECT_EQ(module->LoadError(), "the XM header counts 256 channels, more than 255");
+  module.LoadXM(Song{});
+  EXPECT_EQ(module->LoadError(), "") << "cleared by the successful load";
 }
 
 TEST(XMReader, ResourceThatDoesNotExistLeavesTheModuleAlone) {
@@ -381,6 +397,7 @@ TEST(XMReader, ResourceThatDoesNotExistLeavesTheModuleAlone) {
   module.LoadXM(Song{});
   module->Name = "kept";
   EXPECT_FALSE(module->LoadFromResource("no such resource"));
+  EXPECT_EQ(module->LoadError(), "the program holds no resource named \"no such resource\"");
   EXPECT_EQ(module->Name, "kept");
   EXPECT_EQ(module->Playable, 1);
 }

@@ -182,7 +182,8 @@ int InfoCommand(int argc, char** argv) {
   module->SampleRate = InfoSampleRate;
   module->Clear();
   if (!module->LoadFromMemory(bytes.data(), bytes.size())) {
-    std::fprintf(stderr, "vexoxm info: %s is not an XM or MOD module this player can load\n", path);
+    std::fprintf(stderr, "vexoxm info: %s is not an XM or MOD module this player can load: %s\n", path,
+                 module->LoadError().c_str());
     return 1;
   }
   const ModuleSummary summary = Summarize(bytes, *module);

@@ -81,7 +81,8 @@ int PlayCommand(int argc, char** argv) {
   TVexoXM player(rate, 2048, !out.Mono, std::move(device));
   player.InterpolationMode = static_cast<uint8_t>(out.Interpolation);
   if (!player.Module->LoadFromMemory(bytes.data(), bytes.size())) {
-    std::fprintf(stderr, "vexoxm play: %s is not a module this player can load\n", input.c_str());
+    std::fprintf(stderr, "vexoxm play: %s is not a module this player can load: %s\n", input.c_str(),
+                 player.Module->LoadError().c_str());
     return 1;
   }
   const TVexoXMTimeline timeline = SongTimelineOf(bytes, player.SampleRate);

@@ -78,7 +78,8 @@ int RenderCommand(int argc, char** argv) {
   TVexoXM player(static_cast<int32_t>(out.Rate), RenderBufferFrames, !out.Mono);
   player.InterpolationMode = static_cast<uint8_t>(out.Interpolation);
   if (!player.Module->LoadFromMemory(bytes.data(), bytes.size())) {
-    std::fprintf(stderr, "vexoxm render: %s is not a module this player can load\n", input.c_str());
+    std::fprintf(stderr, "vexoxm render: %s is not a module this player can load: %s\n", input.c_str(),
+                 player.Module->LoadError().c_str());
     return 1;
   }
   platform::WavWriter wav;

@@ -85,7 +85,10 @@ TEST_F(VexoXMCliTest, RenderIsDeterministicAndTakesItsOptions) {
 TEST_F(VexoXMCliTest, BadInputAndOptionsAreRefused) {
   const std::string junk = platform::TempPath() + "junk.xm";
   std::ofstream(junk) << "not a module";
-  EXPECT_EQ(RunTool({"render", junk, "-o", platform::TempPath() + "x.wav"}).Status, 1);
+  const Result junkRender = RunTool({"render", junk, "-o", platform::TempPath() + "x.wav"});
+  EXPECT_EQ(junkRender.Status, 1);
+  EXPECT_NE(junkRender.Output.find("shorter than a module header (12 bytes)"), std::string::npos)
+      << junkRender.Output;
   EXPECT_EQ(
       RunTool({"render", platform::TempPath() + "missing.xm", "-o", platform::TempPath() + "x.wav"}).Status,
       1);

@@ -103,6 +103,7 @@ TEST(VexoxmInfo, ModAndRefusals) {
   const ToolRun garbage = RunTool("info '" + dir.Write("garbage.bin", std::vector<uint8_t>(2000, 7)) + "'");
   EXPECT_EQ(garbage.ExitCode, 1);
   EXPECT_NE(garbage.Output.find("not an XM or MOD module"), std::string::npos);
+  EXPECT_NE(garbage.Output.find("the file has 2000"), std::string::npos) << garbage.Output;
   EXPECT_EQ(RunTool("info '" + dir.Path + "/missing.xm'").ExitCode, 1);
   EXPECT_EQ(RunTool("info").ExitCode, 2);
   EXPECT_EQ(RunTool("frobnicate").ExitCode, 2);
