@@ -157,11 +157,14 @@ void TDataModule3::SetUp() {
   // A recording renders the song itself, at the rate its sound track takes.
   FMusic = std::make_unique<TVexoXM>(IsRecording() ? 48000 : 44100, 2048, true);
   MusicPlayer = FMusic.get();
-  MusicPlayer->InterpolationMode = 3;
+  MusicPlayer->InterpolationMode = InterpolationWindowedFIR;
   MusicPlayer->Clipping = 1;
   MusicPlayer->Module->MasterVolume = 128;
   FSong = director::TSongPosition(&MusicPlayer->Module->CurrentOrder, &MusicPlayer->Module->CurrentRow);
   FMusicLoaded = MusicPlayer->Module->LoadFromResource("monday") ? 1 : 0;  // played from the first frame
+  // The show goes on without its music, as it always has; the reason at least is told.
+  if (!FMusicLoaded)
+    std::fprintf(stderr, "c64show: no music: %s\n", MusicPlayer->Module->LoadError().c_str());
   GLFullScreenViewer1->Cursor = crNone;
   GLFullScreenViewer1->FullScreen = !FOptions.Windowed && !IsRecording();
   if (IsRecording()) GLFullScreenViewer1->VSync = false;

@@ -1,5 +1,7 @@
 #include "loader/sharedthing.h"
 
+#include <cstdio>
+
 TDLLLoader* SharedMemLoader = nullptr;
 TGetSharedMem GetSharedMem = nullptr;
 
@@ -11,7 +13,9 @@ void InitializeSharedThing() {
   SharedMemLoader = new TDLLLoader;
   auto* stream = new TMemoryStream;
   stream->Write(SharedThingImage, SharedThingImageSize);
-  SharedMemLoader->Load(stream);  // on failure no export is found below
+  // On failure no export is found below and the program goes on without the shared block.
+  if (!SharedMemLoader->Load(stream))
+    std::fprintf(stderr, "sharedthing.dll: %s\n", SharedMemLoader->LoadError().c_str());
   delete stream;
   GetSharedMem = reinterpret_cast<TGetSharedMem>(SharedMemLoader->FindExport("GetSharedMem"));
 }
