@@ -11,12 +11,11 @@ namespace {
 // first use, so it does not depend on the order of other files' static objects.
 void InitializeSharedThing() {
   SharedMemLoader = new TDLLLoader;
-  auto* stream = new TMemoryStream;
-  stream->Write(SharedThingImage, SharedThingImageSize);
+  TMemoryStream stream;
+  stream.Write(SharedThingImage, SharedThingImageSize);
   // On failure no export is found below and the program goes on without the shared block.
-  if (!SharedMemLoader->Load(stream))
+  if (!SharedMemLoader->Load(&stream))
     std::fprintf(stderr, "sharedthing.dll: %s\n", SharedMemLoader->LoadError().c_str());
-  delete stream;
   GetSharedMem = reinterpret_cast<TGetSharedMem>(SharedMemLoader->FindExport("GetSharedMem"));
 }
 
