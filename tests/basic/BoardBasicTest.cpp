@@ -4,6 +4,7 @@
 #include "BoardMachine.h"
 #include "emulator/drive/DiskFiles.h"
 #include "tests/drive/DriveTestSupport.h"
+#include "tests/support/BasicProgramFile.h"
 
 #include <utility>
 #include <vector>
@@ -69,17 +70,7 @@ TEST(BoardBasic, SysRunsMachineCodeAndReturns) {
 
 // A tokenized BASIC program for `address`: each line's number and bytes.
 std::vector<uint8_t> Program(uint16_t address, const std::vector<std::pair<int, std::string>>& lines) {
-  std::vector<uint8_t> file{static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8)};
-  for (const auto& [number, text] : lines) {
-    uint16_t next = static_cast<uint16_t>(address + 4 + text.size() + 1);
-    file.insert(file.end(), {static_cast<uint8_t>(next), static_cast<uint8_t>(next >> 8),
-                             static_cast<uint8_t>(number), static_cast<uint8_t>(number >> 8)});
-    file.insert(file.end(), text.begin(), text.end());
-    file.push_back(0);
-    address = next;
-  }
-  file.insert(file.end(), {0, 0});
-  return file;
+  return testsupport::BasicProgramFile(address, lines);
 }
 
 // The show's script: the directory loaded and listed, the cursor moved onto a listed

@@ -10,9 +10,9 @@
 #include <iterator>
 #include <thread>
 
-#include "platform/LittleEndian.h"
 #include "tests/c64emu/EmulatorProcess.h"
 #include "tests/c64emu/WindowSession.h"
+#include "tests/support/BasicProgramFile.h"
 
 namespace {
 
@@ -51,18 +51,7 @@ bool ScreenShows(const WindowSession& session, const std::string& text, std::str
 
 // A BASIC program file at $0801: each line already tokenised (0x99 PRINT, 0x89 GOTO, 0xC2 PEEK).
 std::vector<uint8_t> BasicProgram(const std::vector<std::pair<int, std::string>>& lines) {
-  std::vector<uint8_t> file = {0x01, 0x08};
-  uint16_t address = 0x0801;
-  for (const auto& [number, text] : lines) {
-    const uint16_t next = uint16_t(address + 4 + text.size() + 1);
-    platform::AppendLittleEndian(file, next, 2);
-    platform::AppendLittleEndian(file, uint16_t(number), 2);
-    file.insert(file.end(), text.begin(), text.end());
-    file.push_back(0);
-    address = next;
-  }
-  file.insert(file.end(), {0, 0});
-  return file;
+  return testsupport::BasicProgramFile(0x0801, lines);
 }
 
 // A session with the program started in its window.

@@ -36,7 +36,7 @@ check recorder
 check director platform/ loader/ player/ scene/ recorder/ emulator/c64emu/Lockstep.h application/
 check application platform/
 check main application/ director/ platform/
-check tests/support
+check tests/support platform/
 for folder in bench/*; do check "$folder" platform/ sharedthing/ loader/ player/ emulator/ scene/ recorder/ director/ tests/support/; done
 
 if [ "$failed" -ne 0 ]; then
