@@ -18,8 +18,7 @@
 
 namespace {
 
-// The order whose shot hands the C64 over to the viewer, and how long a recording runs on after it.
-constexpr int32_t HandOverOrder = 16;
+// How long a recording runs on after the shot that hands the C64 over to the viewer.
 constexpr double AfterHandOverSeconds = 5.0;
 // A song that never reaches the hand-over is recorded for at most this long.
 constexpr double LongestDefaultSeconds = 600.0;
@@ -31,7 +30,7 @@ double TDataModule3::RecordingSeconds() {
   if (!FMusicLoaded) return LongestDefaultSeconds;
   const TVexoXMTimeline song = BuildSongTimeline(*MusicPlayer->Module, MusicPlayer->SampleRate);
   for (const TVexoXMTimelineRow& row : song.Rows)
-    if (row.Order == HandOverOrder) return row.Seconds + AfterHandOverSeconds;
+    if (row.Order == director::order::HandOver) return row.Seconds + AfterHandOverSeconds;
   return std::min(song.TotalSeconds, LongestDefaultSeconds);
 }
 

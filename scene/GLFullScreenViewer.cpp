@@ -7,7 +7,6 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "scene/EdgeSmoothing.h"
@@ -267,14 +266,10 @@ void TGLFullScreenViewer::ReadPixels(std::vector<uint8_t>& rgba) {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, FDrawnWidth, FDrawnHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   // GL gives the bottom row first; the picture's row 0 is its top.
-  size_t row = static_cast<size_t>(FDrawnWidth) * 4;
-  std::vector<uint8_t> line(row);
+  const size_t row = static_cast<size_t>(FDrawnWidth) * 4;
   for (int y = 0; y < FDrawnHeight / 2; ++y) {
     uint8_t* a = rgba.data() + row * y;
-    uint8_t* b = rgba.data() + row * (FDrawnHeight - 1 - y);
-    std::memcpy(line.data(), a, row);
-    std::memcpy(a, b, row);
-    std::memcpy(b, line.data(), row);
+    std::swap_ranges(a, a + row, rgba.data() + row * (FDrawnHeight - 1 - y));
   }
 }
 

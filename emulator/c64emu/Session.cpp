@@ -8,9 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <iterator>
 
@@ -19,6 +18,7 @@
 #include "emulator/c64emu/Screenshot.h"
 #include "emulator/c64emu/Speed.h"
 #include "platform/MessageBox.h"
+#include "platform/ReadFile.h"
 
 namespace c64emu {
 namespace {
@@ -43,24 +43,8 @@ bool IsProgramFileName(const std::string& path) {
   return extension == ".prg";
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-  std::error_code failed;
-  if (!std::filesystem::is_regular_file(path, failed)) {
-    error = "not a file this program can read";
-    return false;
-  }
-  if (std::filesystem::file_size(path, failed) > 0x10000 + 2 || failed) {
-    error = "too long for a program file";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "can't read the file";
-    return false;
-  }
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
+// A program file holds its load address and at most the whole 64 KB.
+constexpr size_t MaxProgramFileBytes = 0x10000 + 2;
 
 // A display named in the environment that answers: one without a server would leave SDL drawing
 // off screen, where nobody sees it.
@@ -119,7 +103,8 @@ bool Session::Start(const SessionOptions& options) {
   const bool windowed =
       (options.ForceWindow || (FPrefs.DisplayType == "WINDOW" && !options.Hidden)) && DisplayAnswers();
   if (options.ForceWindow && !windowed) {
-    std::cerr << "c64emu: --window needs a display: DISPLAY or WAYLAND_DISPLAY must name one that is running\n";
+    std::cerr
+        << "c64emu: --window needs a display: DISPLAY or WAYLAND_DISPLAY must name one that is running\n";
     return false;
   }
   const bool published = FPublisher.Load("sharedthing.dll", &error);
@@ -189,7 +174,8 @@ bool Session::OpenFile(const std::string& path, bool start) {
   if (IsProgramFileName(path)) {
     std::vector<uint8_t> bytes;
     ProgramFile program;
-    if (!ReadWholeFile(path, bytes, error) || !ParseProgramFile(bytes, program, &error)) {
+    if (!platform::ReadWholeFile(path, bytes, &error, MaxProgramFileBytes) ||
+        !ParseProgramFile(bytes, program, &error)) {
       std::cerr << "c64emu: " << path << ": " << error << "\n";
       return false;
     }
