@@ -1,5 +1,5 @@
-// The renderer: collects the visible objects, draws the mirrors' reflections through the
-// stencil, then opaque and blended objects in scene order, cel outlines, and the HUD.
+// The renderer: collects the visible objects, draws opaque objects, the mirrors' reflections,
+// blended objects in scene order, cel outlines, and the HUD.
 #include "scene/Renderer.h"
 
 #include <epoxy/gl.h>
@@ -58,7 +58,7 @@ struct Item {
 };
 
 struct SurfaceUniforms {
-  GLint Model, View, Projection, NormalMatrix, ClipPlane, Ambient, Diffuse, Specular, Emission, Shininess,
+  GLint Model, View, Projection, NormalMatrix, ClipPlanes, Ambient, Diffuse, Specular, Emission, Shininess,
       SceneAmbient, LightCount, LightPosition, LightAmbient, LightDiffuse, LightSpecular, LightAttenuation,
       Texture, TextureTransform, Brightness;
 };
@@ -77,7 +77,7 @@ SurfaceUniforms SurfaceUniformsOf(GLuint program) {
           u("uView"),
           u("uProjection"),
           u("uNormalMatrix"),
-          u("uClipPlane"),
+          u("uClipPlanes"),
           u("uAmbient"),
           u("uDiffuse"),
           u("uSpecular"),
@@ -96,7 +96,7 @@ SurfaceUniforms SurfaceUniformsOf(GLuint program) {
 }
 
 struct OutlineUniforms {
-  GLint Model, View, Projection, NormalMatrix, ClipPlane, Pixel, Color;
+  GLint Model, View, Projection, NormalMatrix, ClipPlanes, Pixel, Color;
 };
 
 void SetupAttributes() {
@@ -187,7 +187,9 @@ struct Renderer::State {
   std::vector<Vertex> HudVertices;
   // Per pass.
   glm::mat4 View{1}, Projection{1};
-  glm::vec4 ClipPlane{0, 0, 0, 1};
+  static constexpr int kClipPlanes = 5;
+  static constexpr glm::vec4 kNoClip{0, 0, 0, 1};
+  glm::vec4 ClipPlanes[kClipPlanes] = {kNoClip, kNoClip, kNoClip, kNoClip, kNoClip};
   glm::vec4 Frustum[6];  // the pass's view volume: world-space planes, inside >= 0
   glm::vec3 LightPositions[kMaxLights];
   glm::vec4 LightAmbient[kMaxLights], LightDiffuse[kMaxLights], LightSpecular[kMaxLights];
@@ -353,7 +355,7 @@ struct Renderer::State {
       glUniform4fv(U.SceneAmbient, 1, glm::value_ptr(SceneAmbient));
       glUniformMatrix4fv(U.View, 1, GL_FALSE, glm::value_ptr(View));
       glUniformMatrix4fv(U.Projection, 1, GL_FALSE, glm::value_ptr(Projection));
-      glUniform4fv(U.ClipPlane, 1, glm::value_ptr(ClipPlane));
+      glUniform4fv(U.ClipPlanes, kClipPlanes, glm::value_ptr(ClipPlanes[0]));
       glUniform1i(U.Texture, 0);
       p.Pass = Pass;
     }
@@ -414,7 +416,7 @@ struct Renderer::State {
     glUniformMatrix4fv(O.View, 1, GL_FALSE, glm::value_ptr(View));
     glUniformMatrix4fv(O.Projection, 1, GL_FALSE, glm::value_ptr(Projection));
     glUniformMatrix3fv(O.NormalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
-    glUniform4fv(O.ClipPlane, 1, glm::value_ptr(ClipPlane));
+    glUniform4fv(O.ClipPlanes, kClipPlanes, glm::value_ptr(ClipPlanes[0]));
     // The silhouette's back faces pushed out by the width: the outline shows outside the shape.
     // The width counts pixels of the 1024 x 768 picture, so every picture size looks alike.
     glUniform2f(O.Pixel, 2.0f * shader.OutlineWidth / kHudWidth, 2.0f * shader.OutlineWidth / kHudHeight);
@@ -520,25 +522,95 @@ struct Renderer::State {
     }
   }
 
-  void DrawScene(bool skipMirrors) {
+  enum Layers : unsigned { kOpaque = 1, kBlended = 2, kAllLayers = 3 };
+
+  void DrawScene(bool skipMirrors, unsigned layers = kAllLayers) {
     SetLights();
     glFrontFace(Mirrored ? GL_CW : GL_CCW);
-    for (int blended = 0; blended < 2; ++blended)
+    for (int blended = 0; blended < 2; ++blended) {
+      if (!(layers & (blended ? kBlended : kOpaque))) continue;
       for (const Item& item : Items) {
         if (skipMirrors && item.Object->Kind() == TObjectKind::Mirror) continue;
         DrawItem(item, blended == 1);
       }
+    }
     glFrontFace(GL_CCW);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
   }
 
+  // The mirror's plane (normal towards its front, inside >= 0).
+  static glm::vec4 MirrorPlane(const Item& mirror) {
+    const glm::vec3 n = glm::normalize(glm::vec3(mirror.World[2]));
+    return {n, -glm::dot(n, glm::vec3(mirror.World[3]))};
+  }
+
+  // The four planes standing on the mirror's edges, facing in.
+  static void MirrorSides(const Item& mirror, glm::vec4 (&sides)[4]) {
+    const auto& m = static_cast<const TGLMirror&>(*mirror.Object);
+    const glm::vec3 centre(mirror.World[3]);
+    const glm::vec3 halves[2] = {glm::vec3(mirror.World[0]) * (m.Width / 2),
+                                 glm::vec3(mirror.World[1]) * (m.Height / 2)};
+    for (int i = 0; i < 2; ++i) {
+      const float half = glm::length(halves[i]);
+      const glm::vec3 u = halves[i] / std::max(half, 1e-12f);
+      const float c = glm::dot(u, centre);
+      sides[2 * i] = glm::vec4(-u, c + half);
+      sides[2 * i + 1] = glm::vec4(u, half - c);
+    }
+  }
+
+  // With the eye in front of the mirror and above its outline, anything cut to the space above
+  // the outline is seen mirrored only through the mirror (the line of sight to a reflected
+  // point crosses the plane between the eye and the point, so inside the outline). Then the
+  // reflection needs no stencil: it is drawn after the opaque scene, behind everything in the
+  // depth range (the scene in [0, 0.5], the reflection in [0.5, 1]), and so only where the
+  // mirror is seen; hidden parts of it cost nothing.
+  static bool ReflectsBehindScene(const Item& mirror, const glm::vec3& eye) {
+    if (glm::dot(MirrorPlane(mirror), glm::vec4(eye, 1)) <= 0) return false;
+    glm::vec4 sides[4];
+    MirrorSides(mirror, sides);
+    for (const glm::vec4& side : sides)
+      if (glm::dot(side, glm::vec4(eye, 1)) <= 0) return false;
+    return true;
+  }
+
+  // The scene mirrored in the mirror's plane and cut at it (and at its edges when `sides`).
+  void DrawMirrored(const Item& mirror, const glm::mat4& view, bool sides) {
+    const glm::vec4 plane = MirrorPlane(mirror);
+    const glm::vec3 n(plane);
+    const float d = plane.w;
+    glm::mat4 reflect(1);
+    reflect[0] = glm::vec4(1 - 2 * n.x * n.x, -2 * n.x * n.y, -2 * n.x * n.z, 0);
+    reflect[1] = glm::vec4(-2 * n.y * n.x, 1 - 2 * n.y * n.y, -2 * n.y * n.z, 0);
+    reflect[2] = glm::vec4(-2 * n.z * n.x, -2 * n.z * n.y, 1 - 2 * n.z * n.z, 0);
+    reflect[3] = glm::vec4(-2 * d * n, 1);
+    View = view * reflect;
+    ClipPlanes[0] = plane;
+    glEnable(GL_CLIP_DISTANCE0);
+    if (sides) {
+      glm::vec4 edges[4];
+      MirrorSides(mirror, edges);
+      for (int i = 0; i < 4; ++i) {
+        ClipPlanes[1 + i] = edges[i];
+        glEnable(GL_CLIP_DISTANCE1 + i);
+      }
+    }
+    Mirrored = true;
+    DrawScene(true);
+    Mirrored = false;
+    for (int i = 0; i < kClipPlanes; ++i) {
+      ClipPlanes[i] = kNoClip;
+      glDisable(GL_CLIP_DISTANCE0 + i);
+    }
+    View = view;
+  }
+
+  // A reflection through the stencil, drawn before the scene: for a mirror whose reflection
+  // could show past its outline (the eye beyond its edges).
   void DrawReflection(const Item& mirror, const glm::mat4& view, const glm::vec3& eye) {
     const auto& m = static_cast<const TGLMirror&>(*mirror.Object);
-    glm::vec3 n = glm::normalize(glm::vec3(mirror.World[2]));
-    glm::vec3 p(mirror.World[3]);
-    float d = -glm::dot(n, p);
-    if (glm::dot(n, eye) + d <= 0) return;  // seen from behind: no reflection
+    if (glm::dot(MirrorPlane(mirror), glm::vec4(eye, 1)) <= 0) return;  // seen from behind: no reflection
     // Mark the mirror's visible pixels in the stencil.
     glEnable(GL_STENCIL_TEST);
     glStencilFunc(GL_ALWAYS, 1, 0xFF);
@@ -555,20 +627,7 @@ struct Renderer::State {
     // The scene mirrored in the plane, cut at the plane, only where the mirror is.
     glStencilFunc(GL_EQUAL, 1, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    glm::mat4 reflect(1);
-    reflect[0] = glm::vec4(1 - 2 * n.x * n.x, -2 * n.x * n.y, -2 * n.x * n.z, 0);
-    reflect[1] = glm::vec4(-2 * n.y * n.x, 1 - 2 * n.y * n.y, -2 * n.y * n.z, 0);
-    reflect[2] = glm::vec4(-2 * n.z * n.x, -2 * n.z * n.y, 1 - 2 * n.z * n.z, 0);
-    reflect[3] = glm::vec4(-2 * d * n, 1);
-    View = view * reflect;
-    ClipPlane = glm::vec4(n, d);
-    Mirrored = true;
-    glEnable(GL_CLIP_DISTANCE0);
-    DrawScene(true);
-    glDisable(GL_CLIP_DISTANCE0);
-    Mirrored = false;
-    ClipPlane = {0, 0, 0, 1};
-    View = view;
+    DrawMirrored(mirror, view, false);
     glDisable(GL_STENCIL_TEST);
     glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   }
@@ -669,7 +728,7 @@ Renderer::Renderer() : S(std::make_unique<State>()) {
   S->Outline = MakeOutlineProgram();
   auto o = [this](const char* name) { return glGetUniformLocation(S->Outline.Id(), name); };
   S->O = {o("uModel"),     o("uView"),  o("uProjection"), o("uNormalMatrix"),
-          o("uClipPlane"), o("uPixel"), o("uColor")};
+          o("uClipPlanes"), o("uPixel"), o("uColor")};
   S->Quad = Upload(MakeQuad());
   S->Grid = Upload(MakeQuad(16));
   S->Cube = Upload(MakeCube());
@@ -718,10 +777,19 @@ void Renderer::Render(TGLScene& scene, const TGLCamera* camera, int width, int h
                                             static_cast<int>(kHudWidth * s.Height / s.Width));
     s.View = view;
     glm::vec3 eye = camera->AbsolutePosition();
-    for (const Item& mirror : s.Mirrors) s.DrawReflection(mirror, view, eye);
-    s.View = view;
-    s.ClipPlane = {0, 0, 0, 1};
-    s.DrawScene(false);
+    if (s.Mirrors.size() == 1 && State::ReflectsBehindScene(s.Mirrors[0], eye)) {
+      glDepthRange(0, 0.5);
+      s.DrawScene(false, State::kOpaque);
+      glDepthRange(0.5, 1);
+      s.DrawMirrored(s.Mirrors[0], view, true);
+      glDepthRange(0, 0.5);
+      s.DrawScene(false, State::kBlended);
+      glDepthRange(0, 1);
+    } else {
+      for (const Item& mirror : s.Mirrors) s.DrawReflection(mirror, view, eye);
+      s.View = view;
+      s.DrawScene(false);
+    }
   }
   s.DrawHud();
   glDisable(GL_BLEND);

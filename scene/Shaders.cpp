@@ -18,7 +18,10 @@ uniform mat4 uModel;
 uniform mat4 uView;
 uniform mat4 uProjection;
 uniform mat3 uNormalMatrix;  // model to eye space for normals
-uniform vec4 uClipPlane;     // world plane; points with a negative distance are cut
+// World planes; points at a negative distance from any are cut. The first is a mirror's own
+// plane, the others stand on its edges (a reflection stays inside the mirror's outline).
+uniform vec4 uClipPlanes[5];
+out float gl_ClipDistance[5];
 uniform vec4 uAmbient;
 uniform vec4 uDiffuse;
 uniform vec4 uSpecular;
@@ -89,7 +92,7 @@ void main() {
 #endif
   vUV = uv * uTextureTransform.xy + uTextureTransform.zw;
 #endif
-  gl_ClipDistance[0] = dot(world, uClipPlane);
+  for (int i = 0; i < 5; ++i) gl_ClipDistance[i] = dot(world, uClipPlanes[i]);
   gl_Position = uProjection * eye;
 }
 )";
@@ -143,7 +146,8 @@ uniform mat4 uModel;
 uniform mat4 uView;
 uniform mat4 uProjection;
 uniform mat3 uNormalMatrix;
-uniform vec4 uClipPlane;
+uniform vec4 uClipPlanes[5];
+out float gl_ClipDistance[5];
 uniform vec2 uPixel;  // width of one pixel in normalized device units, times the outline width
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
@@ -152,7 +156,7 @@ void main() {
   vec2 dir = (mat3(uProjection) * n).xy;
   float len = length(dir);
   if (len > 1e-6) clip.xy += dir / len * uPixel * clip.w;
-  gl_ClipDistance[0] = dot(world, uClipPlane);
+  for (int i = 0; i < 5; ++i) gl_ClipDistance[i] = dot(world, uClipPlanes[i]);
   gl_Position = clip;
 }
 )";
@@ -172,28 +176,28 @@ void main() {
 )";
 
 // Edge smoothing after the picture is drawn: the pixel and its four direct neighbours, read
-// unfiltered; where their brightness spreads, the pixel moves towards the neighbours' mean, so
-// stair steps become ramps and flat areas stay as they are. Five plain reads a pixel and no
-// branch: a software rasteriser runs every branch anyway, and filtered reads (FXAA's nine, or
-// five between pixels) cost it twice as much.
+// unfiltered; where the pixel's brightness stands out from the neighbours' mean, it moves
+// towards that mean, so stair steps become ramps while flat areas and even gradients stay as
+// they are. Five plain reads a pixel, one brightness and no branch: a software rasteriser runs
+// every branch anyway, and filtered reads (FXAA's nine, or five between pixels) cost it twice
+// as much; the neighbours' spread (five brightnesses, eight comparisons) cost a seventh more.
 const char* kEdgeFragment = R"(#version 330 core
 uniform sampler2D uPicture;
 uniform ivec2 uOrigin;  // where the picture's corner lands in the target
 out vec4 fragColor;
 void main() {
-  const vec3 toLuma = vec3(0.299, 0.587, 0.114);
   ivec2 p = ivec2(gl_FragCoord.xy) - uOrigin;
   ivec2 last = textureSize(uPicture, 0) - 1;
   vec3 m = texelFetch(uPicture, p, 0).rgb;
-  vec3 w = texelFetch(uPicture, ivec2(max(p.x - 1, 0), p.y), 0).rgb;
-  vec3 e = texelFetch(uPicture, ivec2(min(p.x + 1, last.x), p.y), 0).rgb;
-  vec3 s = texelFetch(uPicture, ivec2(p.x, max(p.y - 1, 0)), 0).rgb;
-  vec3 n = texelFetch(uPicture, ivec2(p.x, min(p.y + 1, last.y)), 0).rgb;
-  vec4 l = vec4(dot(w, toLuma), dot(e, toLuma), dot(s, toLuma), dot(n, toLuma));
-  float lm = dot(m, toLuma);
-  float spread = max(max(max(l.x, l.y), max(l.z, l.w)), lm) - min(min(min(l.x, l.y), min(l.z, l.w)), lm);
-  float edge = smoothstep(0.05, 0.25, spread) * 0.5;
-  fragColor = vec4(mix(m, 0.25 * (w + e + s + n), edge), 1.0);
+  vec3 mean = 0.25 * (texelFetch(uPicture, ivec2(max(p.x - 1, 0), p.y), 0).rgb +
+                      texelFetch(uPicture, ivec2(min(p.x + 1, last.x), p.y), 0).rgb +
+                      texelFetch(uPicture, ivec2(p.x, max(p.y - 1, 0)), 0).rgb +
+                      texelFetch(uPicture, ivec2(p.x, min(p.y + 1, last.y)), 0).rgb);
+  vec3 towards = mean - m;
+  // Across a straight edge a quarter of the step reaches the mean: a step of 0.25 or more moves
+  // the pixel half way, one below 0.05 not at all.
+  float edge = clamp(abs(dot(towards, vec3(0.299, 0.587, 0.114))) * 10.0 - 0.125, 0.0, 0.5);
+  fragColor = vec4(m + edge * towards, 1.0);
 }
 )";
 

@@ -161,6 +161,61 @@ TEST_F(Render, MirrorShowsTheObjectBelowIt) {
   EXPECT_EQ(red, 0);
 }
 
+// A bar wider than a small mirror: its reflection shows inside the mirror's outline and nowhere
+// else, whether the eye is above the mirror or beyond its edge.
+TEST_F(Render, ReflectionStaysInsideTheMirror) {
+  viewer.AntiAlias = false;
+  viewer.BackgroundColor = {0, 0, 1, 1};
+  auto* target = scene.AddNewObject<TGLDummyCube>("target");
+  target->Position = {0, -1, -1.5f};
+  camera->TargetObject = target;
+  auto* mirror = scene.AddNewObject<TGLMirror>("mirror");
+  mirror->Position = {0, -1, -1};
+  mirror->Direction = {0, 1, 0};
+  mirror->Up = {0, 0, 1};
+  mirror->Width = mirror->Height = 2;
+  auto* bar = scene.AddNewObject<TGLCube>("bar");
+  bar->Position = {0, -0.6f, -1.5f};
+  bar->CubeWidth = 8;
+  bar->CubeHeight = 0.3f;
+  bar->CubeDepth = 0.3f;
+  bar->Material.FrontProperties.Emission = {1, 0, 0, 1};
+  bar->Material.FrontProperties.Diffuse = {0, 0, 0, 1};
+  for (TVector3 eye : {TVector3(0, 0.8f, -0.5f), TVector3(0, 1.5f, 3)}) {
+    SCOPED_TRACE(eye.z);
+    camera->Position = eye;
+    // Where the mirror is: drawn alone, opaque green.
+    bar->Visible = false;
+    mirror->Material.BlendingMode = bmOpaque;
+    mirror->Material.FrontProperties.Emission = {0, 1, 0, 1};
+    Draw();
+    const std::vector<uint8_t> mirrorPixels = pixels;
+    auto inMirror = [&](int x, int y) {
+      const uint8_t* p = &mirrorPixels[(static_cast<size_t>(y) * viewer.Width + x) * 4];
+      return p[1] > 128 && p[2] < 64;
+    };
+    // The bar without the mirror, then with a half-transparent one.
+    bar->Visible = true;
+    mirror->Visible = false;
+    Draw();
+    const std::vector<uint8_t> plain = pixels;
+    mirror->Visible = true;
+    mirror->Material.BlendingMode = bmTransparency;
+    mirror->Material.FrontProperties.Emission = {0, 0, 0, 1};
+    mirror->Material.FrontProperties.Diffuse = {0, 0, 0, 0.3f};
+    Draw();
+    int reflected = 0, outside = 0;
+    for (int y = 0; y < viewer.Height; ++y)
+      for (int x = 0; x < viewer.Width; ++x) {
+        const size_t i = (static_cast<size_t>(y) * viewer.Width + x) * 4;
+        const bool red = pixels[i] > 100 && pixels[i + 2] < 100, wasRed = plain[i] > 100 && plain[i + 2] < 100;
+        if (red && !wasRed) (inMirror(x, y) ? reflected : outside)++;
+      }
+    EXPECT_GT(reflected, 100) << "no reflection of the bar";
+    EXPECT_EQ(outside, 0) << "reflection outside the mirror";
+  }
+}
+
 TEST_F(Render, CelOutlineIsOutlineWidthPixelsWide) {
   viewer.BackgroundColor = {0, 0, 1, 1};
   TGLCelShader cel;
