@@ -6,6 +6,9 @@
 // Internal to the scene library; needs the GL context it was made in.
 #include <epoxy/gl.h>
 
+#include <vector>
+
+#include "scene/Coverage.h"
 #include "scene/GLHandle.h"
 
 namespace scene {
@@ -15,13 +18,16 @@ class EdgeSmoothing {
   EdgeSmoothing();
 
   // Draws the picture in `texture` (width x height) smoothed into the bound draw framebuffer,
-  // its bottom left corner at (x, y).
-  void Apply(GLuint texture, int x, int y, int width, int height);
+  // its bottom left corner at (x, y); with `only`, just the cells marked there (the caller
+  // fills the rest).
+  void Apply(GLuint texture, int x, int y, int width, int height, const Coverage* only = nullptr);
 
  private:
   GLProgram Program;
-  GLVertexArray EmptyVertexArray;
-  GLint Picture = -1, Origin = -1;
+  GLVertexArray Cells;
+  GLBuffer CellCorners;
+  std::vector<float> Corners;  // x, y in the target's normalized coordinates, six per rectangle
+  GLint Picture = -1, Size = -1;
 };
 
 }  // namespace scene

@@ -223,13 +223,27 @@ void TGLFullScreenViewer::RenderToBuffer() {
 void TGLFullScreenViewer::Finish() {
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FPicture->ResolveFramebuffer.Id());
   if (AntiAlias) {
-    FSmoothing->Apply(FPicture->Color.Id(), 0, 0, FDrawnWidth, FDrawnHeight);
+    Smooth(0, 0);
   } else {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, FPicture->Framebuffer.Id());
     glBlitFramebuffer(0, 0, FDrawnWidth, FDrawnHeight, 0, 0, FDrawnWidth, FDrawnHeight, GL_COLOR_BUFFER_BIT,
                       GL_NEAREST);
   }
   FFinished = true;
+}
+
+// The drawn picture smoothed into the bound draw framebuffer at (x, y). Where the frame drew
+// nothing the picture holds only the background colour: when the picture starts at the target's
+// corner (the software renderer's case), the target is cleared to it and only the rest is
+// smoothed; a picture between bars is smoothed whole.
+void TGLFullScreenViewer::Smooth(int x, int y) {
+  const scene::Coverage& covered = FRenderer->Covered();
+  const bool onlyCovered = !covered.All() && x == 0 && y == 0;
+  if (onlyCovered) {
+    glClearColor(BackgroundColor.r, BackgroundColor.g, BackgroundColor.b, BackgroundColor.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  FSmoothing->Apply(FPicture->Color.Id(), x, y, FDrawnWidth, FDrawnHeight, onlyCovered ? &covered : nullptr);
 }
 
 void TGLFullScreenViewer::Render() {
@@ -246,7 +260,7 @@ void TGLFullScreenViewer::Render() {
     FFinished = false;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     if (x != 0 || y != 0) glClear(GL_COLOR_BUFFER_BIT);
-    FSmoothing->Apply(FPicture->Color.Id(), x, y, w, h);
+    Smooth(x, y);
   } else {
     RenderToBuffer();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, FPicture->ResolveFramebuffer.Id());

@@ -79,6 +79,7 @@ class TGLFullScreenViewer {
   void PresentRect(int& x, int& y, int& w, int& h) const;
   void ChoosePictureSize();
   void Finish();
+  void Smooth(int x, int y);
   void MakePictureBuffers();
 
   void* FWindow = nullptr;   // SDL_Window*

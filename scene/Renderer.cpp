@@ -12,6 +12,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "scene/Coverage.h"
 #include "scene/FontAtlas.h"
 #include "scene/GLHandle.h"
 #include "scene/GLScene.h"
@@ -31,6 +32,7 @@ struct GpuMesh {
   GLsizei Count = 0;
   glm::vec3 Centre{0};  // a sphere around the vertices, in the mesh's own coordinates
   float Radius = 0;
+  glm::vec3 Low{0}, High{0};  // the box around them
 };
 
 struct GpuTexture {
@@ -129,6 +131,8 @@ GpuMesh Upload(const MeshData& data) {
       low = glm::min(low, v.Position);
       high = glm::max(high, v.Position);
     }
+    m.Low = low;
+    m.High = high;
     m.Centre = (low + high) * 0.5f;
     for (const Vertex& v : data.Vertices) m.Radius = std::max(m.Radius, glm::length(v.Position - m.Centre));
   }
@@ -198,6 +202,7 @@ struct Renderer::State {
   bool Mirrored = false;
   int Width = 0, Height = 0;
   TColor SceneAmbient{0};
+  Coverage Covered;  // where this frame drew on the picture
 
   // Every program the objects under parent may draw with, visible or not.
   void PrepareUnder(const TGLBaseSceneObject& parent) {
@@ -297,12 +302,62 @@ struct Renderer::State {
   // model out of the picture (or out of its reflection) is worth not sending at all.
   bool InView(const GpuMesh& mesh, const glm::mat4& model) const {
     const glm::vec4 centre = model * glm::vec4(mesh.Centre, 1);
-    const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
-                                  glm::length(glm::vec3(model[2]))});
-    const float radius = mesh.Radius * scale;
+    const float radius = RadiusOf(mesh, model);
     for (const glm::vec4& plane : Frustum)
       if (glm::dot(plane, centre) < -radius) return false;
     return true;
+  }
+
+  static float RadiusOf(const GpuMesh& mesh, const glm::mat4& model) {
+    return mesh.Radius * std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                   glm::length(glm::vec3(model[2]))});
+  }
+
+  // Pixels of the picture for a length measured on the 1024 pixels wide one.
+  float Pixels(float units) const { return units * static_cast<float>(Width) / kHudWidth; }
+
+  // Marks where a surface of the camera's pass drawn with `model` can land on the picture,
+  // `margin` pixels wider: the projection of the mesh's box, cut where it passes behind the eye
+  // (as the floor does, and a model the camera is close to).
+  void MarkCovered(const GpuMesh& mesh, const glm::mat4& model, float margin) {
+    if (Mirrored || Covered.All()) return;  // a reflection lands only on its mirror, marked itself
+    constexpr float kNearW = 1e-4f;
+    const glm::mat4 toClip = Projection * View * model;
+    glm::vec4 corners[8];
+    for (int i = 0; i < 8; ++i)
+      corners[i] = toClip * glm::vec4(i & 1 ? mesh.High.x : mesh.Low.x, i & 2 ? mesh.High.y : mesh.Low.y,
+                                      i & 4 ? mesh.High.z : mesh.Low.z, 1);
+    glm::vec4 points[8 + 12];
+    int count = 0;
+    for (int i = 0; i < 8; ++i) {
+      const glm::vec4& a = corners[i];
+      if (a.w >= kNearW) points[count++] = a;
+      for (int bit : {1, 2, 4}) {  // the box's edges, each once
+        if (i & bit) continue;
+        const glm::vec4& b = corners[i | bit];
+        if ((a.w >= kNearW) != (b.w >= kNearW)) points[count++] = a + (b - a) * ((kNearW - a.w) / (b.w - a.w));
+      }
+    }
+    if (count == 0) return;  // all behind the eye
+    glm::vec2 low = glm::vec2(points[0]) / points[0].w, high = low;
+    for (int i = 1; i < count; ++i) {
+      const glm::vec2 p = glm::vec2(points[i]) / points[i].w;
+      low = glm::min(low, p);
+      high = glm::max(high, p);
+    }
+    const glm::vec2 size(static_cast<float>(Width), static_cast<float>(Height));
+    low = (low + 1.0f) * 0.5f * size - margin;
+    high = (high + 1.0f) * 0.5f * size + margin;
+    Covered.Mark(low.x, low.y, high.x, high.y);
+  }
+
+  // Marks a rectangle of the HUD's 1024 x 768 space (y down).
+  void MarkHud(glm::vec2 a, glm::vec2 b) {
+    const glm::vec2 low = glm::min(a, b), high = glm::max(a, b);
+    const float sx = static_cast<float>(Width) / kHudWidth, sy = static_cast<float>(Height) / kHudHeight;
+    const float margin = 2;
+    Covered.Mark(low.x * sx - margin, (kHudHeight - high.y) * sy - margin, high.x * sx + margin,
+                 (kHudHeight - low.y) * sy + margin);
   }
 
   void SetFrustum() {
@@ -410,6 +465,7 @@ struct Renderer::State {
 
   void DrawOutline(const GpuMesh& mesh, const glm::mat4& model, const TGLCelShader& shader) {
     if (!(shader.CelShaderOptions & csoOutlines) || shader.OutlineWidth <= 0) return;
+    MarkCovered(mesh, model, Pixels(shader.OutlineWidth) + 2);
     glUseProgram(Outline.Id());
     glm::mat3 normal = glm::mat3(View) * glm::inverseTranspose(glm::mat3(model));
     glUniformMatrix4fv(O.Model, 1, GL_FALSE, glm::value_ptr(model));
@@ -435,6 +491,8 @@ struct Renderer::State {
   void DrawSurface(const GpuMesh& mesh, const glm::mat4& model, const TGLMaterial& m, bool noZWrite,
                    glm::vec4 transform = {1, 1, 0, 0}, bool flat = false, bool closed = false) {
     if (!InView(mesh, model)) return;
+    // Two pixels more: the edge smoothing reads each pixel's neighbours.
+    MarkCovered(mesh, model, 2);
     ApplyBlending(m.BlendingMode, noZWrite);
     if (closed && m.BlendingMode == bmOpaque) {
       glEnable(GL_CULL_FACE);
@@ -649,6 +707,13 @@ struct Renderer::State {
             glm::scale(glm::mat4(1), {sprite->Width * sprite->Scale.x, -sprite->Height * sprite->Scale.y, 1});
         glm::vec4 transform(sprite->MirrorU ? -1 : 1, sprite->MirrorV ? -1 : 1, sprite->MirrorU ? 1 : 0,
                             sprite->MirrorV ? 1 : 0);
+        glm::vec2 low(kHudWidth, kHudHeight), high(0, 0);
+        for (glm::vec2 corner : {glm::vec2(-0.5f, -0.5f), glm::vec2(0.5f, -0.5f), glm::vec2(0.5f, 0.5f), glm::vec2(-0.5f, 0.5f)}) {
+          const glm::vec2 p(model * glm::vec4(corner, 0, 1));
+          low = glm::min(low, p);
+          high = glm::max(high, p);
+        }
+        MarkHud(low, high);
         ApplyBlending(sprite->Material.BlendingMode, true);
         SetMaterial(sprite->Material, transform, true);
         DrawMesh(Quad, model);
@@ -690,6 +755,12 @@ struct Renderer::State {
       x += g.Advance;
     }
     if (HudVertices.empty()) return;
+    glm::vec2 low(HudVertices[0].Position), high(low);
+    for (const Vertex& v : HudVertices) {
+      low = glm::min(low, glm::vec2(v.Position));
+      high = glm::max(high, glm::vec2(v.Position));
+    }
+    MarkHud(low, high);
     if (!Hud.Vao) {
       Hud.Vao = NewVertexArray();
       Hud.Vbo = NewBuffer();
@@ -742,6 +813,10 @@ Renderer::Renderer() : S(std::make_unique<State>()) {
 
 Renderer::~Renderer() = default;
 
+const Coverage& Renderer::Covered() const {
+  return S->Covered;
+}
+
 void Renderer::Prepare(TGLScene& scene) {
   S->PrepareUnder(scene.Objects);
   S->Prepared = &scene;
@@ -755,6 +830,7 @@ void Renderer::Render(TGLScene& scene, const TGLCamera* camera, int width, int h
   s.Width = std::max(1, width);
   s.Height = std::max(1, height);
   s.SceneAmbient = ambient;
+  s.Covered.Reset(s.Width, s.Height);
   s.Items.clear();
   s.Mirrors.clear();
   s.Huds.clear();

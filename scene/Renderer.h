@@ -4,6 +4,7 @@
 // first use and kept; a frame after that allocates nothing.
 #include <memory>
 
+#include "scene/Coverage.h"
 #include "scene/SceneTypes.h"
 
 class TGLScene;
@@ -26,6 +27,8 @@ class Renderer {
   // later frame waits for a compiler when an object first appears. The first Render does it
   // for a scene it has not seen.
   void Prepare(TGLScene& scene);
+  // Where the last Render drew on its picture; the rest holds the background colour.
+  const Coverage& Covered() const;
 
  private:
   struct State;

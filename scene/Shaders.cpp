@@ -167,11 +167,16 @@ out vec4 fragColor;
 void main() { fragColor = uColor; }
 )";
 
-// A full-screen triangle from the vertex number; no vertex data.
+// Corners given in normalized device coordinates of the picture's viewport. The pixel to read
+// travels as a varying, not from gl_FragCoord: Mesa 22 can leave gl_FragCoord upside down for a
+// draw that follows a clear of another framebuffer.
 const char* kEdgeVertex = R"(#version 330 core
+layout(location = 0) in vec2 aCorner;
+uniform vec2 uSize;  // the picture's pixels
+out vec2 vPixel;
 void main() {
-  vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
-  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+  vPixel = (aCorner * 0.5 + 0.5) * uSize;
+  gl_Position = vec4(aCorner, 0.0, 1.0);
 }
 )";
 
@@ -183,10 +188,10 @@ void main() {
 // as much; the neighbours' spread (five brightnesses, eight comparisons) cost a seventh more.
 const char* kEdgeFragment = R"(#version 330 core
 uniform sampler2D uPicture;
-uniform ivec2 uOrigin;  // where the picture's corner lands in the target
+in vec2 vPixel;
 out vec4 fragColor;
 void main() {
-  ivec2 p = ivec2(gl_FragCoord.xy) - uOrigin;
+  ivec2 p = ivec2(vPixel);
   ivec2 last = textureSize(uPicture, 0) - 1;
   vec3 m = texelFetch(uPicture, p, 0).rgb;
   vec3 mean = 0.25 * (texelFetch(uPicture, ivec2(max(p.x - 1, 0), p.y), 0).rgb +

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "scene/GLFullScreenViewer.h"
 #include "scene/GLScene.h"
@@ -213,6 +214,97 @@ TEST_F(Render, ReflectionStaysInsideTheMirror) {
       }
     EXPECT_GT(reflected, 100) << "no reflection of the bar";
     EXPECT_EQ(outside, 0) << "reflection outside the mirror";
+  }
+}
+
+// The smoothing pass skips the parts of the picture nothing was drawn on. Whatever a scene
+// draws (small objects, a floor running past the eye, sprites, cel outlines, the HUD), every
+// pixel inside a flat area must come out as drawn, never as the background.
+TEST_F(Render, SmoothingSkipsOnlyWhatNothingWasDrawnOn) {
+  viewer.BackgroundColor = {0, 0, 0.5f, 1};
+  Light({0, 5, 5});
+  TGLCelShader cel;
+  cel.OutlineWidth = 6;
+  TGLWindowsBitmapFont font;
+  const struct {
+    const char* name;
+    std::function<void()> build;
+  } scenes[] = {
+      {"a small cube in a corner",
+       [&] {
+         auto* cube = scene.AddNewObject<TGLCube>("cube");
+         cube->Position = {-2.2f, 1.5f, 0};
+         cube->Scale = {0.3f, 0.3f, 0.3f};
+         cube->Material.FrontProperties.Emission = {1, 1, 0, 1};
+       }},
+      {"a floor running under the eye, with a reflection",
+       [&] {
+         camera->Position = {0, 0.5f, 3};
+         auto* mirror = scene.AddNewObject<TGLMirror>("mirror");
+         mirror->Position = {0, -1, 0};
+         mirror->Direction = {0, 1, 0};
+         mirror->Up = {0, 0, 1};
+         mirror->Width = mirror->Height = 40;
+         mirror->Material.FrontProperties.Diffuse = {0.3f, 0.3f, 0.3f, 0.6f};
+         mirror->Material.BlendingMode = bmTransparency;
+         auto* cube = scene.AddNewObject<TGLCube>("cube");
+         cube->Position = {0.8f, -0.5f, 0};
+         cube->Material.FrontProperties.Emission = {1, 0, 0, 1};
+       }},
+      {"a glow sprite and a cel-shaded sphere with its outline",
+       [&] {
+         auto* sprite = scene.AddNewObject<TGLSprite>("glow");
+         sprite->Position = {1.5f, -1, 0};
+         sprite->Width = sprite->Height = 0.8f;
+         sprite->Material.FrontProperties.Emission = {0, 1, 0, 1};
+         sprite->Material.BlendingMode = bmAdditive;
+         auto* sphere = scene.AddNewObject<TGLSphere>("sphere");
+         sphere->Position = {-1, 0.5f, 0};
+         sphere->Radius = 0.4f;
+         sphere->Material.FrontProperties.Diffuse = {1, 0.5f, 0, 1};
+         sphere->Material.Shader = &cel;
+       }},
+      {"HUD text and a HUD sprite",
+       [&] {
+         auto* text = scene.AddNewObject<TGLHUDText>("text");
+         text->BitmapFont = &font;
+         text->Text = "HUD";
+         text->Position = {100, 700, 0};
+         auto* sprite = scene.AddNewObject<TGLHUDSprite>("emblem");
+         sprite->Position = {900, 100, 0};
+         sprite->Width = sprite->Height = 64;
+         sprite->Material.FrontProperties.Diffuse = {1, 1, 1, 1};
+         sprite->Material.Texture.Disabled = true;
+       }},
+  };
+  for (const auto& s : scenes) {
+    SCOPED_TRACE(s.name);
+    for (TGLBaseSceneObject* child : std::vector<TGLBaseSceneObject*>(scene.Objects.Children()))
+      if (child != camera && !IsA<TGLLightSource>(child)) child->Visible = false;
+    camera->Position = {0, 0, 4};
+    s.build();
+    viewer.AntiAlias = false;
+    Draw();
+    const std::vector<uint8_t> drawn = pixels;
+    viewer.AntiAlias = true;
+    Draw();
+    auto rgb = [](const std::vector<uint8_t>& p, int x, int y) {
+      const size_t i = (static_cast<size_t>(y) * 1024 + x) * 4;
+      return p[i] << 16 | p[i + 1] << 8 | p[i + 2];
+    };
+    const int background = rgb(drawn, 0, 0);
+    int flatDrawn = 0, lost = 0;
+    for (int y = 1; y < 767; ++y)
+      for (int x = 1; x < 1023; ++x) {
+        const int c = rgb(drawn, x, y);
+        if (c == background || c != rgb(drawn, x - 1, y) || c != rgb(drawn, x + 1, y) ||
+            c != rgb(drawn, x, y - 1) || c != rgb(drawn, x, y + 1))
+          continue;
+        ++flatDrawn;
+        if (rgb(pixels, x, y) != c) ++lost;
+      }
+    EXPECT_GT(flatDrawn, 200) << "the scene drew nothing";
+    EXPECT_EQ(lost, 0);
   }
 }
 
