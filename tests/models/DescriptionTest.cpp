@@ -22,7 +22,8 @@ using modelgen::ParseError;
 
 const char* const GlyphText =
     "char A\n.#.\n#.#\n###\n"
-    "char B\n##.\n###\n##.\n";
+    "char B\n##.\n###\n##.\n"
+    "char L\n#..\n#..\n###\n";
 
 const Glyphs& TestGlyphs() {
   static const Glyphs glyphs = Glyphs::Parse(GlyphText);
@@ -91,6 +92,7 @@ TEST(Description, StatementsAddTheirTriangles) {
       {"extrude M axis x from 0 to 5 bevel 1 outline 0 0 10 0 10 10 5 4 0 10", 5 * 2 + 2 * 5 * 2 + 2 * 3},
       {"keyrow M M at 0 0 0 unit 19 keys 1:_ 2:_", 2 * 10},
       {"text M at 0 0 0 pixel 1 \"A\"", 2 * 4},  // flat: one quad per run of lit pixels
+      {"text M at 0 0 0 pixel 1 \"L\"", 2 * 2},  // ... and one for a run repeated in the rows below
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Shape);

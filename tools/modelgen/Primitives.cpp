@@ -237,8 +237,17 @@ void AddPixelText(MeshBuilder& b, const Glyphs& glyphs, const std::u32string& te
       x += 4 * pixel;  // unknown characters keep their place as a blank
       continue;
     }
+    // A run of lit pixels in a row; flat lettering stretches it down over the rows below that
+    // have the same run (a stroke of a key legend is one quad, not one a row).
+    auto sameRun = [&](int row, int start, int end) {
+      return row < rows && (start == 0 || !g->Lit(start - 1, row)) && (end == g->Width || !g->Lit(end, row)) &&
+             [&] {
+               for (int col = start; col < end; ++col)
+                 if (!g->Lit(col, row)) return false;
+               return true;
+             }();
+    };
     for (int row = 0; row < rows; ++row) {
-      float y0 = origin.y + float(rows - 1 - row) * pixel;
       for (int col = 0; col < g->Width;) {
         if (!g->Lit(col, row)) {
           ++col;
@@ -246,8 +255,13 @@ void AddPixelText(MeshBuilder& b, const Glyphs& glyphs, const std::u32string& te
         }
         int start = col;
         while (col < g->Width && g->Lit(col, row)) ++col;
-        glm::vec3 lo(x + float(start) * pixel, y0, origin.z),
-            hi(x + float(col) * pixel, y0 + pixel, origin.z + depth);
+        int last = row;
+        if (depth <= 0) {
+          if (row > 0 && sameRun(row - 1, start, col)) continue;  // drawn with the run above
+          while (sameRun(last + 1, start, col)) ++last;
+        }
+        const float y0 = origin.y + float(rows - 1 - last) * pixel, y1 = origin.y + float(rows - row) * pixel;
+        glm::vec3 lo(x + float(start) * pixel, y0, origin.z), hi(x + float(col) * pixel, y1, origin.z + depth);
         if (depth > 0)
           AddRoundedBox(b, lo, hi, bevel, 1);
         else
