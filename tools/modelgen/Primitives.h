@@ -35,7 +35,8 @@ void AddKeyCap(MeshBuilder& b, glm::vec3 baseCenter, glm::vec2 size, float heigh
 
 // Pixel lettering of the glyph set, lying in the XY plane from origin (its lower left, or its
 // lower centre when centred), one pixel = pixel units; each run of lit pixels is a box of the
-// given depth (0: a flat quad facing +Z) with bevelled edges.
+// given depth with bevelled edges, or, at depth 0, a flat quad facing +Z that also covers the
+// same run in the rows below.
 void AddPixelText(MeshBuilder& b, const Glyphs& glyphs, const std::u32string& text, glm::vec3 origin,
                   float pixel, float depth, float bevel, bool centred);
 // Width of that lettering in pixels.
