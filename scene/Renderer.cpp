@@ -33,7 +33,33 @@ struct GpuMesh {
   glm::vec3 Centre{0};  // a sphere around the vertices, in the mesh's own coordinates
   float Radius = 0;
   glm::vec3 Low{0}, High{0};  // the box around them
+  // Every triangle faces along Facing (flat lettering, decals): seen from behind all of them,
+  // when the eye is on the back of the lowest one's plane, the mesh shows nothing.
+  bool OneSided = false;
+  glm::vec3 Facing{0};
+  float LowestPlane = 0;
 };
+
+// Whether all the triangles face one way, and which.
+void FindOneSided(const MeshData& data, GpuMesh& m) {
+  glm::vec3 first(0);
+  for (size_t i = 0; i + 2 < data.Indices.size(); i += 3) {
+    const glm::vec3 a = data.Vertices[data.Indices[i]].Position, b = data.Vertices[data.Indices[i + 1]].Position,
+                    c = data.Vertices[data.Indices[i + 2]].Position;
+    const glm::vec3 n = glm::cross(b - a, c - a);
+    const float length = glm::length(n);
+    if (length < 1e-12f) continue;  // no area: faces nowhere
+    if (first == glm::vec3(0))
+      first = n / length;
+    else if (glm::dot(first, n / length) < 0.9999f)
+      return;
+  }
+  if (first == glm::vec3(0)) return;
+  m.OneSided = true;
+  m.Facing = first;
+  m.LowestPlane = glm::dot(first, data.Vertices[data.Indices[0]].Position);
+  for (uint32_t index : data.Indices) m.LowestPlane = std::min(m.LowestPlane, glm::dot(first, data.Vertices[index].Position));
+}
 
 struct GpuTexture {
   GLTexture Id;
@@ -133,6 +159,7 @@ GpuMesh Upload(const MeshData& data) {
     }
     m.Low = low;
     m.High = high;
+    FindOneSided(data, m);
     m.Centre = (low + high) * 0.5f;
     for (const Vertex& v : data.Vertices) m.Radius = std::max(m.Radius, glm::length(v.Position - m.Centre));
   }
@@ -195,6 +222,7 @@ struct Renderer::State {
   static constexpr glm::vec4 kNoClip{0, 0, 0, 1};
   glm::vec4 ClipPlanes[kClipPlanes] = {kNoClip, kNoClip, kNoClip, kNoClip, kNoClip};
   glm::vec4 Frustum[6];  // the pass's view volume: world-space planes, inside >= 0
+  glm::vec3 Eye{0};      // where the pass looks from (for a reflection: the mirrored eye)
   glm::vec3 LightPositions[kMaxLights];
   glm::vec4 LightAmbient[kMaxLights], LightDiffuse[kMaxLights], LightSpecular[kMaxLights];
   glm::vec3 LightAttenuation[kMaxLights];
@@ -369,6 +397,7 @@ struct Renderer::State {
 
   void SetLights() {
     SetFrustum();
+    Eye = glm::vec3(glm::inverse(View)[3]);
     LightCount = 0;
     for (const Item& item : Lights) {
       const auto* l = static_cast<const TGLLightSource*>(item.Object);
@@ -491,6 +520,12 @@ struct Renderer::State {
   void DrawSurface(const GpuMesh& mesh, const glm::mat4& model, const TGLMaterial& m, bool noZWrite,
                    glm::vec4 transform = {1, 1, 0, 0}, bool flat = false, bool closed = false) {
     if (!InView(mesh, model)) return;
+    // An opaque one-sided mesh seen from behind: the rasteriser would cull every triangle, after
+    // shading and setting each up (a reflection sees the key legends from below).
+    if (closed && mesh.OneSided && m.BlendingMode == bmOpaque && !m.Shader &&
+        glm::determinant(glm::mat3(model)) > 0 &&
+        glm::dot(mesh.Facing, glm::vec3(glm::inverse(model) * glm::vec4(Eye, 1))) <= mesh.LowestPlane)
+      return;
     // Two pixels more: the edge smoothing reads each pixel's neighbours.
     MarkCovered(mesh, model, 2);
     ApplyBlending(m.BlendingMode, noZWrite);

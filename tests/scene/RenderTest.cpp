@@ -308,6 +308,32 @@ TEST_F(Render, SmoothingSkipsOnlyWhatNothingWasDrawnOn) {
   }
 }
 
+// A flat free form (one way round, like a key legend) shows from the front, turned or scaled,
+// and not from behind.
+TEST_F(Render, OneSidedFreeFormShowsItsFrontOnly) {
+  auto* form = scene.AddNewObject<TGLFreeForm>("legend");
+  TMeshObject mesh;
+  for (auto [x, y] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}) {
+    mesh.Vertices.emplace_back(static_cast<float>(x), static_cast<float>(y), 0.0f);
+    mesh.Normals.emplace_back(0.0f, 0.0f, 1.0f);
+  }
+  mesh.Indices = {0, 1, 2, 0, 2, 3};
+  form->MeshObjects.push_back(std::move(mesh));
+  ++form->MeshVersion;
+  form->Material.FrontProperties.Emission = {1, 1, 1, 1};
+  const struct {
+    float turn, scale;
+    bool seen;
+  } cases[] = {{0, 1, true}, {0, 2, true}, {40, 1, true}, {180, 1, false}, {130, 2, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.turn);
+    form->SetTurnAngle(c.turn);
+    form->Scale = {c.scale, c.scale, c.scale};
+    Draw();
+    EXPECT_EQ(At(512, 384).r > 128, c.seen);
+  }
+}
+
 TEST_F(Render, CelOutlineIsOutlineWidthPixelsWide) {
   viewer.BackgroundColor = {0, 0, 1, 1};
   TGLCelShader cel;
