@@ -42,6 +42,8 @@ struct GpuMesh {
 
 // Whether all the triangles face one way, and which.
 void FindOneSided(const MeshData& data, GpuMesh& m) {
+  for (uint32_t index : data.Indices)
+    if (index >= data.Vertices.size()) return;
   glm::vec3 first(0);
   for (size_t i = 0; i + 2 < data.Indices.size(); i += 3) {
     const glm::vec3 a = data.Vertices[data.Indices[i]].Position, b = data.Vertices[data.Indices[i + 1]].Position,
