@@ -41,6 +41,17 @@ class Render : public ::testing::Test {
     light->Position = position;
     return light;
   }
+  // A mirror floor at y = -1, size x size, see-through with the given diffuse colour.
+  TGLMirror* Floor(float size, TColor diffuse) {
+    auto* mirror = scene.AddNewObject<TGLMirror>("mirror");
+    mirror->Position = {0, -1, 0};
+    mirror->Direction = {0, 1, 0};
+    mirror->Up = {0, 0, 1};
+    mirror->Width = mirror->Height = size;
+    mirror->Material.FrontProperties.Diffuse = diffuse;
+    mirror->Material.BlendingMode = bmTransparency;
+    return mirror;
+  }
 
   TGLScene scene;
   TGLFullScreenViewer viewer;
@@ -130,13 +141,7 @@ TEST_F(Render, MirrorShowsTheObjectBelowIt) {
   auto* target = scene.AddNewObject<TGLDummyCube>("target");
   target->Position = {0, -0.5f, 0};
   camera->TargetObject = target;
-  auto* mirror = scene.AddNewObject<TGLMirror>("mirror");
-  mirror->Position = {0, -1, 0};
-  mirror->Direction = {0, 1, 0};
-  mirror->Up = {0, 0, 1};
-  mirror->Width = mirror->Height = 40;
-  mirror->Material.FrontProperties.Diffuse = {1, 1, 1, 0.5f};
-  mirror->Material.BlendingMode = bmTransparency;
+  TGLMirror* mirror = Floor(40, {1, 1, 1, 0.5f});
   auto* cube = scene.AddNewObject<TGLCube>("cube");
   cube->Position = {0, 0, 0};
   cube->Material.FrontProperties.Emission = {1, 0, 0, 1};
@@ -170,11 +175,8 @@ TEST_F(Render, ReflectionStaysInsideTheMirror) {
   auto* target = scene.AddNewObject<TGLDummyCube>("target");
   target->Position = {0, -1, -1.5f};
   camera->TargetObject = target;
-  auto* mirror = scene.AddNewObject<TGLMirror>("mirror");
+  TGLMirror* mirror = Floor(2, {0, 0, 0, 0.3f});
   mirror->Position = {0, -1, -1};
-  mirror->Direction = {0, 1, 0};
-  mirror->Up = {0, 0, 1};
-  mirror->Width = mirror->Height = 2;
   auto* bar = scene.AddNewObject<TGLCube>("bar");
   bar->Position = {0, -0.6f, -1.5f};
   bar->CubeWidth = 8;
@@ -240,13 +242,7 @@ TEST_F(Render, SmoothingSkipsOnlyWhatNothingWasDrawnOn) {
       {"a floor running under the eye, with a reflection",
        [&] {
          camera->Position = {0, 0.5f, 3};
-         auto* mirror = scene.AddNewObject<TGLMirror>("mirror");
-         mirror->Position = {0, -1, 0};
-         mirror->Direction = {0, 1, 0};
-         mirror->Up = {0, 0, 1};
-         mirror->Width = mirror->Height = 40;
-         mirror->Material.FrontProperties.Diffuse = {0.3f, 0.3f, 0.3f, 0.6f};
-         mirror->Material.BlendingMode = bmTransparency;
+         Floor(40, {0.3f, 0.3f, 0.3f, 0.6f});
          auto* cube = scene.AddNewObject<TGLCube>("cube");
          cube->Position = {0.8f, -0.5f, 0};
          cube->Material.FrontProperties.Emission = {1, 0, 0, 1};
