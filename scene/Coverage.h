@@ -38,7 +38,9 @@ class Coverage {
   int RowY(int row) const { return static_cast<int>(static_cast<long>(row) * H / Rows); }
 
  private:
-  static int Pixel(float v, int size) { return static_cast<int>(std::clamp(std::floor(v), 0.0f, size - 1.0f)); }
+  static int Pixel(float v, int size) {
+    return static_cast<int>(std::clamp(std::floor(v), 0.0f, size - 1.0f));
+  }
   int ColumnOf(int x) const {
     int c = std::min(Columns - 1, static_cast<int>(static_cast<long>(x) * Columns / W));
     while (c + 1 < Columns && ColumnX(c + 1) <= x) ++c;

@@ -56,7 +56,8 @@ void EdgeSmoothing::Apply(GLuint texture, int x, int y, int width, int height, c
   glUniform2f(Size, static_cast<float>(width), static_cast<float>(height));
   glBindVertexArray(Cells.Id());
   glBindBuffer(GL_ARRAY_BUFFER, CellCorners.Id());
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(Corners.size() * sizeof(float)), Corners.data());
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(Corners.size() * sizeof(float)),
+                  Corners.data());
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(Corners.size() / 2));
   glBindVertexArray(0);
   glEnable(GL_DEPTH_TEST);

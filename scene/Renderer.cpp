@@ -46,7 +46,8 @@ void FindOneSided(const MeshData& data, GpuMesh& m) {
     if (index >= data.Vertices.size()) return;
   glm::vec3 first(0);
   for (size_t i = 0; i + 2 < data.Indices.size(); i += 3) {
-    const glm::vec3 a = data.Vertices[data.Indices[i]].Position, b = data.Vertices[data.Indices[i + 1]].Position,
+    const glm::vec3 a = data.Vertices[data.Indices[i]].Position,
+                    b = data.Vertices[data.Indices[i + 1]].Position,
                     c = data.Vertices[data.Indices[i + 2]].Position;
     const glm::vec3 n = glm::cross(b - a, c - a);
     const float length = glm::length(n);
@@ -60,7 +61,8 @@ void FindOneSided(const MeshData& data, GpuMesh& m) {
   m.OneSided = true;
   m.Facing = first;
   m.LowestPlane = glm::dot(first, data.Vertices[data.Indices[0]].Position);
-  for (uint32_t index : data.Indices) m.LowestPlane = std::min(m.LowestPlane, glm::dot(first, data.Vertices[index].Position));
+  for (uint32_t index : data.Indices)
+    m.LowestPlane = std::min(m.LowestPlane, glm::dot(first, data.Vertices[index].Position));
 }
 
 struct GpuTexture {
@@ -365,7 +367,8 @@ struct Renderer::State {
       for (int bit : {1, 2, 4}) {  // the box's edges, each once
         if (i & bit) continue;
         const glm::vec4& b = corners[i | bit];
-        if ((a.w >= kNearW) != (b.w >= kNearW)) points[count++] = a + (b - a) * ((kNearW - a.w) / (b.w - a.w));
+        if ((a.w >= kNearW) != (b.w >= kNearW))
+          points[count++] = a + (b - a) * ((kNearW - a.w) / (b.w - a.w));
       }
     }
     if (count == 0) return;  // all behind the eye
@@ -660,7 +663,7 @@ struct Renderer::State {
   // point crosses the plane between the eye and the point, so inside the outline). Then the
   // reflection needs no stencil: it is drawn after the opaque scene, behind everything in the
   // depth range (the scene in [0, 0.5], the reflection in [0.5, 1]), and so only where the
-  // mirror is seen; hidden parts of it cost nothing.
+  // mirror is seen; its parts hidden behind the scene fail the depth test before being shaded.
   static bool ReflectsBehindScene(const Item& mirror, const glm::vec3& eye) {
     if (glm::dot(MirrorPlane(mirror), glm::vec4(eye, 1)) <= 0) return false;
     glm::vec4 sides[4];
@@ -745,7 +748,8 @@ struct Renderer::State {
         glm::vec4 transform(sprite->MirrorU ? -1 : 1, sprite->MirrorV ? -1 : 1, sprite->MirrorU ? 1 : 0,
                             sprite->MirrorV ? 1 : 0);
         glm::vec2 low(kHudWidth, kHudHeight), high(0, 0);
-        for (glm::vec2 corner : {glm::vec2(-0.5f, -0.5f), glm::vec2(0.5f, -0.5f), glm::vec2(0.5f, 0.5f), glm::vec2(-0.5f, 0.5f)}) {
+        for (glm::vec2 corner : {glm::vec2(-0.5f, -0.5f), glm::vec2(0.5f, -0.5f), glm::vec2(0.5f, 0.5f),
+                                 glm::vec2(-0.5f, 0.5f)}) {
           const glm::vec2 p(model * glm::vec4(corner, 0, 1));
           low = glm::min(low, p);
           high = glm::max(high, p);
@@ -835,7 +839,7 @@ struct Renderer::State {
 Renderer::Renderer() : S(std::make_unique<State>()) {
   S->Outline = MakeOutlineProgram();
   auto o = [this](const char* name) { return glGetUniformLocation(S->Outline.Id(), name); };
-  S->O = {o("uModel"),     o("uView"),  o("uProjection"), o("uNormalMatrix"),
+  S->O = {o("uModel"),      o("uView"),  o("uProjection"), o("uNormalMatrix"),
           o("uClipPlanes"), o("uPixel"), o("uColor")};
   S->Quad = Upload(MakeQuad());
   S->Grid = Upload(MakeQuad(16));

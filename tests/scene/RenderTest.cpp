@@ -211,7 +211,8 @@ TEST_F(Render, ReflectionStaysInsideTheMirror) {
     for (int y = 0; y < viewer.Height; ++y)
       for (int x = 0; x < viewer.Width; ++x) {
         const size_t i = (static_cast<size_t>(y) * viewer.Width + x) * 4;
-        const bool red = pixels[i] > 100 && pixels[i + 2] < 100, wasRed = plain[i] > 100 && plain[i + 2] < 100;
+        const bool red = pixels[i] > 100 && pixels[i + 2] < 100;
+        const bool wasRed = plain[i] > 100 && plain[i + 2] < 100;
         if (red && !wasRed) (inMirror(x, y) ? reflected : outside)++;
       }
     EXPECT_GT(reflected, 100) << "no reflection of the bar";

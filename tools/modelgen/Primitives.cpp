@@ -240,12 +240,11 @@ void AddPixelText(MeshBuilder& b, const Glyphs& glyphs, const std::u32string& te
     // A run of lit pixels in a row; flat lettering stretches it down over the rows below that
     // have the same run (a stroke of a key legend is one quad, not one a row).
     auto sameRun = [&](int row, int start, int end) {
-      return row < rows && (start == 0 || !g->Lit(start - 1, row)) && (end == g->Width || !g->Lit(end, row)) &&
-             [&] {
-               for (int col = start; col < end; ++col)
-                 if (!g->Lit(col, row)) return false;
-               return true;
-             }();
+      if (row >= rows || (start > 0 && g->Lit(start - 1, row)) || (end < g->Width && g->Lit(end, row)))
+        return false;
+      for (int col = start; col < end; ++col)
+        if (!g->Lit(col, row)) return false;
+      return true;
     };
     for (int row = 0; row < rows; ++row) {
       for (int col = 0; col < g->Width;) {
@@ -261,7 +260,8 @@ void AddPixelText(MeshBuilder& b, const Glyphs& glyphs, const std::u32string& te
           while (sameRun(last + 1, start, col)) ++last;
         }
         const float y0 = origin.y + float(rows - 1 - last) * pixel, y1 = origin.y + float(rows - row) * pixel;
-        glm::vec3 lo(x + float(start) * pixel, y0, origin.z), hi(x + float(col) * pixel, y1, origin.z + depth);
+        glm::vec3 lo(x + float(start) * pixel, y0, origin.z),
+            hi(x + float(col) * pixel, y1, origin.z + depth);
         if (depth > 0)
           AddRoundedBox(b, lo, hi, bevel, 1);
         else
