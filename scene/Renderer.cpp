@@ -595,8 +595,10 @@ struct Renderer::State {
     switch (kind) {
       case TObjectKind::Plane: {
         const auto& plane = static_cast<const TGLPlane&>(o);
-        return DrawSurface(Grid, glm::scale(item.World, {plane.Width, plane.Height, 1}), o.Material,
-                           o.NoZWrite, {1, 1, 0, 0}, true);
+        // A picture that replaces the lit colour needs no vertices inside to carry the light.
+        const bool lightShows = !(FeaturesOf(o.Material, false) & kSurfaceReplace);
+        return DrawSurface(lightShows ? Grid : Quad, glm::scale(item.World, {plane.Width, plane.Height, 1}),
+                           o.Material, o.NoZWrite, {1, 1, 0, 0}, true);
       }
       case TObjectKind::Mirror: {
         const auto& mirror = static_cast<const TGLMirror&>(o);
