@@ -16,7 +16,9 @@
 #include "scene/FontAtlas.h"
 #include "scene/GLHandle.h"
 #include "scene/GLScene.h"
+#include "scene/GpuMesh.h"
 #include "scene/MeshData.h"
+#include "scene/MirrorGeometry.h"
 #include "scene/Shaders.h"
 
 namespace scene {
@@ -25,45 +27,6 @@ namespace {
 
 constexpr int kMaxLights = 8;
 constexpr float kHudWidth = 1024, kHudHeight = 768;
-
-struct GpuMesh {
-  GLVertexArray Vao;
-  GLBuffer Vbo, Ebo;
-  GLsizei Count = 0;
-  glm::vec3 Centre{0};  // a sphere around the vertices, in the mesh's own coordinates
-  float Radius = 0;
-  glm::vec3 Low{0}, High{0};  // the box around them
-  // Every triangle faces along Facing (flat lettering, decals): seen from behind all of them,
-  // when the eye is on the back of the lowest one's plane, the mesh shows nothing.
-  bool OneSided = false;
-  glm::vec3 Facing{0};
-  float LowestPlane = 0;
-};
-
-// Whether all the triangles face one way, and which.
-void FindOneSided(const MeshData& data, GpuMesh& m) {
-  for (uint32_t index : data.Indices)
-    if (index >= data.Vertices.size()) return;
-  glm::vec3 first(0);
-  for (size_t i = 0; i + 2 < data.Indices.size(); i += 3) {
-    const glm::vec3 a = data.Vertices[data.Indices[i]].Position,
-                    b = data.Vertices[data.Indices[i + 1]].Position,
-                    c = data.Vertices[data.Indices[i + 2]].Position;
-    const glm::vec3 n = glm::cross(b - a, c - a);
-    const float length = glm::length(n);
-    if (length < 1e-12f) continue;  // no area: faces nowhere
-    if (first == glm::vec3(0))
-      first = n / length;
-    else if (glm::dot(first, n / length) < 0.9999f)
-      return;
-  }
-  if (first == glm::vec3(0)) return;
-  m.OneSided = true;
-  m.Facing = first;
-  m.LowestPlane = glm::dot(first, data.Vertices[data.Indices[0]].Position);
-  for (uint32_t index : data.Indices)
-    m.LowestPlane = std::min(m.LowestPlane, glm::dot(first, data.Vertices[index].Position));
-}
 
 struct GpuTexture {
   GLTexture Id;
@@ -130,55 +93,6 @@ SurfaceUniforms SurfaceUniformsOf(GLuint program) {
 struct OutlineUniforms {
   GLint Model, View, Projection, NormalMatrix, ClipPlanes, Pixel, Color;
 };
-
-void SetupAttributes() {
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                        reinterpret_cast<void*>(offsetof(Vertex, Position)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                        reinterpret_cast<void*>(offsetof(Vertex, Normal)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                        reinterpret_cast<void*>(offsetof(Vertex, UV)));
-}
-
-GpuMesh Upload(const MeshData& data) {
-  GpuMesh m{NewVertexArray(), NewBuffer(), NewBuffer()};
-  glBindVertexArray(m.Vao.Id());
-  glBindBuffer(GL_ARRAY_BUFFER, m.Vbo.Id());
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.Vertices.size() * sizeof(Vertex)),
-               data.Vertices.data(), GL_STATIC_DRAW);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.Ebo.Id());
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.Indices.size() * sizeof(uint32_t)),
-               data.Indices.data(), GL_STATIC_DRAW);
-  SetupAttributes();
-  glBindVertexArray(0);
-  m.Count = static_cast<GLsizei>(data.Indices.size());
-  if (!data.Vertices.empty()) {
-    glm::vec3 low = data.Vertices[0].Position, high = low;
-    for (const Vertex& v : data.Vertices) {
-      low = glm::min(low, v.Position);
-      high = glm::max(high, v.Position);
-    }
-    m.Low = low;
-    m.High = high;
-    FindOneSided(data, m);
-    m.Centre = (low + high) * 0.5f;
-    for (const Vertex& v : data.Vertices) m.Radius = std::max(m.Radius, glm::length(v.Position - m.Centre));
-  }
-  return m;
-}
-
-MeshData FromMeshObject(const TMeshObject& mesh) {
-  MeshData data;
-  data.Vertices.reserve(mesh.Vertices.size());
-  for (size_t i = 0; i < mesh.Vertices.size(); ++i)
-    data.Vertices.push_back({mesh.Vertices[i], i < mesh.Normals.size() ? mesh.Normals[i] : glm::vec3(0, 0, 1),
-                             i < mesh.TexCoords.size() ? mesh.TexCoords[i] : glm::vec2(0)});
-  data.Indices = mesh.Indices;
-  return data;
-}
 
 // The texture a material draws with: its first enabled extra texture, else its own.
 const TGLTexture* ActiveTexture(const TGLMaterial& m, glm::vec4& transform) {
@@ -639,58 +553,29 @@ struct Renderer::State {
     glDepthMask(GL_TRUE);
   }
 
-  // The mirror's plane (normal towards its front, inside >= 0).
-  static glm::vec4 MirrorPlane(const Item& mirror) {
-    const glm::vec3 n = glm::normalize(glm::vec3(mirror.World[2]));
-    return {n, -glm::dot(n, glm::vec3(mirror.World[3]))};
+  static const TGLMirror& MirrorOf(const Item& mirror) {
+    return static_cast<const TGLMirror&>(*mirror.Object);
   }
 
-  // The four planes standing on the mirror's edges, facing in.
-  static void MirrorSides(const Item& mirror, glm::vec4 (&sides)[4]) {
-    const auto& m = static_cast<const TGLMirror&>(*mirror.Object);
-    const glm::vec3 centre(mirror.World[3]);
-    const glm::vec3 halves[2] = {glm::vec3(mirror.World[0]) * (m.Width / 2),
-                                 glm::vec3(mirror.World[1]) * (m.Height / 2)};
-    for (int i = 0; i < 2; ++i) {
-      const float half = glm::length(halves[i]);
-      const glm::vec3 u = halves[i] / std::max(half, 1e-12f);
-      const float c = glm::dot(u, centre);
-      sides[2 * i] = glm::vec4(-u, c + half);
-      sides[2 * i + 1] = glm::vec4(u, half - c);
-    }
-  }
-
-  // With the eye in front of the mirror and above its outline, anything cut to the space above
-  // the outline is seen mirrored only through the mirror (the line of sight to a reflected
-  // point crosses the plane between the eye and the point, so inside the outline). Then the
-  // reflection needs no stencil: it is drawn after the opaque scene, behind everything in the
-  // depth range (the scene in [0, 0.5], the reflection in [0.5, 1]), and so only where the
-  // mirror is seen; its parts hidden behind the scene fail the depth test before being shaded.
+  // With the eye in front of the mirror and above its outline the reflection needs no stencil:
+  // it is drawn after the opaque scene, behind everything in the depth range (the scene in
+  // [0, 0.5], the reflection in [0.5, 1]), cut at the mirror's plane and at its edges, and so
+  // lands only where the mirror is seen; its parts hidden behind the scene fail the depth test
+  // before being shaded.
   static bool ReflectsBehindScene(const Item& mirror, const glm::vec3& eye) {
-    if (glm::dot(MirrorPlane(mirror), glm::vec4(eye, 1)) <= 0) return false;
-    glm::vec4 sides[4];
-    MirrorSides(mirror, sides);
-    for (const glm::vec4& side : sides)
-      if (glm::dot(side, glm::vec4(eye, 1)) <= 0) return false;
-    return true;
+    const TGLMirror& m = MirrorOf(mirror);
+    return SeesReflectionOnlyThroughMirror(mirror.World, m.Width, m.Height, eye);
   }
 
   // The scene mirrored in the mirror's plane and cut at it (and at its edges when `sides`).
   void DrawMirrored(const Item& mirror, const glm::mat4& view, bool sides) {
-    const glm::vec4 plane = MirrorPlane(mirror);
-    const glm::vec3 n(plane);
-    const float d = plane.w;
-    glm::mat4 reflect(1);
-    reflect[0] = glm::vec4(1 - 2 * n.x * n.x, -2 * n.x * n.y, -2 * n.x * n.z, 0);
-    reflect[1] = glm::vec4(-2 * n.y * n.x, 1 - 2 * n.y * n.y, -2 * n.y * n.z, 0);
-    reflect[2] = glm::vec4(-2 * n.z * n.x, -2 * n.z * n.y, 1 - 2 * n.z * n.z, 0);
-    reflect[3] = glm::vec4(-2 * d * n, 1);
-    View = view * reflect;
+    const glm::vec4 plane = MirrorPlane(mirror.World);
+    View = view * ReflectionIn(plane);
     ClipPlanes[0] = plane;
     glEnable(GL_CLIP_DISTANCE0);
     if (sides) {
       glm::vec4 edges[4];
-      MirrorSides(mirror, edges);
+      MirrorSides(mirror.World, MirrorOf(mirror).Width, MirrorOf(mirror).Height, edges);
       for (int i = 0; i < 4; ++i) {
         ClipPlanes[1 + i] = edges[i];
         glEnable(GL_CLIP_DISTANCE1 + i);
@@ -709,8 +594,9 @@ struct Renderer::State {
   // A reflection through the stencil, drawn before the scene: for a mirror whose reflection
   // could show past its outline (the eye beyond its edges).
   void DrawReflection(const Item& mirror, const glm::mat4& view, const glm::vec3& eye) {
-    const auto& m = static_cast<const TGLMirror&>(*mirror.Object);
-    if (glm::dot(MirrorPlane(mirror), glm::vec4(eye, 1)) <= 0) return;  // seen from behind: no reflection
+    const TGLMirror& m = MirrorOf(mirror);
+    if (glm::dot(MirrorPlane(mirror.World), glm::vec4(eye, 1)) <= 0)
+      return;  // seen from behind: no reflection
     // Mark the mirror's visible pixels in the stencil.
     glEnable(GL_STENCIL_TEST);
     glStencilFunc(GL_ALWAYS, 1, 0xFF);
