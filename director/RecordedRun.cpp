@@ -87,7 +87,7 @@ void TDataModule3::RunRecordedFrames() {
     samples += spanSamples;
     if (!video.addFrame(picture.data(), width * 4, 4, sound.data(), static_cast<size_t>(spanSamples)))
       throw std::runtime_error("Cannot record to " + FOptions.RecordPath + ": " + video.error());
-    FStats.FrameShown(director::SteadySeconds());
+    FStats.FrameShown(director::SteadySeconds(), FSong.Order());
     progress.Frame(timeline.FrameSeconds(frame + 1), frame + 1);
   }
   progress.Finish(timeline.FrameSeconds(frame), frame);

@@ -97,7 +97,7 @@ void TDataModule3::RunFrames() {
     // it is clicked or closed.
     if (!Application->Terminated() && GLCadencer1->ProgressAt(ShowClock())) {
       GLFullScreenViewer1->Render();  // waits for vsync when the display has it
-      FStats.FrameShown(director::SteadySeconds());
+      FStats.FrameShown(director::SteadySeconds(), FSong.Order());
       continue;
     }
     const double due = GLCadencer1->LastTime() + GLCadencer1->MinDeltaTime - ShowClock();
