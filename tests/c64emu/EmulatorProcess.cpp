@@ -96,9 +96,10 @@ int EmulatorProcess::WaitForExit() {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// What the program has written so far: nothing yet is an empty text, not a missing file.
 std::string EmulatorProcess::Stderr() const {
-  auto bytes = ReadFile(Dir.Path() + "stderr.txt");
-  return std::string(bytes.begin(), bytes.end());
+  std::ifstream in(Dir.Path() + "stderr.txt", std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 BlockReader::BlockReader() {
