@@ -574,8 +574,9 @@ struct Renderer::State {
     ClipPlanes[0] = plane;
     glEnable(GL_CLIP_DISTANCE0);
     if (sides) {
+      const TGLMirror& m = MirrorOf(mirror);
       glm::vec4 edges[4];
-      MirrorSides(mirror.World, MirrorOf(mirror).Width, MirrorOf(mirror).Height, edges);
+      MirrorSides(mirror.World, m.Width, m.Height, edges);
       for (int i = 0; i < 4; ++i) {
         ClipPlanes[1 + i] = edges[i];
         glEnable(GL_CLIP_DISTANCE1 + i);
