@@ -14,7 +14,7 @@
 namespace {
 
 std::vector<uint8_t> ReadRom(const char* name) {
-  std::ifstream in(std::string(BENCH_ROM_DIR) + "/" + name, std::ios::binary);
+  std::ifstream in(std::string(BENCH_ROM_DIR "/") + name, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

@@ -26,9 +26,9 @@ class BoardMachine {
   static constexpr uint16_t KeyBuffer = 0x0277, KeyCount = 0x00C6;
 
   BoardMachine() {
-    auto basic = ReadFile(std::string(BASIC_ROM_DIR) + "/basic.bin");
-    auto kernal = ReadFile(std::string(BASIC_ROM_DIR) + "/kernal.bin");
-    auto character = ReadFile(std::string(BASIC_ROM_DIR) + "/char.bin");
+    auto basic = ReadFile(std::string(BASIC_ROM_DIR "/basic.bin"));
+    auto kernal = ReadFile(std::string(BASIC_ROM_DIR "/kernal.bin"));
+    auto character = ReadFile(std::string(BASIC_ROM_DIR "/char.bin"));
     std::string error;
     EXPECT_TRUE(Board->SetRoms({basic, kernal, character}, &error)) << error;
     Board->Reset();
@@ -57,7 +57,7 @@ class BoardMachine {
     std::string error;
     ASSERT_TRUE(emulator::WriteD64File(path, image, &error)) << error;
     Disk = std::make_unique<emulator::Drive1541>();
-    ASSERT_TRUE(Disk->LoadRom(ReadFile(std::string(BASIC_ROM_DIR) + "/1541.bin"), &error)) << error;
+    ASSERT_TRUE(Disk->LoadRom(ReadFile(std::string(BASIC_ROM_DIR "/1541.bin")), &error)) << error;
     ASSERT_TRUE(Disk->Insert(path, &error)) << error;
     Disk->FastLoad = true;
     Trap = std::make_unique<emulator::SerialBusTrap>(*Disk);

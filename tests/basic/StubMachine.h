@@ -30,7 +30,7 @@ class StubMachine {
   // Types the lines (each ends with RETURN), runs until all are read or the frame
   // limit passes, and returns the transcript (input echoed, CR as '\n').
   std::string Run(const std::string& lines, int maxFrames = 3000) {
-    auto basic = ReadFile(std::string(BASIC_ROM_DIR) + "/basic.bin");
+    auto basic = ReadFile(std::string(BASIC_ROM_DIR "/basic.bin"));
     auto kernal = ReadFile(BASIC_STUB_KERNAL);
     EXPECT_EQ(basic.size(), 8192u);
     EXPECT_EQ(kernal.size(), 8192u);

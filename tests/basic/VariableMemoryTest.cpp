@@ -268,7 +268,7 @@ class Checker {
 
 // The address of a routine of the BASIC ROM, from the build's label file.
 uint16_t RomLabel(const std::string& name) {
-  std::ifstream in(std::string(BASIC_ROM_DIR) + "/basic.bin.lbl");
+  std::ifstream in(std::string(BASIC_ROM_DIR "/basic.bin.lbl"));
   std::string al, address, label;
   while (in >> al >> address >> label)
     if (label == "." + name) return static_cast<uint16_t>(std::stoi(address, nullptr, 16));

@@ -46,7 +46,7 @@ class ShowE2E : public ::testing::Test {
   static constexpr int MiddleSize = 24;
   e2e::TPicture Middle() const { return Session.Screenshot(500, 372, MiddleSize, MiddleSize); }
   void Save(const e2e::TPicture& picture, const std::string& name) {
-    picture.SavePng(std::string(SCREENSHOT_DIR) + "/" + name + ".png");
+    picture.SavePng(std::string(SCREENSHOT_DIR "/") + name + ".png");
   }
   e2e::TShowSession Session;
 };

@@ -69,7 +69,7 @@ class DriveTrap : public ::testing::Test {
     Add(Unlisten);
   }
   void Boot() {
-    Kernal = ReadBytes(std::string(DRIVE_TEST_ROM_DIR) + "/bustest.rom");
+    Kernal = ReadBytes(std::string(DRIVE_TEST_ROM_DIR "/bustest.rom"));
     ASSERT_EQ(Kernal.size(), 8192u);
     std::string error;
     ASSERT_TRUE(Board->SetRoms({Basic, Kernal, Character}, &error)) << error;

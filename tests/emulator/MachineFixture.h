@@ -21,7 +21,7 @@ inline uint8_t CharacterRomByte(int index) {
 }
 
 inline std::vector<uint8_t> LoadTestKernal(const std::string& program) {
-  std::ifstream in(std::string(EMULATOR_TEST_ROM_DIR) + "/" + program + ".rom", std::ios::binary);
+  std::ifstream in(std::string(EMULATOR_TEST_ROM_DIR "/") + program + ".rom", std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

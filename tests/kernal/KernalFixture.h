@@ -28,9 +28,9 @@ class KernalTest : public ::testing::Test {
                             ReadCount = 0x02BD, IoName = 0x02C0;
 
   void SetUp() override {
-    Kernal = ReadFile(std::string(ROM_DIR) + "/kernal.bin");
-    Character = ReadFile(std::string(ROM_DIR) + "/char.bin");
-    Basic = ReadFile(std::string(KERNAL_TEST_DIR) + "/stubbasic.bin");
+    Kernal = ReadFile(std::string(ROM_DIR "/kernal.bin"));
+    Character = ReadFile(std::string(ROM_DIR "/char.bin"));
+    Basic = ReadFile(std::string(KERNAL_TEST_DIR "/stubbasic.bin"));
     std::string error;
     ASSERT_TRUE(Board->SetRoms({Basic, Kernal, Character}, &error)) << error;
     Board->Reset();

@@ -36,7 +36,7 @@ TEST(BitmapFiles, HaveTheStatedSizesAndDepths) {
   };
   for (const BitmapCase& c : cases) {
     SCOPED_TRACE(c.File);
-    std::string path = std::string(BITMAPS_DIR) + "/" + c.File;
+    std::string path = std::string(BITMAPS_DIR "/") + c.File;
     std::vector<uint8_t> bytes = ReadFile(path);
     ASSERT_GE(bytes.size(), 54u);
     EXPECT_EQ(bytes[0], 'B');
@@ -61,7 +61,7 @@ TEST(BitmapFiles, HaveTheStatedSizesAndDepths) {
 
 TEST(BitmapFiles, GlowIsWhiteInTheMiddleAndBlackAtTheRim) {
   int w = 0, h = 0, channels = 0;
-  stbi_uc* p = stbi_load((std::string(BITMAPS_DIR) + "/sprite.bmp").c_str(), &w, &h, &channels, 1);
+  stbi_uc* p = stbi_load((std::string(BITMAPS_DIR "/sprite.bmp")).c_str(), &w, &h, &channels, 1);
   ASSERT_NE(p, nullptr);
   EXPECT_GE(p[(h / 2) * w + w / 2], 250);
   EXPECT_EQ(p[0], 0);

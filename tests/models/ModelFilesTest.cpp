@@ -17,7 +17,7 @@ namespace {
 using showmodels::PlacedModel;
 
 std::string ModelPath(const std::string& file) {
-  return std::string(MODELS_DIR) + "/" + file;
+  return std::string(MODELS_DIR "/") + file;
 }
 
 const glm::vec3 ComputerAt(0, -0.99f, 2), DriveAt(-4.5f, -0.99f, -1.5f), MonitorAt(0, -1.08f, -2.12f);

@@ -32,13 +32,29 @@ namespace {
 
 using emulator::D64Image;
 
+constexpr const char* UsageText =
+    "usage: d64 create IMAGE NAME ID\n"
+    "       d64 list IMAGE\n"
+    "       d64 add IMAGE FILE [NAME] [--seq] [--load ADDRESS] [--replace]\n"
+    "       d64 extract IMAGE NAME FILE\n"
+    "       d64 remove IMAGE NAME\n";
+
 int Usage() {
-  std::cerr << "usage: d64 create IMAGE NAME ID\n"
-               "       d64 list IMAGE\n"
-               "       d64 add IMAGE FILE [NAME] [--seq] [--load ADDRESS] [--replace]\n"
-               "       d64 extract IMAGE NAME FILE\n"
-               "       d64 remove IMAGE NAME\n";
+  std::cerr << UsageText;
   return 2;
+}
+
+int Help() {
+  std::cout << UsageText
+            << "\nMakes, lists and changes Commodore 1541 disk images (D64) as the drive's DOS would.\n"
+               "\n"
+               "  create   a new formatted disk with the given name and two-character ID\n"
+               "  list     the directory, as LOAD\"$\",8 shows it\n"
+               "  add      a file from the host (PRG unless --seq; --load puts a load address first)\n"
+               "  extract  a file from the disk to the host\n"
+               "  remove   a file (scratch)\n"
+               "  --help   this text\n";
+  return 0;
 }
 
 int Fail(const std::string& message) {
@@ -182,6 +198,7 @@ int Remove(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string command = argv[1];
+  if (command == "--help" || command == "-h") return Help();
   const std::vector<std::string> args(argv + 2, argv + argc);
   if (command == "create") return Create(args);
   if (command == "list") return List(args);
