@@ -1,1 +1,0 @@
-// The library that owns the test suites' precompiled header; the suites reuse it.
