@@ -554,7 +554,7 @@ RowHi:
         .byte >(r * 40)
 .endrepeat
 
-.segment "CODE4"
+.segment "CODE4B"
 ; The cursor stops blinking and the character under it is restored.
 CursorOff:
         php

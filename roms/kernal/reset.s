@@ -4,7 +4,7 @@
 .export Reset, IoInit, Ramtas, Restor, Vector, Cint
 .export SetMsg, SetTimeout, MemTopCall, MemBotCall, ReadStatus, SetLfs, SetNam
 .export ScreenSize, IoBase
-.import ClearScreen, PlaceCursor, DecodeKey, StandardIrq, BrkHandler, NmiHandler
+.import ClearScreen, PlaceCursor, KeyLogEntry, StandardIrq, BrkHandler, NmiHandler
 .import FileOpen, FileClose, FileChkin, FileChkout, ClearChannels, FileChrin, FileChrout
 .import StopTest, FileGetin, CloseAll, LoadFile, SaveFile
 
@@ -181,9 +181,9 @@ Cint:   ldx #VicInitCount-1
         lda #64
         sta LastKey
         sta CurrentKey
-        lda #<DecodeKey
+        lda #<KeyLogEntry
         sta KeyLogVec
-        lda #>DecodeKey
+        lda #>KeyLogEntry
         sta KeyLogVec+1
         lda ScreenPage
         bne @page

@@ -584,5 +584,28 @@ TEST(BoardRomLayout, CopiedBasicPrintsItsPatchedMessages) {
   EXPECT_NE(screen.find("?SYNTAC  ERROR\nCHEERS"), std::string::npos) << screen;
 }
 
+// $028F points at $EB48, the standard key handler; a handler of a program's own goes on
+// there, and the key still arrives.
+TEST(BoardEntry, EB48IsTheStandardKeyHandler) {
+  constexpr uint16_t Handler = Code + 0x10;
+  BoardMachine m;
+  m.Type("\x93");
+  EXPECT_EQ(m.Ram(0x028F) | m.Ram(0x0290) << 8, 0xEB48);
+  Asm install = Asm().Op({Sei}).LdaImm(Handler & 0xFF).Sta(0x028F).LdaImm(Handler >> 8).Sta(0x0290).Op({Cli}).Rts();
+  Asm handler = Asm().Abs(0xEE, Result).Jmp(0xEB48);
+  for (size_t i = 0; i < install.Bytes.size(); ++i) m.Ram(static_cast<uint16_t>(Code + i)) = install.Bytes[i];
+  for (size_t i = 0; i < handler.Bytes.size(); ++i) m.Ram(static_cast<uint16_t>(Handler + i)) = handler.Bytes[i];
+  m.Enter("SYS 49152");
+  m.Ram(Result) = 0;
+  auto key = emulator::KeyForCharacter('K');
+  ASSERT_TRUE(key);
+  m.Board->Keyboard.Press(key->Key);
+  m.RunFrames(3);
+  m.Board->Keyboard.ReleaseAll();
+  m.RunFrames(10);
+  EXPECT_GT(m.Ram(Result), 0);
+  EXPECT_NE(m.Screen().find("SYS 49152\nREADY.\nK"), std::string::npos) << m.Screen();
+}
+
 }  // namespace
 }  // namespace basic::test
