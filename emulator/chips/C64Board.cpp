@@ -81,6 +81,7 @@ void C64Board::WriteIo(uint16_t address, uint8_t value) {
     case 0x5:
     case 0x6:
     case 0x7:
+      if (address == DebugRegister) LastDebugWrite = value;
       Sid.Write(address, value, Cycle);
       break;
     case 0x8:

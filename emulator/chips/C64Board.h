@@ -91,6 +91,10 @@ class C64Board {
   Sid6581 Sid;
   Cpu6510<C64Board> Cpu{*this};
   uint64_t Cycle = 0;  // system cycles since construction
+  // The last value written to $D7FF, where test programs post their verdict (a register
+  // test harnesses provide; the machine itself ignores it); -1 before any write.
+  static constexpr uint16_t DebugRegister = 0xD7FF;
+  int LastDebugWrite = -1;
   // Drive 8, served where the KERNAL enters its serial bus routines; null: no drive.
   KernalTrap* BusTrap = nullptr;
 

@@ -6,6 +6,7 @@
 //              [--png FILE] [--screen FILE]
 //              [--disk FILE.D64 [--drive-rom FILE] [--fast-load]] [--led FILE]
 //              [--wav FILE [--sid 6581|8580]]
+//              [--prg FILE] [--cycles N] [--report]
 //   c64emu-run raw FILE --load ADDRESS --start ADDRESS [--max-cycles N]
 //
 // Addresses and numbers are decimal, or hexadecimal with a $ or 0x prefix. In --type,
@@ -22,6 +23,14 @@
 // screen) and PREFIX.ram (the 64 KiB of RAM) after the given frame; --png and --screen
 // write the last frame. --wav writes what the sound chip plays (48 kHz, mono, 16-bit), by
 // default as a 6581.
+//
+// --prg puts a program file into memory once BASIC says READY., as LOAD"FILE",8,1 would (at
+// its load address, with BASIC's end-of-program pointers set when it loads where BASIC
+// programs start), then types RUN (or SYS and its address for machine code elsewhere).
+// --cycles runs until that many system cycles have passed since power-on (whole frames; it
+// takes the place of --frames). --report prints, at the end, the border colour and the last
+// value written to $D7FF, where test programs post a verdict (0 pass, $FF fail):
+//   border 5 debug $00        (debug none: never written)
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,7 +45,9 @@
 #include <vector>
 
 #include "director/EventScript.h"
+#include "emulator/c64emu/Autostart.h"
 #include "emulator/c64emu/KeyMap.h"
+#include "emulator/c64emu/KeyTyper.h"
 #include "emulator/c64emu/PostedKeyQueue.h"
 #include "emulator/chips/C64Board.h"
 #include "emulator/drive/Drive1541.h"
@@ -58,6 +69,7 @@ int Usage() {
                "                  [--png FILE] [--screen FILE]\n"
                "                  [--disk FILE.D64 [--drive-rom FILE] [--fast-load]] [--led FILE]\n"
                "                  [--wav FILE [--sid 6581|8580]]\n"
+               "                  [--prg FILE] [--cycles N] [--report]\n"
                "       c64emu-run raw FILE --load ADDRESS --start ADDRESS [--max-cycles N]\n";
   return 2;
 }
@@ -139,6 +151,37 @@ class EventReplay {
   std::deque<c64emu::PostedMessage> Waiting;
 };
 
+// A program file started as a person would: the autostart's load and RUN (or SYS), typed.
+class ProgramStart {
+ public:
+  bool Load(const std::string& path, std::string* error) {
+    std::vector<uint8_t> bytes;
+    c64emu::ProgramFile program;
+    if (!platform::ReadWholeFile(path, bytes, error, 0x10000 + 2) || !c64emu::ParseProgramFile(bytes, program, error)) {
+      *error = "'" + path + "': " + *error;
+      return false;
+    }
+    MachineCode = program.Start != BasicStart;
+    Start.StartProgram(std::move(program));
+    return true;
+  }
+  void BeforeFrame(emulator::C64Board& board) {
+    if (Typer.Step()) {
+      board.Keyboard.ReleaseAll();
+      Typer.Apply(board.Keyboard);
+    }
+    const bool wasActive = Start.Active();
+    Start.Frame(board, Typer);
+    if (wasActive && !Start.Active() && MachineCode) Typer.Type('\n');  // the SYS line's RETURN
+  }
+
+ private:
+  static constexpr uint16_t BasicStart = 0x0801;
+  c64emu::Autostart Start;
+  c64emu::KeyTyper Typer;
+  bool MachineCode = false;
+};
+
 std::string Unescape(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -191,8 +234,10 @@ int RunRaw(const std::vector<std::string>& args) {
 int RunMachine(const std::vector<std::string>& args) {
   std::string basicPath, kernalPath, charPath, pngPath, screenPath, diskPath, driveRomPath, ledPath, wavPath;
   emulator::SidModel sidModel = emulator::SidModel::Mos6581;
-  bool fastLoad = false;
+  bool fastLoad = false, report = false;
   uint64_t frames = 1;
+  std::optional<uint64_t> cycles;
+  std::string prgPath;
   emulator::InputSchedule input;
   EventReplay replay;
   std::string eventsPath;
@@ -200,8 +245,8 @@ int RunMachine(const std::vector<std::string>& args) {
   std::string error;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--fast-load") {
-      fastLoad = true;
+    if (a == "--fast-load" || a == "--report") {
+      (a == "--report" ? report : fastLoad) = true;
       continue;
     }
     if (i + 1 >= args.size()) return Usage();
@@ -216,6 +261,11 @@ int RunMachine(const std::vector<std::string>& args) {
       pngPath = value;
     } else if (a == "--screen") {
       screenPath = value;
+    } else if (a == "--prg") {
+      prgPath = value;
+    } else if (a == "--cycles") {
+      cycles = platform::ParseCommandNumber(value);
+      if (!cycles) return std::cerr << "bad --cycles\n", 2;
     } else if (a == "--disk") {
       diskPath = value;
     } else if (a == "--drive-rom") {
@@ -276,6 +326,8 @@ int RunMachine(const std::vector<std::string>& args) {
     return std::cerr << "c64emu-run: " << error << "\n", 2;
   if (!eventsPath.empty() && !replay.Load(eventsPath, &error))
     return std::cerr << "c64emu-run: " << error << "\n", 2;
+  ProgramStart start;
+  if (!prgPath.empty() && !start.Load(prgPath, &error)) return std::cerr << "c64emu-run: " << error << "\n", 2;
   // Drive 8 exists only with a disk; it outlives the board that points to it.
   auto drive = std::make_unique<emulator::Drive1541>();
   emulator::SerialBusTrap trap(*drive);
@@ -305,9 +357,10 @@ int RunMachine(const std::vector<std::string>& args) {
       return std::cerr << "c64emu-run: cannot write '" << wavPath << "'\n", 1;
     board->Sid.SetOutputRate(WavRate, board->Cycle);
   }
-  for (uint64_t frame = 0; frame < frames; ++frame) {
+  for (uint64_t frame = 0; cycles ? board->Cycle < *cycles : frame < frames; ++frame) {
     input.Apply(frame, *board);
     if (!replay.Empty()) replay.BeforeFrame(frame, *board);
+    if (!prgPath.empty()) start.BeforeFrame(*board);
     board->RunFrame();
     while (size_t n = board->Sid.TakeSamples(sound.data(), sound.size())) wav.Write(sound.data(), n);
     if (led) led << (drive->LedLit() ? "1\n" : "0\n");
@@ -319,6 +372,14 @@ int RunMachine(const std::vector<std::string>& args) {
   }
   if (wav.IsOpen() && !wav.Close()) return std::cerr << "c64emu-run: cannot write '" << wavPath << "'\n", 1;
   if (led.is_open() && !led.flush()) return std::cerr << "c64emu-run: cannot write '" << ledPath << "'\n", 1;
+  if (report) {
+    std::printf("border %d debug ", board->Vic.Peek(0x20) & 0x0F);
+    if (board->LastDebugWrite < 0) {
+      std::printf("none\n");
+    } else {
+      std::printf("$%02X\n", board->LastDebugWrite);
+    }
+  }
   if (!pngPath.empty() && !emulator::WriteFramePng(board->Frame(), pngPath)) {
     return std::cerr << "c64emu-run: cannot write '" << pngPath << "'\n", 1;
   }
