@@ -124,7 +124,13 @@ bool Session::Start(const SessionOptions& options) {
       return false;
     }
   }
-  if (!FDrive.LoadRom(roms.Drive, &error)) std::cerr << "c64emu: 1541 ROM: " << error << "; drive 8 is off\n";
+  if (options.TrueDrive) FDrive.UseTrueDrive();
+  if (!FDrive.LoadRom(roms.Drive, &error)) {
+    std::cerr << "c64emu: 1541 ROM: " << error << "; drive 8 is off\n";
+    if (options.TrueDrive)
+      std::cerr << "c64emu: --drive true needs a \"1541 ROM\" with a DOS for the drive's own processor, "
+                   "and there is none yet; --drive fast has the DOS-level drive\n";
+  }
   if (FPrefs.DriveType8 != "D64")
     std::cerr << "c64emu: DriveType8 " << Shortened(FPrefs.DriveType8)
               << " is not supported; drive 8 takes D64 images\n";
@@ -383,7 +389,11 @@ void Session::Run(const std::atomic<bool>& stop) {
     if (!Paused) EmulateFrame();
     const bool fast = IsWarping() || !FPrefs.LimitSpeed;
     // Running fast, the window shows 25 pictures a second: drawing every frame would slow it.
-    if (Window && (!fast || Difference(now, lastPresent) >= 40000000)) {
+    // Behind the clock on a busy machine, frames go undrawn (at least ten pictures a second
+    // still are): drawing costs far more than the C64 itself, and the sound must not wait.
+    const bool behind = !fast && Difference(now, next) > FrameNanoseconds;
+    const int64_t sincePresent = Difference(now, lastPresent);
+    if (Window && (fast || behind ? sincePresent >= (fast ? 40000000 : 100000000) : true)) {
       double opacity = 0;
       const std::string status = FStatus.Text(StatusLine::Clock::now(), opacity);
       Window->Present(Board->Frame(), FDrive.LedLit(), status, opacity);
@@ -407,7 +417,7 @@ void Session::End() {
   Sound.Stop();
   Window.reset();
   FEndpoint.Close();
-  FDrive.Flush();
+  if (std::string error; !FDrive.Flush(&error)) std::cerr << "c64emu: " << error << "\n";
   FPublisher.Unload();
 }
 

@@ -38,6 +38,7 @@ struct SessionOptions {
   bool Status = true;        // false: --no-status, nothing written over the picture
   bool Monitor = false;      // --monitor: start stopped, in the monitor
   std::string Snapshot;      // --snapshot: start from this saved machine
+  bool TrueDrive = false;    // --drive true: drive 8 as hardware with its own processor
 
   // --lockstep CLASS: frames only when asked (Lockstep.h); empty: on the program's own clock.
   std::string LockstepReply;

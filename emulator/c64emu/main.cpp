@@ -24,7 +24,7 @@ namespace {
 void PrintHelp() {
   std::cout << "usage: c64emu [--window | --hidden] [--no-autostart] [--keys symbolic|positional] [--warp]\n"
                "              [--sid 6581|8580|none] [--volume PERCENT] [--type TEXT] [--no-status]\n"
-               "              [--monitor] [--snapshot SNAPSHOT] [--lockstep CLASS] [FILE]\n"
+               "              [--lockstep CLASS] [--drive true|fast] [FILE]\n"
                "\n"
                "A C64. FILE is a disk image (.d64: attached as drive 8 and started with\n"
                "LOAD\"*\",8,1 and RUN) or a program file (.prg: put into memory as LOAD puts it,\n"
@@ -45,11 +45,13 @@ void PrintHelp() {
                "  --type TEXT     typed into the C64 once it is ready (and FILE started), as a\n"
                "                  paste is: newlines are RETURN\n"
                "  --no-status     no status line over the picture (messages still go here)\n"
-               "  --monitor       start stopped, in the machine-code monitor on this terminal\n"
-               "  --snapshot F    start from a snapshot saved with Alt+F2\n"
+
                "  --lockstep CLASS  run frames only when asked (message 0x8064 to \"Frodo\", WParam\n"
                "                  frames), answering 0x8065 with the frames run to the window CLASS;\n"
                "                  for recordings\n"
+               "  --drive D       drive 8: fast (default: the DOS answers at the level of its\n"
+               "                  commands) or true (the 1541 as hardware with its own processor,\n"
+               "                  which needs a \"1541 ROM\" with a DOS for that processor)\n"
                "  --help          this text\n"
                "\n"
                "The working directory may hold \"Basic ROM\", \"Kernal ROM\", \"Char ROM\" and\n"
@@ -140,12 +142,8 @@ int main(int argc, char** argv) {
       options.Status = false;
       continue;
     }
-    if (arg == "--monitor") {
-      options.Monitor = true;
-      continue;
-    }
-    if (arg == "--snapshot" && i + 1 < argc) {
-      options.Snapshot = argv[++i];
+    if (arg == "--drive" && i + 1 < argc && (argv[i + 1] == std::string("true") || argv[i + 1] == std::string("fast"))) {
+      options.TrueDrive = argv[++i] == std::string("true");
       continue;
     }
     if (arg == "--no-autostart") {
