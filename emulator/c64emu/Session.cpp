@@ -135,7 +135,13 @@ bool Session::Start(const SessionOptions& options) {
     }
     std::cerr << "c64emu: " << why << " (no posted keys)\n";
   }
-  if (!FDrive.LoadRom(roms.Drive, &error)) std::cerr << "c64emu: 1541 ROM: " << error << "; drive 8 is off\n";
+  if (options.TrueDrive) FDrive.UseTrueDrive();
+  if (!FDrive.LoadRom(roms.Drive, &error)) {
+    std::cerr << "c64emu: 1541 ROM: " << error << "; drive 8 is off\n";
+    if (options.TrueDrive)
+      std::cerr << "c64emu: --drive true needs a \"1541 ROM\" with a DOS for the drive's own processor, "
+                   "and there is none yet; --drive fast has the DOS-level drive\n";
+  }
   if (FPrefs.DriveType8 != "D64")
     std::cerr << "c64emu: DriveType8 " << Shortened(FPrefs.DriveType8)
               << " is not supported; drive 8 takes D64 images\n";
@@ -314,7 +320,7 @@ void Session::End() {
   Sound.Stop();
   Window.reset();
   FEndpoint.Close();
-  FDrive.Flush();
+  if (std::string error; !FDrive.Flush(&error)) std::cerr << "c64emu: " << error << "\n";
   FPublisher.Unload();
 }
 

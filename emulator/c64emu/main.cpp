@@ -22,7 +22,7 @@ namespace {
 
 void PrintHelp() {
   std::cout << "usage: c64emu [--window | --hidden] [--no-autostart] [--keys symbolic|positional] [--warp] "
-               "[--lockstep CLASS] [FILE]\n"
+               "[--lockstep CLASS] [--drive true|fast] [FILE]\n"
                "\n"
                "A C64. FILE is a disk image (.d64: attached as drive 8 and started with\n"
                "LOAD\"*\",8,1 and RUN) or a program file (.prg: put into memory as LOAD puts it,\n"
@@ -40,6 +40,9 @@ void PrintHelp() {
                "  --lockstep CLASS  run frames only when asked (message 0x8064 to \"Frodo\", WParam\n"
                "                  frames), answering 0x8065 with the frames run to the window CLASS;\n"
                "                  for recordings: only the process that started it steers it\n"
+               "  --drive D       drive 8: fast (default: the DOS answers at the level of its\n"
+               "                  commands) or true (the 1541 as hardware with its own processor,\n"
+               "                  which needs a \"1541 ROM\" with a DOS for that processor)\n"
                "  --help          this text\n"
                "\n"
                "The working directory may hold \"Basic ROM\", \"Kernal ROM\", \"Char ROM\" and\n"
@@ -100,6 +103,10 @@ int main(int argc, char** argv) {
     }
     if (arg == c64emu::LockstepArgument && i + 1 < argc && argv[i + 1][0] != '\0') {
       options.LockstepReply = argv[++i];
+      continue;
+    }
+    if (arg == "--drive" && i + 1 < argc && (argv[i + 1] == std::string("true") || argv[i + 1] == std::string("fast"))) {
+      options.TrueDrive = argv[++i] == std::string("true");
       continue;
     }
     if (arg == "--no-autostart") {

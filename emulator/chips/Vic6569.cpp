@@ -236,8 +236,17 @@ void Vic6569::FetchSprite(int n) {
 }
 
 void Vic6569::CatchUp() {
+  RenderUntilCycle(4);
+}
+
+int Vic6569::WriteDelay(uint8_t reg) {
+  // A colour takes over one pixel into the second half of the write cycle.
+  return reg >= vic::BorderColour ? 5 : 4;
+}
+
+void Vic6569::RenderUntilCycle(int delay) {
   if (Cycle >= 58) return;
-  int target = (Cycle - 11) * 8;
+  int target = BeamColumn(Cycle) + delay;
   if (target <= 0) return;
   RenderTo(std::min(target, FrameWidth));
 }
@@ -465,7 +474,9 @@ uint8_t Vic6569::Read(uint8_t reg) {
 
 void Vic6569::Write(uint8_t reg, uint8_t value) {
   reg &= vic::RegisterMask;
-  CatchUp();
+  // The CPU writes in the second half of the cycle; the pixels drawn before the new value
+  // counts keep the old one.
+  RenderUntilCycle(WriteDelay(reg));
   switch (reg) {
     case vic::Control1:
       Reg[vic::Control1] = value;

@@ -65,6 +65,11 @@ class Vic6569 {
   static const std::array<uint8_t, 64> CycleEvents;
   static const std::array<uint16_t, 64> BaTable;
 
+  // The frame column at which cycle `cycle` begins (cycle 13 covers the left edge).
+  static constexpr int BeamColumn(int cycle) { return 8 * cycle - 100; }
+  // Draws up to `delay` pixels after the start of the current cycle.
+  void RenderUntilCycle(int delay);
+  static int WriteDelay(uint8_t reg);
   void DoCycleEvents();
   void StartLine();
   void UpdateBadLine();

@@ -157,6 +157,7 @@ int RenderCommand(int argc, char** argv) {
                  player.Module->LoadError().c_str());
     return 1;
   }
+  NoteLoadWarnings("render", input, *player.Module);
   platform::WavWriter wav;
   errno = 0;
   if (!wav.Open(output, player.SampleRate, player.OutputChannels)) {
