@@ -21,6 +21,7 @@
 #include "emulator/host/FrameOutput.h"
 #include "platform/MessageBox.h"
 #include "platform/ReadFile.h"
+#include "platform/RuntimeDirectory.h"
 
 namespace c64emu {
 namespace {
@@ -114,9 +115,15 @@ bool Session::Start(const SessionOptions& options) {
   // draws into the picture of a show that runs.
   if (!windowed) {
     if (!FPublisher.Load("sharedthing.dll", &error)) {
+      // The library's start fails without a private runtime folder; that, not the library, is
+      // the cause.
+      if (std::string problem = platform::RuntimeDirectoryProblem(); !problem.empty())
+        error = "Can't share the picture: " + problem + ".";
       ShowError(error);
       return false;
     }
+    if (std::string problem = platform::RuntimeDirectoryProblem(); !problem.empty())
+      std::cerr << "c64emu: " << problem << "\n";
     if (!FEndpoint.Create("Frodo")) {
       FPublisher.Unload();
       ShowError(platform::FindWindowA("Frodo") != nullptr ? "Another emulator already has the window 'Frodo'."
@@ -295,7 +302,7 @@ void Session::HotKeyPressed(HotKey key) {
       break;
     case HotKey::Screenshot: {
       std::string error, path = SaveScreenshot(Board->Frame(), &error);
-      FStatus.Show(path.empty() ? error : "Screenshot " + path);
+      FStatus.Show(path.empty() ? error : "screenshot " + path);
       break;
     }
     case HotKey::Mute:
