@@ -34,13 +34,14 @@ void DiskMechanics::SelectTrack() {
   TrackBits = bits;
 }
 
+// The bit counter runs on across the switch, as in the drive: the write latch goes into the
+// shift register at the next byte boundary, what is shifted out before it is what was read.
 void DiskMechanics::SetWriteMode(bool writing) {
   if (writing == Writing) return;
   Writing = writing;
-  BitCount = 0;
   InSync = false;
   Ones = 0;
-  if (writing) WriteShift = WriteLatch;
+  if (writing) WriteShift = Shift;
 }
 
 bool DiskMechanics::NextBit() {
