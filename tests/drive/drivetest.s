@@ -23,6 +23,7 @@ ticks   = $00
         jmp listen              ; $C009
         jmp timer               ; $C00C
         jmp writeblock          ; $C00F
+        jmp spin                ; $C012
 
 reset:  ldx #$FF
         txs
@@ -196,6 +197,34 @@ timer:  lda #0
         sta VIA2IER
         cli
 @wait:  jmp @wait
+
+; The drive busy as when it reads: timer 1's interrupt every 1000 cycles and bytes read
+; from the disk round and round, for the benchmark.
+spin:   lda #$40
+        sta VIA2ACR
+        lda #<998
+        sta VIA2T1L
+        lda #>998
+        sta VIA2T1H
+        lda #$C0
+        sta VIA2IER
+        cli
+        lda #$6F
+        sta VIA2DDRB
+        lda #$00
+        sta VIA2DDRA
+        lda #$EE
+        sta VIA2PCR
+        lda VIA2PB
+        ora #$04
+        sta VIA2PB
+        ldy #0
+@byte:  bvc @byte
+        clv
+        lda VIA2PA
+        sta BUFFER,y
+        iny
+        jmp @byte
 
 irq:    pha
         lda VIA2T1L             ; takes the flag
