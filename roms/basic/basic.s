@@ -25,6 +25,7 @@
         .include "floatout.s"
         .include "functions.s"
         .include "romentries.s"
+        .include "romtables.s"
 
         .segment "HI1"
         .include "extras2.s"
@@ -48,3 +49,5 @@ fmhalf: .byte $80, $80, $00, $00, $00
 
         .segment "HI4"
         .include "statements2.s"
+
+        .include "cold.s"

@@ -31,11 +31,12 @@ StandardIrq:
         jsr UpdateClock
         jsr Blink
         jsr ScanKeyboard
-        lda Cia1+CiaIcr         ; acknowledges the timer
-        jmp IrqExit
+        jmp IrqAck
 .assert StandardIrq = $EA31, lderror, "standard IRQ must stay at $EA31"
 
 .segment "IRQEXIT"
+; $EA7E: CIA 1's interrupt acknowledged (its flags read), then on to $EA81.
+IrqAck: lda Cia1+CiaIcr
 ; $EA81: restore the registers the entry pushed and return.
 IrqExit:
         pla
@@ -44,7 +45,7 @@ IrqExit:
         tax
         pla
         rti
-.assert IrqExit = $EA81, lderror, "IRQ exit must stay at $EA81"
+.assert IrqAck = $EA7E && IrqExit = $EA81, lderror, "the IRQ exits must stay at $EA7E and $EA81"
 ; $EA87: SCNKEY, the keyboard scanned once (keys into the buffer).
 ScanEntry:
         jmp ScanKeyboard

@@ -3,8 +3,8 @@
 .include "kernal.inc"
 .export Reset, IoInit, Ramtas, Restor, Vector, Cint
 .export SetMsg, SetTimeout, MemTopCall, MemBotCall, ReadStatus, SetLfs, SetNam
-.export Plot, ScreenSize, IoBase
-.import ClearScreen, PlaceCursor, DecodeKey, StandardIrq, BrkHandler, NmiHandler
+.export ScreenSize, IoBase
+.import ClearScreen, PlaceCursor, KeyLogEntry, StandardIrq, BrkHandler, NmiHandler
 .import FileOpen, FileClose, FileChkin, FileChkout, ClearChannels, FileChrin, FileChrout
 .import StopTest, FileGetin, CloseAll, LoadFile, SaveFile
 
@@ -181,9 +181,9 @@ Cint:   ldx #VicInitCount-1
         lda #64
         sta LastKey
         sta CurrentKey
-        lda #<DecodeKey
+        lda #<KeyLogEntry
         sta KeyLogVec
-        lda #>DecodeKey
+        lda #>KeyLogEntry
         sta KeyLogVec+1
         lda ScreenPage
         bne @page
@@ -232,19 +232,6 @@ SetNam: sta NameLen
         stx NamePtr
         sty NamePtr+1
         rts
-
-; PLOT: carry set reads the cursor (X row, Y column), carry clear moves it there.
-Plot:   bcc @set
-        ldx Row
-        ldy Column
-        rts
-@set:   cpy #40
-        bcc @place
-        tya
-        sbc #40
-        tay
-        inx
-@place: jmp PlaceCursor
 
 ScreenSize:
         ldx #40
