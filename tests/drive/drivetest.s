@@ -31,6 +31,9 @@ reset:  ldx #$FF
         sta VIA1DDRB
         lda #0
         sta VIA1PB
+        sta VIA2PB              ; motor and LED off (with the port's pins inputs both are on)
+        lda #$6F
+        sta VIA2DDRB
 idle:   jmp idle
 
 ; Motor on, read mode with byte ready on SO; waits for a SYNC and reads the 256 bytes after it.
