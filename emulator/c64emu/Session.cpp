@@ -19,6 +19,7 @@
 #include "emulator/c64emu/Speed.h"
 #include "platform/MessageBox.h"
 #include "platform/ReadFile.h"
+#include "platform/RuntimeDirectory.h"
 
 namespace c64emu {
 namespace {
@@ -108,6 +109,13 @@ bool Session::Start(const SessionOptions& options) {
     return false;
   }
   const bool published = FPublisher.Load("sharedthing.dll", &error);
+  // The library's start fails without a private runtime folder; that, not the library, is the cause.
+  if (std::string problem = platform::RuntimeDirectoryProblem(); !problem.empty()) {
+    if (!published)
+      error = "Can't share the picture: " + problem + ".";
+    else
+      std::cerr << "c64emu: " << problem << "\n";
+  }
   if (!published) {
     if (!windowed) {
       ShowError(error);

@@ -43,8 +43,9 @@ class Session {
   bool Start(const SessionOptions& options);
   // Runs frames until `stop` is set or the window is closed.
   void Run(const std::atomic<bool>& stop);
-  // Runs frames only when the starter asks for them (Lockstep.h), until `stop` is set.
-  void RunLockstep(const std::atomic<bool>& stop, const std::string& replyClass);
+  // Runs frames only when the starter (process `starter`) asks for them (Lockstep.h), until
+  // `stop` is set; messages of any other process are refused.
+  void RunLockstep(const std::atomic<bool>& stop, const std::string& replyClass, int starter);
   // Endpoint removed, disk flushed, library unloaded.
   void End();
 

@@ -39,7 +39,7 @@ void PrintHelp() {
                "  --warp          start in warp\n"
                "  --lockstep CLASS  run frames only when asked (message 0x8064 to \"Frodo\", WParam\n"
                "                  frames), answering 0x8065 with the frames run to the window CLASS;\n"
-               "                  for recordings\n"
+               "                  for recordings: only the process that started it steers it\n"
                "  --drive D       drive 8: fast (default: the DOS answers at the level of its\n"
                "                  commands) or true (the 1541 as hardware with its own processor,\n"
                "                  which needs a \"1541 ROM\" with a DOS for that processor)\n"
@@ -64,12 +64,14 @@ void PrintHelp() {
 
 // Ends with the process that started this one (the show): the kernel sends SIGTERM when the
 // parent goes; a parent that went before we asked is seen as a changed parent.
-void FollowParent() {
+// Returns the parent's process id.
+pid_t FollowParent() {
   pid_t parent = getppid();
   if (const char* expected = std::getenv("C64EMU_PARENT_PID"); expected != nullptr && *expected != '\0')
     parent = pid_t(std::atoi(expected));
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (getppid() != parent) c64emu::RequestQuit();
+  return parent;
 }
 
 }  // namespace
@@ -120,7 +122,9 @@ int main(int argc, char** argv) {
   }
 
   c64emu::InstallQuitSignals();
-  FollowParent();
+  // A file size limit makes a write fail, which is reported, rather than end the program.
+  signal(SIGXFSZ, SIG_IGN);
+  const pid_t parent = FollowParent();
   // A message box waiting for its OK still ends on these signals and with the parent.
   platform::SetMessageBoxCancel([] { return c64emu::QuitRequested().load(); });
 
@@ -129,7 +133,7 @@ int main(int argc, char** argv) {
   if (options.LockstepReply.empty())
     session.Run(c64emu::QuitRequested());
   else
-    session.RunLockstep(c64emu::QuitRequested(), options.LockstepReply);
+    session.RunLockstep(c64emu::QuitRequested(), options.LockstepReply, parent);
   session.End();
   return 0;
 }

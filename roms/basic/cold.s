@@ -78,7 +78,7 @@ initv:  ldx #11
         bpl :-
         rts
 
-        .segment "HI3"
+        .segment "HI3P0"
 ; STOP key or STOP statement: "BREAK" (and the line), keeping what CONT needs.
 breakc: jsr savecont
         jsr crdoifcol

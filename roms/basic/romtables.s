@@ -140,7 +140,7 @@ errvec:
 .assert errtab = kwtab + $100 && errvec = kwtab + $28A, error, "the error messages must stay at $A19E and $A328"
 
 ; $A364: the other messages, READY. at $A378-$A37D.
-        .byte 13, "OK", 13, 0
+okmsg:  .byte 13, "OK", 13, 0          ; (VERIFY's)
 errmsg: .byte "  ERROR", 0
 inmsg:  .byte " IN ", 0
         .byte 13, 10

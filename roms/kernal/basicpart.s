@@ -7,6 +7,8 @@
 .segment "BASIC2"
         .incbin "basic.bin-hi", $F5A0-$E000, $FCE2-$F5A0
 .segment "BASIC3"
-        .incbin "basic.bin-hi", $FD00-$E000, $FEBC-$FD00
+        .incbin "basic.bin-hi", $FD00-$E000, $FE47-$FD00
+.segment "BASIC3Q"
+        .incbin "basic.bin-hi", $FE76-$E000, $FEBC-$FE76
 .segment "BASIC4"
         .incbin "basic.bin-hi", $FEC8-$E000, $FF48-$FEC8

@@ -139,7 +139,9 @@ SetClock:
         plp
         rts
 
-; NMI: RESTORE with RUN/STOP down restarts BASIC warm; anything else just returns.
+.segment "NMIWARM"
+; $FE47 (the default of $0318): RESTORE with RUN/STOP down restarts BASIC warm; anything
+; else just returns.
 NmiHandler:
         pha
         txa
@@ -149,11 +151,15 @@ NmiHandler:
         lda #$7F
         sta Cia2+CiaIcr
         ldy Cia2+CiaIcr
-        bmi NmiExitJump         ; CIA2 asked, not the RESTORE key
+        bmi @exit               ; CIA2 asked, not the RESTORE key
         lda #$7F
         sta Cia1+CiaPra
         lda Cia1+CiaPrb
-        bmi NmiExitJump         ; RUN/STOP is up
+        bmi @exit               ; RUN/STOP is up
+        jmp WarmStart
+@exit:  jmp NmiExit
+        .res $FE66 - $FE47 - (* - NmiHandler), $FF
+; $FE66 (the default of $0316): the warm start, also BRK's.
 BrkHandler:
 WarmStart:
         ldx #$FF
@@ -163,8 +169,7 @@ WarmStart:
         jsr Cint
         cli
         jmp (BasicWarm)
-NmiExitJump:
-        jmp NmiExit
+.assert NmiHandler = $FE47 && WarmStart = $FE66, lderror, "the NMI handler and the warm start must stay at $FE47 and $FE66"
 
 .segment "NMIEXIT"
 ; $FEBC: restore the registers and return from the NMI.

@@ -396,6 +396,14 @@ std::vector<EntryCase> Cases() {
        Asm().Rts(),
        "A=PEEK(816):POKE 816,A+1 AND 255:SYS 64789:PRINT PEEK(816)=A",
        "\n-1\nREADY."},
+      // the warm start that RUN/STOP + RESTORE makes, also BRK's ($0316) default
+      {"FE66RestartsBasicWarm",
+       {"PRINT \"GONE\"", "POKE 792,0:POKE 790,0"},
+       Asm().Rts(),
+       "SYS 65126",
+       "READY.",
+       {{0x0316, 0x66}, {0x0317, 0xFE}, {0x0318, 0x47}, {0x0319, 0xFE}},
+       "GONE"},
       {"FDA3SetsUpTheIoChips", {}, Asm().Rts(), "POKE 56322,0:SYS 64931:PRINT PEEK(56322)", "\n 255\nREADY."},
   };
 }
@@ -605,6 +613,26 @@ TEST(BoardEntry, EB48IsTheStandardKeyHandler) {
   m.RunFrames(10);
   EXPECT_GT(m.Ram(Result), 0);
   EXPECT_NE(m.Screen().find("SYS 49152\nREADY.\nK"), std::string::npos) << m.Screen();
+}
+
+// $0318 points at $FE47, the standard NMI handler; a handler of a program's own goes on
+// there (RESTORE alone: back to the program).
+TEST(BoardEntry, FE47IsTheStandardNmiHandler) {
+  constexpr uint16_t Handler = Code + 0x10;
+  BoardMachine m;
+  m.Type("\x93");
+  EXPECT_EQ(m.Ram(0x0318) | m.Ram(0x0319) << 8, 0xFE47);
+  Asm install = Asm().Op({Sei}).LdaImm(Handler & 0xFF).Sta(0x0318).LdaImm(Handler >> 8).Sta(0x0319).Op({Cli}).Rts();
+  Asm handler = Asm().Abs(0xEE, Result).Jmp(0xFE47);
+  for (size_t i = 0; i < install.Bytes.size(); ++i) m.Ram(static_cast<uint16_t>(Code + i)) = install.Bytes[i];
+  for (size_t i = 0; i < handler.Bytes.size(); ++i) m.Ram(static_cast<uint16_t>(Handler + i)) = handler.Bytes[i];
+  m.Enter("SYS 49152");
+  m.Ram(Result) = 0;
+  m.Board->PressRestore();
+  m.RunFrames(2);
+  EXPECT_EQ(m.Ram(Result), 1);
+  m.Enter("PRINT \"ALIVE\"");
+  EXPECT_NE(m.Screen().find("SYS 49152\nREADY.\nPRINT \"ALIVE\"\nALIVE\nREADY."), std::string::npos) << m.Screen();
 }
 
 }  // namespace
