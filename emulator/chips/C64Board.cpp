@@ -67,13 +67,14 @@ uint8_t C64Board::ReadIo(uint16_t address) {
     case 0x9:
     case 0xA:
     case 0xB:
-      return Memory.ColourRam[address & 0x3FF] | 0xF0;  // only four bits exist
+      // Only four bits exist; the upper ones are what the VIC left on the bus.
+      return static_cast<uint8_t>((Memory.ColourRam[address & 0x3FF] & 0x0F) | (Vic.BusValue() & 0xF0));
     case 0xC:
       return Cia1.Read(address & 0x0F);
     case 0xD:
       return Cia2.Read(address & 0x0F);
     default:
-      return 0xFF;  // I/O 1 and 2: no cartridge answers
+      return Vic.BusValue();  // I/O 1 and 2: no cartridge answers
   }
 }
 

@@ -53,6 +53,9 @@ class Vic6569 {
   bool Ba() const { return !BaLow; }
   bool BaIsLow() const { return BaLow; }
   bool Irq() const { return (IrqFlags & IrqMask & 0x0F) != 0; }
+  // The byte the VIC read in the first half of the current cycle, still on the data bus
+  // when the CPU reads an address that nothing drives.
+  uint8_t BusValue() const;
   int RasterLine() const { return Raster; }
   int RasterCycle() const { return Cycle; }
   bool IsBadLine() const { return BadLine; }

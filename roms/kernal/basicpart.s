@@ -1,7 +1,7 @@
 ; The parts of BASIC that run on into the KERNAL ROM, as the BASIC build placed them
 ; (basic.bin-hi is an image of $E000-$FFFF; the areas match roms/basic/basic.cfg).
 .segment "BASIC1"
-        .incbin "basic.bin-hi", $E150-$E000, $E50A-$E150
+        .incbin "basic.bin-hi", $E150-$E000, $E500-$E150
 .segment "BASIC5"
         .incbin "basic.bin-hi", $EC90-$E000, $ED09-$EC90
 .segment "BASIC2"

@@ -3,10 +3,19 @@
 ; under the cursor to CHRIN when RETURN is pressed.
 .include "kernal.inc"
 .export ClearScreen, ScreenOut, ReadLine, ReadScreen, PlaceCursor, CursorOff, CursorOn
-.export PhysColumn, RowAddress, Plot
+.export PhysColumn, RowAddress, Plot, IoBase, ScreenSize
 .import TakeKey, StuffLoadRun, Cint
 
 .segment "CURSOR"
+; $E500: IOBASE's body: X/Y = $DC00, CIA 1's registers.
+IoBase: ldx #$00
+        ldy #$DC
+        rts
+; $E505: SCREEN's body: X = 40 columns, Y = 25 rows.
+ScreenSize:
+        ldx #40
+        ldy #25
+        rts
 ; $E50A: PLOT's body: carry set reads the cursor (X = row, Y = column), carry clear
 ; places it there; $E50C places it without the carry test.
 Plot:   bcs PlotRead
@@ -24,6 +33,7 @@ PlotRead:
 ; $E518: the screen editor and the VIC set up, screen cleared (as CINT).
 InitEditor:
         jmp Cint
+.assert IoBase = $E500 && ScreenSize = $E505, lderror, "IOBASE's and SCREEN's bodies must stay at $E500 and $E505"
 .assert Plot = $E50A && PlotSet = $E50C, lderror, "PLOT's body must stay at $E50A and $E50C"
 .assert PlaceAtRowColumn = $E510, lderror, "the cursor entry must stay at $E510"
 .assert InitEditor = $E518, lderror, "the editor set-up must stay at $E518"

@@ -3,7 +3,6 @@
 .include "kernal.inc"
 .export Reset, IoInit, Ramtas, Restor, Vector, Cint
 .export SetMsg, SetTimeout, MemTopCall, MemBotCall, ReadStatus, SetLfs, SetNam
-.export ScreenSize, IoBase
 .import ClearScreen, PlaceCursor, KeyLogEntry, StandardIrq, BrkHandler, NmiHandler
 .import FileOpen, FileClose, FileChkin, FileChkout, ClearChannels, FileChrin, FileChrout
 .import StopTest, FileGetin, CloseAll, LoadFile, SaveFile
@@ -233,11 +232,3 @@ SetNam: sta NameLen
         sty NamePtr+1
         rts
 
-ScreenSize:
-        ldx #40
-        ldy #25
-        rts
-
-IoBase: ldx #$00
-        ldy #$DC
-        rts

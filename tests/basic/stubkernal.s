@@ -146,7 +146,7 @@ nmi:    rti
         jmp plot                ; $FFF0
         jmp ok                  ; IOBASE
         .segment "BASIC1"
-        .incbin "basic.bin-hi", $E150-$E000, $E50A-$E150
+        .incbin "basic.bin-hi", $E150-$E000, $E500-$E150
         .segment "BASIC5"
         .incbin "basic.bin-hi", $EC90-$E000, $ED09-$EC90
         .segment "BASIC2"

@@ -298,6 +298,30 @@ TEST(D64ImageFile, WritesThroughLinksToTheFileItself) {
   }
 }
 
+// A new disk formatted through a link to a file not there yet lands behind the link; links
+// that loop write nothing.
+TEST(D64ImageFile, NewDiskThroughALinkAndLinksThatLoop) {
+  namespace fs = std::filesystem;
+  TempFolder folder;
+  const std::string link = folder.Path + "/NEW.D64", target = folder.Path + "/disks/NEW.D64";
+  ASSERT_TRUE(fs::create_directory(folder.Path + "/disks"));
+  fs::create_symlink("disks/NEW.D64", link);
+  const D64Image image = FormattedImage("NEW", "02");
+  std::string error;
+  ASSERT_TRUE(WriteD64File(link, image, &error)) << error;
+  EXPECT_TRUE(fs::is_symlink(link));
+  D64Image back;
+  ASSERT_TRUE(ReadD64File(target, back, nullptr, &error)) << error;
+  EXPECT_EQ(back.Bytes(), image.Bytes());
+
+  fs::create_symlink("LOOP2.D64", folder.Path + "/LOOP1.D64");
+  fs::create_symlink("LOOP1.D64", folder.Path + "/LOOP2.D64");
+  EXPECT_FALSE(WriteD64File(folder.Path + "/LOOP1.D64", image, &error));
+  EXPECT_NE(error.find("cannot follow the link"), std::string::npos) << error;
+  EXPECT_TRUE(fs::is_symlink(folder.Path + "/LOOP1.D64"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path), {}), 4);  // the links and the folder
+}
+
 // A read-only image is refused, for root too, and stays as it was; the drive sees it read-only.
 TEST(D64ImageFile, ReadOnlyTargetIsNotReplaced) {
   namespace fs = std::filesystem;
