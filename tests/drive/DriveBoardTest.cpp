@@ -68,9 +68,15 @@ TEST_F(DriveBoardTest, ReadsTheBytesAfterASyncWithByteReadyOnV) {
   Drive.RunUntil(Drive.Cycles() + 250000);  // more than a turn
   const std::vector<uint8_t> read(Drive.Ram.begin() + 0x300, Drive.Ram.begin() + 0x400);
   const auto& stream = disk.Track(GcrDisk::IndexOfTrack(18)).Bytes;
-  const auto at = std::search(stream.begin(), stream.end(), read.begin(), read.end());
-  ASSERT_NE(at, stream.end()) << "the bytes are not a stretch of track 18";
-  EXPECT_EQ(*(at - 1), 0xFF) << "they start right after a SYNC";
+  // A header (GCR $52...) and its gap are 19 bytes, then a SYNC, which gives no bytes, and
+  // the data block; a data block is longer than 256.
+  const size_t split = read[0] == 0x52 ? 19 : 256;
+  for (auto [from, to] : {std::pair<size_t, size_t>{0, split}, {split, 256}}) {
+    if (from == to) continue;
+    const auto at = std::search(stream.begin(), stream.end(), read.begin() + from, read.begin() + to);
+    ASSERT_NE(at, stream.end()) << "bytes " << from << "-" << to << " are not a stretch of track 18";
+    EXPECT_EQ(*(at - 1), 0xFF) << "they start right after a SYNC";
+  }
   uint8_t block[4];
   emulator::gcr::DecodeGroup(read.data(), block);
   EXPECT_TRUE(block[0] == 0x08 || block[0] == 0x07);
@@ -204,6 +210,46 @@ TEST_F(BusTest, DataFollowsClockOnEveryPhaseOfTheLoop) {
   EXPECT_GE(shortest, 9);
   EXPECT_LE(longest, 25);
   EXPECT_GE(longest - shortest, 12);
+}
+
+TEST_F(BusTest, IdleDriveSleepsUntilALineIsPulled) {
+  for (int frame = 0; frame < 10; ++frame) Advance(19656);  // the board catches up every frame
+  ASSERT_TRUE(Wires.Asleep(Drive));
+  const uint64_t stopped = Drive.Cycles();
+  Advance(100000);
+  EXPECT_EQ(Drive.Cycles(), stopped) << "its processor does not run";
+  Pull(0x08);
+  EXPECT_FALSE(Wires.Asleep(Drive));
+  EXPECT_EQ(CyclesUntilData(true), 1);
+  Advance(1000);
+  EXPECT_GE(Drive.Cycles(), stopped + 1000) << "it runs on from where it stopped";
+  // A drive busy with its disk does not sleep.
+  Pull(0x00);
+  Drive.Via2.Write(Via6522::Ddrb, 0x0F);
+  Drive.Via2.Write(Via6522::Orb, 0x04);
+  for (int frame = 0; frame < 20; ++frame) Advance(19656);
+  EXPECT_FALSE(Wires.Asleep(Drive));
+}
+
+TEST_F(BusTest, SecondDriveOnTheSameBus) {
+  DriveBoard drive9(9);
+  std::string error;
+  ASSERT_TRUE(drive9.LoadRom(FileBytes(DRIVE_TEST_ROM_DIR "/drivetest.rom"), &error));
+  Wires.Connect(drive9, Now);
+  drive9.Reset();
+  Advance(100);
+  EXPECT_EQ(drive9.Via1.Read(Via6522::Orb) & 0x60, 0x20) << "the jumpers say 9";
+  EXPECT_EQ(Drive.Via1.Read(Via6522::Orb) & 0x60, 0x00) << "and 8";
+  // Drive 8 acknowledges ATN, drive 9 does not: DATA stays low until both have.
+  Start(AtnAck);
+  Advance(10);
+  Pull(0x08);
+  Advance(200);
+  EXPECT_TRUE(Wires.DataLow());
+  drive9.Cpu.PC = AtnAck;
+  Advance(200);
+  EXPECT_FALSE(Wires.DataLow());
+  Wires.Disconnect(drive9);
 }
 
 // The C64 with our KERNAL sends LISTEN 8, SECOND 15 and UNLISTEN; the drive's processor

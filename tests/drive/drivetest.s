@@ -22,6 +22,8 @@ ticks   = $00
         jmp atnack              ; $C006
         jmp listen              ; $C009
         jmp timer               ; $C00C
+        jmp writeblock          ; $C00F
+        jmp spin                ; $C012
 
 reset:  ldx #$FF
         txs
@@ -29,6 +31,9 @@ reset:  ldx #$FF
         sta VIA1DDRB
         lda #0
         sta VIA1PB
+        sta VIA2PB              ; motor and LED off (with the port's pins inputs both are on)
+        lda #$6F
+        sta VIA2DDRB
 idle:   jmp idle
 
 ; Motor on, read mode with byte ready on SO; waits for a SYNC and reads the 256 bytes after it.
@@ -54,6 +59,74 @@ readbytes:
         sta BUFFER,y
         iny
         bne @byte
+@done:  jmp @done
+
+; Reads a sector header after a SYNC (10 bytes) and 8 bytes of the gap after it into
+; BUFFER, then writes a SYNC and the 325 GCR bytes at $0400 as the sector's new data block,
+; one gap byte, and goes back to reading; count = 1 when done.
+writeblock:
+        lda #0
+        sta count
+        lda #$6F
+        sta VIA2DDRB
+        lda #$EE
+        sta VIA2PCR
+        lda VIA2PB
+        ora #$04
+        sta VIA2PB
+@again: lda #$00
+        sta VIA2DDRA
+@sync:  bit VIA2PB
+        bmi @sync
+@end:   bit VIA2PB
+        bpl @end
+        clv
+        ldy #0
+@head:  bvc @head
+        clv
+        lda VIA2PA
+        sta BUFFER,y
+        iny
+        cpy #18
+        bne @head
+        lda BUFFER
+        cmp #$52                ; $08, the header mark, begins so in GCR
+        bne @again
+        lda #$FF
+        sta VIA2PA
+        sta VIA2DDRA
+        lda #$CE                ; CB2 low: write
+        sta VIA2PCR
+        ldx #5
+@s:     bvc @s
+        clv
+        dex
+        bne @s
+        ldy #0
+@d1:    lda $0400,y
+        sta VIA2PA
+@w1:    bvc @w1
+        clv
+        iny
+        bne @d1
+@d2:    lda $0500,y
+        sta VIA2PA
+@w2:    bvc @w2
+        clv
+        iny
+        cpy #69
+        bne @d2
+        lda #$55
+        sta VIA2PA
+@w3:    bvc @w3
+        clv
+@w4:    bvc @w4
+        clv
+        lda #$EE
+        sta VIA2PCR
+        lda #$00
+        sta VIA2DDRA
+        inc count
 @done:  jmp @done
 
 ; DATA follows CLOCK: DATA OUT := CLOCK IN, 15 cycles a round.
@@ -127,6 +200,34 @@ timer:  lda #0
         sta VIA2IER
         cli
 @wait:  jmp @wait
+
+; The drive busy as when it reads: timer 1's interrupt every 1000 cycles and bytes read
+; from the disk round and round, for the benchmark.
+spin:   lda #$40
+        sta VIA2ACR
+        lda #<998
+        sta VIA2T1L
+        lda #>998
+        sta VIA2T1H
+        lda #$C0
+        sta VIA2IER
+        cli
+        lda #$6F
+        sta VIA2DDRB
+        lda #$00
+        sta VIA2DDRA
+        lda #$EE
+        sta VIA2PCR
+        lda VIA2PB
+        ora #$04
+        sta VIA2PB
+        ldy #0
+@byte:  bvc @byte
+        clv
+        lda VIA2PA
+        sta BUFFER,y
+        iny
+        jmp @byte
 
 irq:    pha
         lda VIA2T1L             ; takes the flag

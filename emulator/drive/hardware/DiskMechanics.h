@@ -35,10 +35,11 @@ class DiskMechanics {
 
   // One cycle with the motor on. True when a byte is ready (read or written).
   bool Rotate() {
-    Fraction += TrackBits;
-    if (Fraction < CyclesPerTurn) return false;
-    Fraction -= CyclesPerTurn;
-    return NextBit();
+    if (--BitCountdown != 0) return false;
+    Fraction = Fraction + BitSpan * TrackBits - CyclesPerTurn;
+    const bool ready = NextBit();
+    ScheduleBit();
+    return ready;
   }
 
   bool Sync() const { return InSync; }
@@ -50,7 +51,16 @@ class DiskMechanics {
 
  private:
   bool NextBit();
+  bool WriteBit(uint32_t at);
   void SelectTrack();
+  // The cycles until the next bit: a bit passes each time the turn's share of the track's
+  // bits (TrackBits per cycle) adds up to a whole turn.
+  // Fraction stays below TrackBits after a bit, so the count is the turn's whole cycles per
+  // bit or one more (no division in the loop).
+  void ScheduleBit() {
+    BitSpan = Fraction < TurnRemainder ? TurnQuotient + 1 : TurnQuotient;
+    BitCountdown = BitSpan;
+  }
   GcrTrack* Current() { return Media ? &Media->Track(Head) : nullptr; }
 
   GcrDisk* Media = nullptr;
@@ -60,8 +70,12 @@ class DiskMechanics {
   int Density = 3;
   bool Writing = false;
   uint32_t TrackBits = GcrDisk::TrackBytesOfZone(0) * 8;
-  uint32_t Fraction = 0;
-  uint32_t Position = 0;  // bit under the head
+  uint32_t Fraction = 0;  // turn fraction since the last bit, in TrackBits per cycle
+  uint32_t BitCountdown = 1, BitSpan = 1;
+  uint32_t TurnQuotient = CyclesPerTurn / (GcrDisk::TrackBytesOfZone(0) * 8);
+  uint32_t TurnRemainder = CyclesPerTurn % (GcrDisk::TrackBytesOfZone(0) * 8);
+  uint32_t Position = 0;          // bit under the head
+  const uint8_t* Bits = nullptr;  // the track's bytes; null: nothing written there
   int Ones = 0;
   bool InSync = false;
   int BitCount = 0;

@@ -133,7 +133,9 @@ int DriveBoard::Via1AccessOffset() const {
 
 void DriveBoard::RunUntil(uint64_t cycle) {
   while (Cpu.Cycles < cycle) {
-    if (Bus) {
+    // No access of an instruction comes later than its 8th cycle: far enough from `cycle`,
+    // nothing needs looking at.
+    if (Bus && Cpu.Cycles + 8 >= cycle) {
       const int offset = Via1AccessOffset();
       if (offset >= 0 && Cpu.Cycles + static_cast<uint64_t>(offset) >= cycle) return;
     }

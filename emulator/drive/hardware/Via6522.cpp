@@ -16,7 +16,32 @@ void Via6522::Reset() {
   ShiftClock = true;
   Ca2PulseLow = false;
   UpdateControlOutputs();
+  Schedule();
   Changed();
+}
+
+void Via6522::ClockOne() {
+  if (T1Load) {
+    T1Load = false;
+    Counter1 = Latch1;
+  } else if (Counter1-- == 0) {
+    Timer1Expired();
+  }
+  if (T2Load) {
+    T2Load = false;
+  } else if (!(AuxControl & 0x20) && Counter2-- == 0) {
+    Timer2Expired();
+  }
+  if (ShiftMode && ShiftBusy) ClockShift();
+  if (Ca2PulseLow) EndCa2Pulse();
+}
+
+void Via6522::Schedule() {
+  uint32_t next = T1Load ? 1u : Counter1 + 1u;
+  if (T2Load) next = 1;
+  if (!(AuxControl & 0x20) && T2Armed && Counter2 + 1u < next) next = Counter2 + 1u;
+  if ((ShiftMode && ShiftBusy && ShiftMode != 3 && ShiftMode != 7) || Ca2PulseLow) next = 1;
+  Countdown = Span = next;
 }
 
 uint8_t Via6522::OutputB() const {
@@ -100,6 +125,13 @@ void Via6522::EndCa2Pulse() {
 }
 
 uint8_t Via6522::Read(uint8_t reg) {
+  CatchUp();
+  const uint8_t value = ReadRegister(reg);
+  Schedule();
+  return value;
+}
+
+uint8_t Via6522::ReadRegister(uint8_t reg) {
   switch (reg & 0x0F) {
     case Orb:
       TouchPortB();
@@ -140,17 +172,17 @@ uint8_t Via6522::Peek(uint8_t reg) const {
     case Ddra:
       return DdrA;
     case T1CL:
-      return static_cast<uint8_t>(Counter1);
+      return static_cast<uint8_t>(Timer1());
     case T1CH:
-      return static_cast<uint8_t>(Counter1 >> 8);
+      return static_cast<uint8_t>(Timer1() >> 8);
     case T1LL:
       return static_cast<uint8_t>(Latch1);
     case T1LH:
       return static_cast<uint8_t>(Latch1 >> 8);
     case T2CL:
-      return static_cast<uint8_t>(Counter2);
+      return static_cast<uint8_t>(Timer2());
     case T2CH:
-      return static_cast<uint8_t>(Counter2 >> 8);
+      return static_cast<uint8_t>(Timer2() >> 8);
     case Sr:
       return ShiftReg;
     case Acr:
@@ -165,6 +197,12 @@ uint8_t Via6522::Peek(uint8_t reg) const {
 }
 
 void Via6522::Write(uint8_t reg, uint8_t value) {
+  CatchUp();
+  WriteRegister(reg, value);
+  Schedule();
+}
+
+void Via6522::WriteRegister(uint8_t reg, uint8_t value) {
   switch (reg & 0x0F) {
     case Orb:
       OutB = value;

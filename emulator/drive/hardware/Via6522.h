@@ -39,21 +39,10 @@ class Via6522 {
   uint8_t Peek(uint8_t reg) const;  // without side effects (no flag is cleared)
   void Write(uint8_t reg, uint8_t value);
 
-  // One cycle.
+  // One cycle. Between events (a timer running out or reloading, a shift, the end of a CA2
+  // pulse) only a countdown moves; the counters catch up at the event or when read.
   void Clock() {
-    if (T1Load) {
-      T1Load = false;
-      Counter1 = Latch1;
-    } else if (Counter1-- == 0) {
-      Timer1Expired();
-    }
-    if (T2Load) {
-      T2Load = false;
-    } else if (!(AuxControl & 0x20) && Counter2-- == 0) {
-      Timer2Expired();
-    }
-    if (ShiftMode && ShiftBusy) ClockShift();
-    if (Ca2PulseLow) EndCa2Pulse();
+    if (--Countdown == 0) Catch();
   }
 
   // Input lines driven from outside; an edge the PCR selects sets the flag (and latches a port).
@@ -70,10 +59,31 @@ class Via6522 {
   uint8_t OutputB() const;
   bool Ca2Out() const { return Ca2Level; }
   bool Cb2Out() const { return Cb2Level; }
-  uint16_t Timer1() const { return Counter1; }
-  uint16_t Timer2() const { return Counter2; }
+  uint16_t Timer1() const { return static_cast<uint16_t>(Counter1 - Elapsed()); }
+  uint16_t Timer2() const { return (AuxControl & 0x20) ? Counter2 : static_cast<uint16_t>(Counter2 - Elapsed()); }
 
  private:
+  uint8_t ReadRegister(uint8_t reg);
+  void WriteRegister(uint8_t reg, uint8_t value);
+  // The cycle-by-cycle step, for the cycle of an event.
+  void ClockOne();
+  void Catch() {
+    Skip(Span - 1);
+    ClockOne();
+    Schedule();
+  }
+  // Counts `cycles` in which nothing happens but the counters going down.
+  void Skip(uint32_t cycles) {
+    Counter1 = static_cast<uint16_t>(Counter1 - cycles);
+    if (!(AuxControl & 0x20)) Counter2 = static_cast<uint16_t>(Counter2 - cycles);
+  }
+  void CatchUp() {
+    Skip(Elapsed());
+    Span = Countdown;
+  }
+  // Sets the countdown to the next event.
+  void Schedule();
+  uint32_t Elapsed() const { return Span - Countdown; }
   void Timer1Expired();
   void Timer2Expired();
   void ClockShift();
@@ -110,6 +120,7 @@ class Via6522 {
   bool Ca1In = true, Cb1In = true, Ca2In = true, Cb2In = true;
   bool Ca2Level = true, Cb2Level = true;
   bool Ca2PulseLow = false;
+  uint32_t Countdown = 1, Span = 1;
 };
 
 }  // namespace emulator
