@@ -132,6 +132,7 @@ std::string HotKeyText() {
          "                    paste: the clipboard (middle button: the selection) is typed\n"
          "                    into the C64, newlines as RETURN (so Left Ctrl+V is no C= V)\n"
          "  Alt+A             sound off or on      Alt+-  Alt+=  quieter, louder\n"
+         "  Alt+M             machine-code monitor on the terminal (the C64 stops; g goes on)\n"
 
          "  Close the window, Ctrl-C or SIGTERM: quit\n";
 }

@@ -1,6 +1,7 @@
 #include "emulator/c64emu/Session.h"
 
 #include <SDL.h>
+#include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -173,6 +174,7 @@ bool Session::Start(const SessionOptions& options) {
   Sound.Start(*Board, FPrefs, options.Hidden, std::cerr);
   Sound.SetMuted(IsWarping() || !FPrefs.LimitSpeed);
   PendingType = options.Type;
+  if (options.Monitor) OpenMonitor("--monitor");
   return true;
 }
 
@@ -321,6 +323,8 @@ void Session::HotKeyPressed(HotKey key) {
       if (Window) Window->ToggleFullScreen();
       break;
     case HotKey::Monitor:
+      if (!MonitorOpen) OpenMonitor("Alt+M");
+      break;
     case HotKey::SaveSnapshot:
     case HotKey::LoadSnapshot:
       break;
@@ -332,7 +336,7 @@ void Session::HotKeyPressed(HotKey key) {
 
 void Session::ShowMarks() {
   const char* mark = Paused ? " [PAUSED]" : IsWarping() ? " [WARP]" : "";
-  FStatus.SetLasting(Paused ? "Paused" : IsWarping() ? "Warp" : "");
+  FStatus.SetLasting(MonitorOpen ? "Monitor (on the terminal)" : Paused ? "Paused" : IsWarping() ? "Warp" : "");
   if (Window && mark != Mark) Window->SetTitle(Mark = mark);
 }
 
@@ -358,7 +362,11 @@ void Session::EmulateFrame() {
     Board->Keyboard.Joystick2 = Window->JoystickPort() == 2 ? lines : 0xFF;
     Board->Keyboard.Joystick1 = Window->JoystickPort() == 1 ? lines : 0xFF;
   }
-  Board->RunFrame();
+  if (FMonitor.HasBreakpoints() || MidFrame) {
+    if (!RunFrameWatching()) return;
+  } else {
+    Board->RunFrame();
+  }
   Sound.AfterFrame();
   FPublisher.Publish(Board->Frame(), FDrive.LedLit());
 }
@@ -393,7 +401,8 @@ void Session::Run(const std::atomic<bool>& stop) {
            taken < PostedKeyQueue::TakenPerFrame && !Queue->Full() && (message = FEndpoint.Poll()); taken++)
         Queue->Post({message->Message, message->WParam, message->LParam});
     }
-    if (!Paused) EmulateFrame();
+    if (MonitorOpen) ReadMonitorInput();
+    if (!Paused && !MonitorOpen) EmulateFrame();
     const bool fast = IsWarping() || !FPrefs.LimitSpeed;
     // Running fast, the window shows 25 pictures a second: drawing every frame would slow it.
     // Behind the clock on a busy machine, frames go undrawn (at least ten pictures a second
@@ -416,6 +425,65 @@ void Session::Run(const std::atomic<bool>& stop) {
     if (Difference(now, next) > 8 * FrameNanoseconds) next = now;
     while (!stop && clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) == EINTR) {}
   }
+}
+
+void Session::OpenMonitor(const std::string& why) {
+  MonitorOpen = true;
+  Sound.ExpectGap();
+  FStatus.SetLasting("Monitor (on the terminal)");
+  std::cout << "\nc64emu monitor (" << why << "; h lists the commands, g goes on)\n"
+            << FMonitor.Where(*Board) << "(monitor) " << std::flush;
+}
+
+void Session::ReadMonitorInput() {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  if (poll(&input, 1, 0) <= 0) return;
+  char bytes[4096];
+  const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+  if (n <= 0) {  // no terminal to read from: the C64 goes on
+    std::cout << "\nc64emu: the monitor's input has ended; going on\n" << std::flush;
+    MonitorOpen = false;
+    ShowMarks();
+    return;
+  }
+  MonitorInput.append(bytes, size_t(n));
+  for (size_t end; MonitorOpen && (end = MonitorInput.find('\n')) != std::string::npos;) {
+    const std::string line = MonitorInput.substr(0, end);
+    MonitorInput.erase(0, end + 1);
+    bool go = false;
+    std::cout << FMonitor.Command(line, *Board, go);
+    if (go) {
+      MonitorOpen = false;
+      LeaveBreakpoint = true;
+      Sound.ExpectGap();
+      ShowMarks();
+    } else {
+      std::cout << "(monitor) ";
+    }
+    std::cout << std::flush;
+  }
+  if (MonitorInput.size() > 65536) MonitorInput.clear();
+}
+
+bool Session::RunFrameWatching() {
+  // As the board runs a frame, looking at each instruction before it runs.
+  emulator::C64Board& board = *Board;
+  if (!MidFrame) board.Vic.FrameReady = false;
+  MidFrame = true;
+  while (!board.Vic.FrameReady) {
+    if (!LeaveBreakpoint && FMonitor.IsBreakpoint(board.Cpu.PC)) {
+      char at[8];
+      std::snprintf(at, sizeof at, "$%04X", board.Cpu.PC);
+      OpenMonitor(std::string("break at ") + at);
+      return false;
+    }
+    LeaveBreakpoint = false;
+    Monitor::Step(board);
+  }
+  MidFrame = false;
+  board.Sid.CatchUp(board.Cycle);
+  if (board.SerialBus.Devices) board.SerialBus.Devices->CatchUp(board.Cycle);
+  return true;
 }
 
 void Session::End() {

@@ -12,6 +12,7 @@
 #include "emulator/c64emu/DriveSeam.h"
 #include "emulator/c64emu/KeyMap.h"
 #include "emulator/c64emu/KeyTyper.h"
+#include "emulator/c64emu/Monitor.h"
 #include "emulator/c64emu/PasteTyper.h"
 #include "emulator/c64emu/PostedKeyQueue.h"
 #include "emulator/c64emu/Prefs.h"
@@ -86,6 +87,11 @@ class Session {
   void TypeCharacter(char c);
   bool LowerCase() const;
   void ShowMarks();
+  // The monitor on the terminal: opened (the C64 stops), fed what was typed there.
+  void OpenMonitor(const std::string& why);
+  void ReadMonitorInput();
+  // The rest of the frame, stopping before an instruction at a breakpoint (false then).
+  bool RunFrameWatching();
   // One PAL frame: due messages and typing, the frame itself, its sound and its publication.
   void EmulateFrame();
 
@@ -101,6 +107,11 @@ class Session {
   std::string PendingType;  // --type, waiting for start-up
   bool BootSeen = false;    // BASIC said READY. once
   std::vector<uint8_t> FontRom;  // the character ROM, for the status line
+  Monitor FMonitor;
+  bool MonitorOpen = false;
+  bool MidFrame = false;       // a breakpoint stopped the C64 within a frame
+  bool LeaveBreakpoint = false;  // going on from a breakpoint: its instruction runs first
+  std::string MonitorInput;
   WindowInput Input;
   Autostart FAutostart;
   std::unique_ptr<SdlWindow> Window;

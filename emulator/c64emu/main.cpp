@@ -24,7 +24,7 @@ namespace {
 void PrintHelp() {
   std::cout << "usage: c64emu [--window | --hidden] [--no-autostart] [--keys symbolic|positional] [--warp]\n"
                "              [--sid 6581|8580|none] [--volume PERCENT] [--type TEXT] [--no-status]\n"
-               "              [--lockstep CLASS] [--drive true|fast] [FILE]\n"
+               "              [--monitor] [--lockstep CLASS] [--drive true|fast] [FILE]\n"
                "\n"
                "A C64. FILE is a disk image (.d64: attached as drive 8 and started with\n"
                "LOAD\"*\",8,1 and RUN) or a program file (.prg: put into memory as LOAD puts it,\n"
@@ -45,6 +45,7 @@ void PrintHelp() {
                "  --type TEXT     typed into the C64 once it is ready (and FILE started), as a\n"
                "                  paste is: newlines are RETURN\n"
                "  --no-status     no status line over the picture (messages still go here)\n"
+               "  --monitor       start stopped, in the machine-code monitor on this terminal\n"
 
                "  --lockstep CLASS  run frames only when asked (message 0x8064 to \"Frodo\", WParam\n"
                "                  frames), answering 0x8065 with the frames run to the window CLASS;\n"
@@ -138,6 +139,10 @@ int main(int argc, char** argv) {
     }
     if (arg == "--type" && i + 1 < argc) {
       options.Type = argv[++i];
+      continue;
+    }
+    if (arg == "--monitor") {
+      options.Monitor = true;
       continue;
     }
     if (arg == "--no-status") {
