@@ -10,6 +10,7 @@ namespace emulator {
 namespace {
 // Lines $30-$F7 may be bad lines; display enabled in line $30 turns them on for the frame.
 constexpr int FirstDisplayLine = 0x30, LastDisplayLine = 0xF7;
+constexpr int FirstCharacterCycle = 15;  // the c-access of character i is in cycle 15 + i
 
 // Cycle in which sprite n reads its pointer and data (PAL).
 constexpr int SpriteFetchCycle(int n) {
@@ -88,14 +89,17 @@ void Vic6569::Reset() {
   IrqFlags = IrqMask = 0;
   BaLow = false;
   BadLine = DenSeen = DisplayState = false;
+  CharBusFrom = 0;
   Vc = VcBase = 0;
   Rc = 0;
-  SpriteDma = SpriteShow = 0;
+  SpriteDma = SpriteShow = SpriteDisplay = Crunch = 0;
   ExpandFlipFlop = 0xFF;
   std::memset(Mc, 0, sizeof Mc);
   std::memset(McBase, 0, sizeof McBase);
   SpriteSpriteCollisions = SpriteBackgroundCollisions = 0;
   MainBorder = VerticalBorder = true;
+  LightPenLow = LightPenLatched = false;
+  LightPenX = LightPenY = 0;
   RenderedTo = 0;
   FrameReady = false;
   FrameBuffer.fill(0);
@@ -130,14 +134,24 @@ void Vic6569::DoCycleEvents() {
       for (int n = 0; n < 8; ++n) {
         if ((SpriteDma & ExpandFlipFlop) & (1 << n)) McBase[n] = (McBase[n] + 2) & 63;
       }
-      if (BadLine) FetchCharacters();
+      if (BadLine) FetchCharacters(0);
       break;
     case 16:
       for (int n = 0; n < 8; ++n) {
         uint8_t bit = static_cast<uint8_t>(1 << n);
         if (!(SpriteDma & bit)) continue;
-        if (ExpandFlipFlop & bit) McBase[n] = (McBase[n] + 1) & 63;
-        if (McBase[n] == 63) SpriteDma &= ~bit;
+        if (Crunch & bit) {
+          // The flip-flop was set by a $D017 write between the two checks: the counter's
+          // half-done increment mixes MC and MCBASE.
+          McBase[n] = static_cast<uint8_t>((0x2A & (McBase[n] & Mc[n])) | (0x15 & (McBase[n] | Mc[n])));
+        } else if (ExpandFlipFlop & bit) {
+          McBase[n] = (McBase[n] + 1) & 63;
+        }
+        Crunch &= ~bit;
+        if (McBase[n] == 63) {
+          SpriteDma &= ~bit;
+          SpriteDisplay &= ~bit;
+        }
       }
       break;
     case 55:
@@ -163,6 +177,10 @@ void Vic6569::DoCycleEvents() {
       }
       if (DisplayState) Rc = (Rc + 1) & 7;
       std::memcpy(Mc, McBase, sizeof Mc);
+      for (int n = 0; n < 8; ++n) {
+        uint8_t bit = static_cast<uint8_t>(1 << n);
+        if (SpriteDma & bit) SpriteDisplay |= bit;
+      }
       FetchSprite(0);
       break;
     case 60:
@@ -188,8 +206,10 @@ void Vic6569::StartLine() {
     FrameReady = true;
     VcBase = 0;
     DenSeen = false;
+    LightPenLatched = false;
   }
   RasterMatched = false;
+  CharBusFrom = 0;
   if (Raster == FirstDisplayLine && (Reg[vic::Control1] & vic::DisplayEnable)) DenSeen = true;
   UpdateBadLine();
   if (Raster != 0) CheckRasterIrq();
@@ -199,8 +219,13 @@ void Vic6569::StartLine() {
 void Vic6569::UpdateBadLine() {
   bool bad = DenSeen && Raster >= FirstDisplayLine && Raster <= LastDisplayLine &&
              (Raster & 7) == (Reg[vic::Control1] & vic::YScrollMask);
-  // A bad line that begins after cycle 15 still fetches its characters.
-  if (bad && !BadLine && Cycle > 15 && Cycle <= 54) FetchCharacters();
+  if (bad && !BadLine && Cycle > 1) {
+    // Begun by a write in this cycle: BA falls in the next one, and the CPU keeps the bus for
+    // three more, in which the character reads see $FF (the FLI bug). The reads of this line
+    // already made keep what they fetched.
+    CharBusFrom = Cycle + 4;
+    if (Cycle >= 15 && Cycle <= 54) FetchCharacters(Cycle - 14);
+  }
   BadLine = bad;
   if (bad) DisplayState = true;
 }
@@ -211,11 +236,11 @@ void Vic6569::CheckRasterIrq() {
   RasterMatched = match;
 }
 
-void Vic6569::FetchCharacters() {
+void Vic6569::FetchCharacters(int from) {
   uint16_t matrix = static_cast<uint16_t>((Reg[vic::MemoryPointers] & vic::VideoMatrixMask) << 6);
-  for (int i = 0; i < 40; ++i) {
+  for (int i = from; i < 40; ++i) {
     uint16_t offset = (Vc + i) & 0x3FF;
-    LineChars[i] = Fetch(matrix | offset);
+    LineChars[i] = FirstCharacterCycle + i < CharBusFrom ? 0xFF : Fetch(matrix | offset);
     LineColours[i] = ColourRam[offset] & 0x0F;
   }
 }
@@ -226,18 +251,46 @@ void Vic6569::FetchSprite(int n) {
     SpriteShow &= ~bit;
     return;
   }
+  // Fetched but not shown: the display waits for a line whose Y matches in cycle 58.
+  if (SpriteDisplay & bit) {
+    SpriteShow |= bit;
+  } else {
+    SpriteShow &= ~bit;
+  }
   uint16_t matrix = static_cast<uint16_t>((Reg[vic::MemoryPointers] & vic::VideoMatrixMask) << 6);
   uint16_t block = static_cast<uint16_t>(Fetch(matrix | 0x3F8 | n) << 6);
   uint8_t mc = Mc[n];
   SpriteData[n] =
       (Fetch(block | mc) << 16) | (Fetch(block | ((mc + 1) & 63)) << 8) | Fetch(block | ((mc + 2) & 63));
   Mc[n] = (mc + 3) & 63;
-  SpriteShow |= bit;
+}
+
+void Vic6569::LightPen(bool low) {
+  if (low && !LightPenLow && !LightPenLatched) {
+    // The X coordinate (in sprite units) where the beam is in the second half of this cycle;
+    // the register holds it halved.
+    int x = BeamColumn(Cycle) + 4 - 8;
+    if (x < 0) x += CyclesPerLine * 8;
+    LightPenX = static_cast<uint8_t>(x >> 1);
+    LightPenY = static_cast<uint8_t>(Raster);
+    LightPenLatched = true;
+    RaiseIrq(LightPenIrq);
+  }
+  LightPenLow = low;
 }
 
 void Vic6569::CatchUp() {
+  RenderUntilCycle(4);
+}
+
+int Vic6569::WriteDelay(uint8_t reg) {
+  // A colour takes over one pixel into the second half of the write cycle.
+  return reg >= vic::BorderColour ? 5 : 4;
+}
+
+void Vic6569::RenderUntilCycle(int delay) {
   if (Cycle >= 58) return;
-  int target = (Cycle - 11) * 8;
+  int target = BeamColumn(Cycle) + delay;
   if (target <= 0) return;
   RenderTo(std::min(target, FrameWidth));
 }
@@ -432,8 +485,9 @@ uint8_t Vic6569::Peek(uint8_t reg) const {
     case vic::RasterCounter:
       return static_cast<uint8_t>(Raster);
     case vic::LightPenX:
+      return LightPenX;
     case vic::LightPenY:
-      return 0;  // no light pen
+      return LightPenY;
     case vic::Control2:
       return Reg[vic::Control2] | 0xC0;  // unused bits read 1
     case vic::MemoryPointers:
@@ -465,7 +519,9 @@ uint8_t Vic6569::Read(uint8_t reg) {
 
 void Vic6569::Write(uint8_t reg, uint8_t value) {
   reg &= vic::RegisterMask;
-  CatchUp();
+  // The CPU writes in the second half of the cycle; the pixels drawn before the new value
+  // counts keep the old one.
+  RenderUntilCycle(WriteDelay(reg));
   switch (reg) {
     case vic::Control1:
       Reg[vic::Control1] = value;
@@ -479,6 +535,8 @@ void Vic6569::Write(uint8_t reg, uint8_t value) {
       if (Raster != 0 || Cycle >= 2) CheckRasterIrq();
       break;
     case vic::SpriteYExpand:
+      // Cleared between the checks of cycles 15 and 16 with the flip-flop reset: crunch.
+      Crunch = Cycle == 15 ? static_cast<uint8_t>(SpriteDma & ~ExpandFlipFlop & ~value) : 0;
       Reg[vic::SpriteYExpand] = value;
       ExpandFlipFlop |= static_cast<uint8_t>(~value);  // unexpanded sprites keep it set
       break;

@@ -47,12 +47,18 @@ class Vic6569 {
     if (CycleEvents[Cycle]) DoCycleEvents();
     BaLow = (BaTable[Cycle] & (SpriteDma | (BadLine ? 0x100 : 0))) != 0;
   }
+  // The light pen input (LP, shared with CIA1's PB4): its falling edge latches the beam's
+  // position and raises the light pen interrupt, once per frame.
+  void LightPen(bool low);
   // Draw the current line up to the beam, before something that changes the picture.
   void CatchUp();
 
   bool Ba() const { return !BaLow; }
   bool BaIsLow() const { return BaLow; }
   bool Irq() const { return (IrqFlags & IrqMask & 0x0F) != 0; }
+  // The byte the VIC read in the first half of the current cycle, still on the data bus
+  // when the CPU reads an address that nothing drives.
+  uint8_t BusValue() const;
   int RasterLine() const { return Raster; }
   int RasterCycle() const { return Cycle; }
   bool IsBadLine() const { return BadLine; }
@@ -65,12 +71,17 @@ class Vic6569 {
   static const std::array<uint8_t, 64> CycleEvents;
   static const std::array<uint16_t, 64> BaTable;
 
+  // The frame column at which cycle `cycle` begins (cycle 13 covers the left edge).
+  static constexpr int BeamColumn(int cycle) { return 8 * cycle - 100; }
+  // Draws up to `delay` pixels after the start of the current cycle.
+  void RenderUntilCycle(int delay);
+  static int WriteDelay(uint8_t reg);
   void DoCycleEvents();
   void StartLine();
   void UpdateBadLine();
   void CheckRasterIrq();
   void RaiseIrq(uint8_t bits) { IrqFlags |= bits; }
-  void FetchCharacters();
+  void FetchCharacters(int from);
   void FetchSprite(int n);
   void RenderTo(int column);
   void RenderSegment(uint8_t* row, int from, int to);
@@ -94,13 +105,18 @@ class Vic6569 {
   uint16_t Vc = 0, VcBase = 0;
   uint8_t Rc = 0;
   uint8_t LineChars[40] = {}, LineColours[40] = {};
+  int CharBusFrom = 0;  // first cycle whose character read gets the bus on this line
 
   uint8_t SpriteDma = 0, SpriteShow = 0, ExpandFlipFlop = 0xFF;
+  uint8_t SpriteDisplay = 0;  // turned on in cycle 58 while DMA runs, off with it in cycle 16
+  uint8_t Crunch = 0;         // Y expansion cleared in cycle 15 with the flip-flop reset
   uint8_t Mc[8] = {}, McBase[8] = {};
   uint32_t SpriteData[8] = {};
   uint8_t SpriteSpriteCollisions = 0, SpriteBackgroundCollisions = 0;
 
   bool MainBorder = true, VerticalBorder = true;
+  bool LightPenLow = false, LightPenLatched = false;
+  uint8_t LightPenX = 0, LightPenY = 0;
   int RenderedTo = 0;  // frame column up to which this line is drawn
 
   // Per-line scratch for drawing (sized with slack for clipped 8-pixel stores).

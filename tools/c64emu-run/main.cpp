@@ -4,15 +4,18 @@
 //              [--type FRAME:TEXT]... [--press FRAME:KEY[+KEY...][:HOLD]]...
 //              [--events FILE [--events-offset SECONDS]] [--checkpoint FRAME:PREFIX]...
 //              [--png FILE] [--screen FILE]
-//              [--disk FILE.D64 [--drive-rom FILE] [--fast-load]] [--led FILE]
+//              [--disk FILE.D64 [--drive-rom FILE] [--fast-load]] [--drive true|fast] [--led FILE]
 //              [--wav FILE [--sid 6581|8580]]
+//              [--prg FILE] [--cycles N] [--report]
 //   c64emu-run raw FILE --load ADDRESS --start ADDRESS [--max-cycles N]
 //
 // Addresses and numbers are decimal, or hexadecimal with a $ or 0x prefix. In --type,
 // "\n" stands for RETURN. Key names are those printed on the C64 (A, 1, RETURN, SPACE,
 // LSHIFT, RUNSTOP, COMMODORE, F1, CRSRDOWN, ..., and RESTORE). --disk puts the image in
 // drive 8 (a missing file is a blank disk that N: formats); --fast-load drops the drive's
-// real-time pacing; --led writes drive 8's LED, 0 or 1, one line per frame.
+// real-time pacing; --led writes drive 8's LED, 0 or 1, one line per frame. --drive true puts
+// the 1541 as hardware with its own processor on the bus in place of the DOS-level drive
+// (fast); it takes .d64 and .g64 images and needs a drive ROM with a DOS for that processor.
 //
 // --events replays a keystroke script (events.dat, the key messages the show posts) as the
 // emulator program takes them: each message goes into the emulator's queue of posted keys
@@ -22,6 +25,14 @@
 // screen) and PREFIX.ram (the 64 KiB of RAM) after the given frame; --png and --screen
 // write the last frame. --wav writes what the sound chip plays (48 kHz, mono, 16-bit), by
 // default as a 6581.
+//
+// --prg puts a program file into memory once BASIC says READY., as LOAD"FILE",8,1 would (at
+// its load address, with BASIC's end-of-program pointers set when it loads where BASIC
+// programs start), then types RUN (or SYS and its address for machine code elsewhere).
+// --cycles runs until that many system cycles have passed since power-on (whole frames; it
+// takes the place of --frames). --report prints, at the end, the border colour and the last
+// value written to $D7FF, where test programs post a verdict (0 pass, $FF fail):
+//   border 5 debug $00        (debug none: never written)
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,11 +47,14 @@
 #include <vector>
 
 #include "director/EventScript.h"
+#include "emulator/c64emu/Autostart.h"
 #include "emulator/c64emu/KeyMap.h"
+#include "emulator/c64emu/KeyTyper.h"
 #include "emulator/c64emu/PostedKeyQueue.h"
 #include "emulator/chips/C64Board.h"
 #include "emulator/drive/Drive1541.h"
 #include "emulator/drive/SerialBusTrap.h"
+#include "emulator/drive/hardware/TrueDrive.h"
 #include "emulator/host/FrameOutput.h"
 #include "emulator/host/InputSchedule.h"
 #include "emulator/host/RawRunner.h"
@@ -56,8 +70,9 @@ int Usage() {
                "                  [--type FRAME:TEXT]... [--press FRAME:KEY[+KEY...][:HOLD]]...\n"
                "                  [--events FILE [--events-offset SECONDS]] [--checkpoint FRAME:PREFIX]...\n"
                "                  [--png FILE] [--screen FILE]\n"
-               "                  [--disk FILE.D64 [--drive-rom FILE] [--fast-load]] [--led FILE]\n"
+               "                  [--disk FILE.D64 [--drive-rom FILE] [--fast-load]] [--drive true|fast] [--led FILE]\n"
                "                  [--wav FILE [--sid 6581|8580]]\n"
+               "                  [--prg FILE] [--cycles N] [--report]\n"
                "       c64emu-run raw FILE --load ADDRESS --start ADDRESS [--max-cycles N]\n";
   return 2;
 }
@@ -139,6 +154,37 @@ class EventReplay {
   std::deque<c64emu::PostedMessage> Waiting;
 };
 
+// A program file started as a person would: the autostart's load and RUN (or SYS), typed.
+class ProgramStart {
+ public:
+  bool Load(const std::string& path, std::string* error) {
+    std::vector<uint8_t> bytes;
+    c64emu::ProgramFile program;
+    if (!platform::ReadWholeFile(path, bytes, error, 0x10000 + 2) || !c64emu::ParseProgramFile(bytes, program, error)) {
+      *error = "'" + path + "': " + *error;
+      return false;
+    }
+    MachineCode = program.Start != BasicStart;
+    Start.StartProgram(std::move(program));
+    return true;
+  }
+  void BeforeFrame(emulator::C64Board& board) {
+    if (Typer.Step()) {
+      board.Keyboard.ReleaseAll();
+      Typer.Apply(board.Keyboard);
+    }
+    const bool wasActive = Start.Active();
+    Start.Frame(board, Typer);
+    if (wasActive && !Start.Active() && MachineCode) Typer.Type('\n');  // the SYS line's RETURN
+  }
+
+ private:
+  static constexpr uint16_t BasicStart = 0x0801;
+  c64emu::Autostart Start;
+  c64emu::KeyTyper Typer;
+  bool MachineCode = false;
+};
+
 std::string Unescape(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -191,8 +237,10 @@ int RunRaw(const std::vector<std::string>& args) {
 int RunMachine(const std::vector<std::string>& args) {
   std::string basicPath, kernalPath, charPath, pngPath, screenPath, diskPath, driveRomPath, ledPath, wavPath;
   emulator::SidModel sidModel = emulator::SidModel::Mos6581;
-  bool fastLoad = false;
+  bool fastLoad = false, report = false, trueDrive = false;
   uint64_t frames = 1;
+  std::optional<uint64_t> cycles;
+  std::string prgPath;
   emulator::InputSchedule input;
   EventReplay replay;
   std::string eventsPath;
@@ -200,8 +248,8 @@ int RunMachine(const std::vector<std::string>& args) {
   std::string error;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--fast-load") {
-      fastLoad = true;
+    if (a == "--fast-load" || a == "--report") {
+      (a == "--report" ? report : fastLoad) = true;
       continue;
     }
     if (i + 1 >= args.size()) return Usage();
@@ -216,10 +264,18 @@ int RunMachine(const std::vector<std::string>& args) {
       pngPath = value;
     } else if (a == "--screen") {
       screenPath = value;
+    } else if (a == "--prg") {
+      prgPath = value;
+    } else if (a == "--cycles") {
+      cycles = platform::ParseCommandNumber(value);
+      if (!cycles) return std::cerr << "bad --cycles\n", 2;
     } else if (a == "--disk") {
       diskPath = value;
     } else if (a == "--drive-rom") {
       driveRomPath = value;
+    } else if (a == "--drive") {
+      if (value != "true" && value != "fast") return std::cerr << "--drive takes true or fast\n", 2;
+      trueDrive = value == "true";
     } else if (a == "--led") {
       ledPath = value;
     } else if (a == "--wav") {
@@ -276,10 +332,12 @@ int RunMachine(const std::vector<std::string>& args) {
     return std::cerr << "c64emu-run: " << error << "\n", 2;
   if (!eventsPath.empty() && !replay.Load(eventsPath, &error))
     return std::cerr << "c64emu-run: " << error << "\n", 2;
+  ProgramStart start;
+  if (!prgPath.empty() && !start.Load(prgPath, &error)) return std::cerr << "c64emu-run: " << error << "\n", 2;
   // Drive 8 exists only with a disk; it outlives the board that points to it.
   auto drive = std::make_unique<emulator::Drive1541>();
   emulator::SerialBusTrap trap(*drive);
-  if (!diskPath.empty()) {
+  if (!diskPath.empty() && !trueDrive) {
     std::vector<uint8_t> rom;
     if (!RomImage(driveRomPath, "driverom", rom, &error) || !drive->LoadRom(rom, &error) ||
         !drive->Insert(diskPath, &error))
@@ -294,7 +352,19 @@ int RunMachine(const std::vector<std::string>& args) {
   auto board = std::make_unique<emulator::C64Board>();
   if (!board->SetRoms({basic, kernal, character}, &error))
     return std::cerr << "c64emu-run: " << error << "\n", 2;
-  if (!diskPath.empty()) board->BusTrap = &trap;
+  if (!diskPath.empty() && !trueDrive) board->BusTrap = &trap;
+  // The drive as hardware, on the bus with or without a disk; it goes before the board.
+  std::unique_ptr<emulator::TrueDrive> hardware;
+  if (trueDrive) {
+    hardware = std::make_unique<emulator::TrueDrive>(*board);
+    std::vector<uint8_t> rom;
+    if (!RomImage(driveRomPath, "driverom", rom, &error) || !hardware->LoadRom(rom, &error))
+      return std::cerr << "c64emu-run: " << error
+                       << " (--drive true needs a drive ROM with a DOS for the drive's own processor)\n",
+             2;
+    if (!diskPath.empty() && !hardware->Insert(diskPath, &error))
+      return std::cerr << "c64emu-run: " << error << "\n", 2;
+  }
   board->Sid.SetModel(sidModel);
   board->Reset();
   constexpr int32_t WavRate = 48000;
@@ -305,20 +375,30 @@ int RunMachine(const std::vector<std::string>& args) {
       return std::cerr << "c64emu-run: cannot write '" << wavPath << "'\n", 1;
     board->Sid.SetOutputRate(WavRate, board->Cycle);
   }
-  for (uint64_t frame = 0; frame < frames; ++frame) {
+  for (uint64_t frame = 0; cycles ? board->Cycle < *cycles : frame < frames; ++frame) {
     input.Apply(frame, *board);
     if (!replay.Empty()) replay.BeforeFrame(frame, *board);
+    if (!prgPath.empty()) start.BeforeFrame(*board);
     board->RunFrame();
     while (size_t n = board->Sid.TakeSamples(sound.data(), sound.size())) wav.Write(sound.data(), n);
-    if (led) led << (drive->LedLit() ? "1\n" : "0\n");
+    if (led) led << ((hardware ? hardware->LedLit() : drive->LedLit()) ? "1\n" : "0\n");
     if (auto due = checkpoints.find(frame + 1); due != checkpoints.end()) {
       for (const std::string& prefix : due->second)
         if (!WriteCheckpoint(*board, prefix))
           return std::cerr << "c64emu-run: cannot write checkpoint '" << prefix << "'\n", 1;
     }
   }
+  if (hardware && !hardware->Flush(&error)) std::cerr << "c64emu-run: " << error << "\n";
   if (wav.IsOpen() && !wav.Close()) return std::cerr << "c64emu-run: cannot write '" << wavPath << "'\n", 1;
   if (led.is_open() && !led.flush()) return std::cerr << "c64emu-run: cannot write '" << ledPath << "'\n", 1;
+  if (report) {
+    std::printf("border %d debug ", board->Vic.Peek(0x20) & 0x0F);
+    if (board->LastDebugWrite < 0) {
+      std::printf("none\n");
+    } else {
+      std::printf("$%02X\n", board->LastDebugWrite);
+    }
+  }
   if (!pngPath.empty() && !emulator::WriteFramePng(board->Frame(), pngPath)) {
     return std::cerr << "c64emu-run: cannot write '" << pngPath << "'\n", 1;
   }
