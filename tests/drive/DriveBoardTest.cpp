@@ -14,8 +14,12 @@
 #include "emulator/drive/hardware/Gcr.h"
 #include "emulator/drive/hardware/GcrDisk.h"
 #include "emulator/drive/hardware/SerialBusWires.h"
+#include "tests/drive/DriveTestSupport.h"
 
 namespace {
+
+using emulator::test::FileBytes;
+using emulator::test::RandomImage;
 
 using emulator::D64Image;
 using emulator::DriveBoard;
@@ -24,20 +28,6 @@ using emulator::SerialBusWires;
 using emulator::Via6522;
 
 constexpr uint16_t ReadBytes = 0xC000, Echo = 0xC003, AtnAck = 0xC006, Listen = 0xC009, Timer = 0xC00C;
-
-std::vector<uint8_t> FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-D64Image RandomImage(unsigned seed) {
-  std::mt19937 random(seed);
-  std::vector<uint8_t> bytes(D64Image::ImageSize);
-  for (auto& b : bytes) b = static_cast<uint8_t>(random());
-  D64Image image;
-  image.Assign(bytes, nullptr);
-  return image;
-}
 
 class DriveBoardTest : public ::testing::Test {
  protected:

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,24 @@
 #include "platform/LittleEndian.h"
 
 namespace emulator::test {
+
+// The bytes of a file, or none when it cannot be read.
+inline std::vector<uint8_t> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// An image of random bytes (with an error byte of 1, "no error", for every sector if asked).
+inline D64Image RandomImage(unsigned seed, bool withErrors = false) {
+  std::mt19937 random(seed);
+  std::vector<uint8_t> bytes(withErrors ? D64Image::ImageWithErrorsSize : D64Image::ImageSize);
+  for (auto& b : bytes) b = static_cast<uint8_t>(random());
+  if (withErrors) std::fill(bytes.begin() + D64Image::ImageSize, bytes.end(), 1);
+  D64Image image;
+  std::string error;
+  if (!image.Assign(bytes, &error)) throw std::runtime_error(error);
+  return image;
+}
 
 inline D64Image FormattedImage(const std::string& name = "TEST DISK", const std::string& id = "01") {
   D64Image image;

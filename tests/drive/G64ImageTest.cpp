@@ -10,20 +10,14 @@
 #include "emulator/drive/hardware/DriveBoard.h"
 #include "emulator/drive/hardware/Gcr.h"
 #include "emulator/drive/hardware/G64Image.h"
+#include "tests/drive/DriveTestSupport.h"
 
 namespace {
 
+using emulator::test::RandomImage;
+
 using emulator::D64Image;
 using emulator::GcrDisk;
-
-D64Image RandomImage(unsigned seed) {
-  std::mt19937 random(seed);
-  std::vector<uint8_t> bytes(D64Image::ImageSize);
-  for (auto& b : bytes) b = static_cast<uint8_t>(random());
-  D64Image image;
-  image.Assign(bytes, nullptr);
-  return image;
-}
 
 TEST(G64Image, DiskRoundTripsThroughG64) {
   const D64Image original = RandomImage(64);

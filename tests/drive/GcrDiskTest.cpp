@@ -7,22 +7,14 @@
 #include "emulator/drive/D64Image.h"
 #include "emulator/drive/hardware/Gcr.h"
 #include "emulator/drive/hardware/GcrDisk.h"
+#include "tests/drive/DriveTestSupport.h"
 
 namespace {
 
+using emulator::test::RandomImage;
+
 using emulator::D64Image;
 using emulator::GcrDisk;
-
-D64Image RandomImage(unsigned seed, bool withErrors = false) {
-  std::mt19937 random(seed);
-  std::vector<uint8_t> bytes(withErrors ? D64Image::ImageWithErrorsSize : D64Image::ImageSize);
-  for (auto& b : bytes) b = static_cast<uint8_t>(random());
-  if (withErrors) std::fill(bytes.begin() + D64Image::ImageSize, bytes.end(), 1);
-  D64Image image;
-  std::string error;
-  EXPECT_TRUE(image.Assign(bytes, &error)) << error;
-  return image;
-}
 
 TEST(Gcr, EveryByteRoundTripsAndNoCodeHasRunsOfZeros) {
   for (int n = 0; n < 16; ++n) {

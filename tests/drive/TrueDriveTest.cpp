@@ -13,16 +13,14 @@
 #include "emulator/drive/hardware/G64Image.h"
 #include "emulator/drive/hardware/Gcr.h"
 #include "emulator/drive/hardware/TrueDrive.h"
+#include "tests/drive/DriveTestSupport.h"
 
 namespace {
 
+using emulator::test::FileBytes;
+
 using emulator::D64Image;
 using emulator::GcrDisk;
-
-std::vector<uint8_t> FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class TrueDriveTest : public ::testing::Test {
  protected:

@@ -5,7 +5,7 @@
 namespace emulator::test {
 namespace {
 
-constexpr int Line = 100;  // YSCROLL 3: row 6 of the text, its second pixel row (RC 1)
+constexpr int BusLine = 100;  // YSCROLL 3: row 6 of the text, its second pixel row (RC 1)
 
 class BusValueTest : public BeamTest {
  protected:
@@ -24,7 +24,7 @@ TEST_F(BusValueTest, OpenAddressesReadWhatTheVicFetched) {
     Ram(static_cast<uint16_t>(0x2000 + (i + 1) * 8 + 1)) = static_cast<uint8_t>(0x40 + i);
   }
   // Refresh k of line L reads $3F00 + ((255 - 5L - k) & 255).
-  for (int k = 0; k < 5; ++k) Ram(static_cast<uint16_t>(0x3F00 | ((255 - 5 * Line - k) & 255))) = static_cast<uint8_t>(0x90 + k);
+  for (int k = 0; k < 5; ++k) Ram(static_cast<uint16_t>(0x3F00 | ((255 - 5 * BusLine - k) & 255))) = static_cast<uint8_t>(0x90 + k);
   FinishFrame();
 
   struct Case {
@@ -41,7 +41,7 @@ TEST_F(BusValueTest, OpenAddressesReadWhatTheVicFetched) {
     SCOPED_TRACE(c.What);
     uint8_t expected = c.Expected;
     if (c.Address == 0xD800) expected = static_cast<uint8_t>((c.Expected & 0xF0) | (Board->Memory.ColourRam[0] & 0x0F));
-    EXPECT_EQ(ReadAt(Line, c.Cycle, c.Address), expected);
+    EXPECT_EQ(ReadAt(BusLine, c.Cycle, c.Address), expected);
   }
 }
 
@@ -49,11 +49,11 @@ TEST_F(BusValueTest, IdleStateReadsTheLastByteOfTheBank) {
   Ram(0x3FFF) = 0x5A;
   Ram(0x39FF) = 0x33;
   FinishFrame();
-  WriteAt(Line, 2, 0xD011, 0x0B);  // display off: no bad lines, the graphics go idle
+  WriteAt(BusLine, 2, 0xD011, 0x0B);  // display off: no bad lines, the graphics go idle
   FinishFrame();
-  EXPECT_EQ(ReadAt(Line, 30, 0xDE00), 0x5A);
-  WriteAt(Line, 40, 0xD011, 0x4B);  // extended colour: address lines 9 and 10 held low
-  EXPECT_EQ(ReadAt(Line, 45, 0xDE00), 0x33);
+  EXPECT_EQ(ReadAt(BusLine, 30, 0xDE00), 0x5A);
+  WriteAt(BusLine, 40, 0xD011, 0x4B);  // extended colour: address lines 9 and 10 held low
+  EXPECT_EQ(ReadAt(BusLine, 45, 0xDE00), 0x33);
 }
 
 }  // namespace

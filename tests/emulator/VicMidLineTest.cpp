@@ -5,7 +5,7 @@
 namespace emulator::test {
 namespace {
 
-constexpr int Line = 100;
+constexpr int SplitLine = 100;
 
 class MidLineTest : public BeamTest {
  protected:
@@ -28,12 +28,12 @@ TEST_F(MidLineTest, ColourWritesTakeEffectOnePixelIntoTheSecondHalfOfTheCycle) {
   };
   for (Case c : {Case{14, 0xD020, 14, 2}, Case{30, 0xD021, 6, 7}, Case{45, 0xD021, 6, 1}, Case{56, 0xD020, 14, 5}}) {
     SCOPED_TRACE(c.Cycle);
-    WriteAt(Line, c.Cycle, c.Address, c.After);
+    WriteAt(SplitLine, c.Cycle, c.Address, c.After);
     FinishFrame();
     int at = CycleColumn(c.Cycle) + 5;
-    EXPECT_EQ(Pixel(at - 1, Line), c.Before);
-    EXPECT_EQ(Pixel(at, Line), c.After);
-    EXPECT_EQ(Pixel(at, Line - 1), c.Before) << "the line above keeps the old colour";
+    EXPECT_EQ(Pixel(at - 1, SplitLine), c.Before);
+    EXPECT_EQ(Pixel(at, SplitLine), c.After);
+    EXPECT_EQ(Pixel(at, SplitLine - 1), c.Before) << "the line above keeps the old colour";
     Board->Write(c.Address, c.Before);
   }
 }
@@ -47,13 +47,13 @@ TEST_F(MidLineTest, ThirtyEightColumnsBetweenTheRightComparesOpenTheSideBorder) 
   };
   for (Case c : {Case{54, false}, Case{56, true}, Case{57, false}}) {
     SCOPED_TRACE(c.Cycle);
-    WriteAt(Line, c.Cycle, 0xD016, 0x00);
-    WriteAt(Line + 1, 5, 0xD016, 0x08);
+    WriteAt(SplitLine, c.Cycle, 0xD016, 0x00);
+    WriteAt(SplitLine + 1, 5, 0xD016, 0x08);
     FinishFrame();
-    EXPECT_EQ(Pixel(360, Line), c.Open ? 6 : 14);
-    EXPECT_EQ(Pixel(380, Line), c.Open ? 6 : 14) << "open to the end of the frame's line";
-    EXPECT_EQ(Pixel(20, Line + 1), c.Open ? 6 : 14) << "and through the next line's left border";
-    EXPECT_EQ(Pixel(360, Line + 1), 14) << "which closes again on its right";
+    EXPECT_EQ(Pixel(360, SplitLine), c.Open ? 6 : 14);
+    EXPECT_EQ(Pixel(380, SplitLine), c.Open ? 6 : 14) << "open to the end of the frame's line";
+    EXPECT_EQ(Pixel(20, SplitLine + 1), c.Open ? 6 : 14) << "and through the next line's left border";
+    EXPECT_EQ(Pixel(360, SplitLine + 1), 14) << "which closes again on its right";
   }
 }
 
