@@ -32,7 +32,7 @@ check emulator/drive emulator/chips/ platform/
 check emulator/host emulator/chips/ platform/ sharedthing/SharedBlockLayout.h
 check emulator/c64emu emulator/chips/ emulator/drive/ emulator/host/ platform/ loader/
 check scene
-check recorder
+check recorder platform/
 check director platform/ loader/ player/ scene/ recorder/ emulator/c64emu/Lockstep.h application/
 check application platform/
 check main application/ director/ platform/
