@@ -148,6 +148,7 @@ bool Session::Start(const SessionOptions& options) {
       }
     }
   }
+  Board->SetCiaModel(options.NewCias ? emulator::CiaModel::Mos8521 : emulator::CiaModel::Mos6526);
   Board->Reset();
   if (options.Warp) HotKeyPressed(HotKey::WarpToggle);
   Sound.Start(*Board, FPrefs, options.Hidden, std::cerr);

@@ -28,6 +28,7 @@ struct SessionOptions {
   bool Autostart = true;     // start FILE (false: --no-autostart, a disk is only attached)
   bool Symbolic = true;      // typing in the window: symbolic (false: --keys positional)
   bool Warp = false;         // --warp: start in warp
+  bool NewCias = false;      // --cia new: 8521 timer chips in place of the 6526
 
   // --lockstep CLASS: frames only when asked (Lockstep.h); empty: on the program's own clock.
   std::string LockstepReply;

@@ -21,8 +21,9 @@
 namespace {
 
 void PrintHelp() {
-  std::cout << "usage: c64emu [--window | --hidden] [--no-autostart] [--keys symbolic|positional] [--warp] "
-               "[--lockstep CLASS] [FILE]\n"
+  std::cout << "usage: c64emu [--window | --hidden] [--no-autostart] [--keys symbolic|positional] [--warp]\n"
+               "              "
+               "[--cia old|new] [--lockstep CLASS] [FILE]\n"
                "\n"
                "A C64. FILE is a disk image (.d64: attached as drive 8 and started with\n"
                "LOAD\"*\",8,1 and RUN) or a program file (.prg: put into memory as LOAD puts it,\n"
@@ -37,6 +38,8 @@ void PrintHelp() {
                "                  on the PC key is what the C64 gets) or positional (keys by\n"
                "                  their place on the keyboard, as the show sends them)\n"
                "  --warp          start in warp\n"
+               "  --cia M         the timer chips: old (6526, the default) or new (8521, whose\n"
+               "                  interrupt comes a cycle sooner); real C64s have either\n"
                "  --lockstep CLASS  run frames only when asked (message 0x8064 to \"Frodo\", WParam\n"
                "                  frames), answering 0x8065 with the frames run to the window CLASS;\n"
                "                  for recordings\n"
@@ -94,6 +97,10 @@ int main(int argc, char** argv) {
     if (arg == "--keys" && i + 1 < argc &&
         (argv[i + 1] == std::string("symbolic") || argv[i + 1] == std::string("positional"))) {
       options.Symbolic = argv[++i] == std::string("symbolic");
+      continue;
+    }
+    if (arg == "--cia" && i + 1 < argc && (argv[i + 1] == std::string("old") || argv[i + 1] == std::string("new"))) {
+      options.NewCias = argv[++i] == std::string("new");
       continue;
     }
     if (arg == c64emu::LockstepArgument && i + 1 < argc && argv[i + 1][0] != '\0') {
