@@ -10,7 +10,7 @@
 namespace director {
 
 bool TLockstepEmulator::Open() {
-  FFrames = FAsked = 0;
+  FFrames = FAsked = FRefusedHere = FRefusedByEmulator = 0;
   return FReplies.Create(LockstepReplyClass);
 }
 
@@ -38,8 +38,14 @@ bool TLockstepEmulator::Await(platform::Process& process, const std::function<bo
 bool TLockstepEmulator::AwaitAnswer(platform::Process& process, const std::function<bool()>& cancelled) {
   for (;;) {
     while (std::optional<platform::WindowMessage> answer = FReplies.Poll()) {
+      // Only the emulator this recording started answers; anything else is counted, not taken.
+      if (answer->SenderPid != process.Pid()) {
+        ++FRefusedHere;
+        continue;
+      }
       if (answer->Message != c64emu::LockstepDoneMessage) continue;
       FFrames = static_cast<int64_t>(answer->WParam);
+      FRefusedByEmulator = std::max<int64_t>(FRefusedByEmulator, static_cast<int64_t>(answer->LParam));
       return true;
     }
     if (!process.Running() || (cancelled && cancelled())) return false;

@@ -1,6 +1,7 @@
 #pragma once
 // The show's side of the emulator's lockstep mode (emulator/c64emu/Lockstep.h): an endpoint
-// for the emulator's answers, and stepping it on to a given frame.
+// for the emulator's answers, and stepping it on to a given frame. Answers count only from the
+// emulator process itself.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -32,6 +33,9 @@ class TLockstepEmulator {
     return Ask(emulator, frames) && Await(process, cancelled);
   }
   int64_t Frames() const { return FFrames; }
+  // Messages of other processes refused so far, here and by the emulator: something tried to
+  // steer the recording.
+  int64_t Refused() const { return FRefusedHere + FRefusedByEmulator; }
 
  private:
   bool AwaitAnswer(platform::Process& process, const std::function<bool()>& cancelled);
@@ -39,6 +43,7 @@ class TLockstepEmulator {
   platform::WindowEndpoint FReplies;
   int64_t FFrames = 0;  // run and published
   int64_t FAsked = 0;   // asked for
+  int64_t FRefusedHere = 0, FRefusedByEmulator = 0;
 };
 
 }  // namespace director

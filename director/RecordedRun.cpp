@@ -97,6 +97,11 @@ void TDataModule3::RunRecordedFrames() {
   std::fprintf(stderr, "%s: %lld frames, %.2f s%s\n", FOptions.RecordPath.c_str(),
                static_cast<long long>(frame), timeline.FrameSeconds(frame),
                frame < frameCount ? " (stopped early)" : "");
+  // The refused messages changed nothing, but whatever sent them meant to: that is no success.
+  if (const int64_t refused = FLockstep.Refused(); refused > 0)
+    throw std::runtime_error("Another process sent " + std::to_string(refused) +
+                             " messages to the recording's emulator; they were refused, and " +
+                             FOptions.RecordPath + " holds the show as it runs alone.");
 }
 
 #else

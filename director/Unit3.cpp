@@ -206,6 +206,7 @@ void TDataModule3::FindOrStartEmulator() {
                                             director::TLockstepEmulator::Arguments())
                     : director::StartEmulator(EmulatorProcess, TempPath() + director::EmulatorFileName);
   if (!started) throw std::runtime_error("The C64 emulator did not start.");
+  FStartedEmulator = true;
 }
 
 void TDataModule3::WaitForEmulator() {
@@ -215,6 +216,14 @@ void TDataModule3::WaitForEmulator() {
   if (EmulatorWindow == nullptr) {
     if (TApplication::QuitSignalled())
       throw std::runtime_error("The show was stopped while the C64 emulator started.");
+    // The picture was up while the emulator started: a click on it (or its closing) that came
+    // before the emulator's end was noticed is the person ending the show, not a failure to
+    // tell in a box that waits for another click.
+    GLFullScreenViewer1->ProcessEvents(nullptr);
+    if (!GLFullScreenViewer1->Active()) {
+      std::fprintf(stderr, "c64show: the C64 emulator ended while the show started; closed by the user\n");
+      return;
+    }
     throw std::runtime_error("The C64 emulator did not start.");
   }
 }
@@ -241,7 +250,9 @@ void TDataModule3::TearDown() {
   // The emulator is asked to end first, so that it removes its window endpoint and lets go of
   // the shared block itself; one that does not end in time is killed. Either way it is reaped
   // before the files go.
-  const bool startedEmulator = EmulatorProcess.Pid() > 0;
+  // Asked of the start, not of the process: one already reaped has no id any more, and its
+  // endpoint is just as stale.
+  const bool startedEmulator = FStartedEmulator;
   if (EmulatorProcess.Running()) {
     kill(EmulatorProcess.Pid(), SIGTERM);
     EmulatorProcess.Wait(EmulatorStopMilliseconds);

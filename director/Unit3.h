@@ -152,6 +152,7 @@ class TDataModule3 {
   std::vector<std::string> WrittenFiles;
   platform::HWND EmulatorWindow = nullptr;
   platform::Process EmulatorProcess;      // the emulator this show started, if any
+  bool FStartedEmulator = false;         // one was started (it may have ended since)
   director::TLockstepEmulator FLockstep;  // a recording's emulator runs frame by frame
 
   TShowOptions FOptions;

@@ -1,5 +1,7 @@
 // c64show: the program entry. Everything happens while the director is created; the show
 // takes no arguments besides the few for running it.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +26,8 @@ constexpr const char* Usage =
     "C64 and the mouse moves the camera (right button: zoom). A left click ends the show.\n"
     "\n"
     "  --window   show it in a 1024 x 768 window instead of full screen\n"
-    "  --size WxH draw the picture at W x H pixels (default: the screen's own resolution with\n"
+    "  --size WxH draw the picture at W x H pixels, each from 64 to 8192 and no more than the\n"
+    "             OpenGL device takes (default: the screen's own resolution with\n"
     "             4:3 kept, or 1024 x 768 scaled up on a software renderer)\n"
     "  --stats    at the end, print frames drawn, frame times and CPU time\n"
     "  --record FILE.webm  record the show into a video file (VP8 and Opus) instead of showing\n"
@@ -52,11 +55,26 @@ bool ParseSeconds(const char* text, double& value) {
   return end != text && *end == '\0' && value > 0 && value <= 86400;
 }
 
-// "WxH" with both between 64 and 16384.
+// The largest side of a picture: 8K. Past it a frame's buffers alone take gigabytes, and
+// few OpenGL devices draw it (the device's own limit is asked when the picture is made).
+constexpr int LargestSide = 8192;
+
+// "WxH" with both between 64 and LargestSide.
 bool ParseSize(std::string_view text, int& width, int& height) {
   const size_t x = text.find('x');
   if (x == std::string_view::npos) return false;
-  return ParseWhole(text.substr(0, x), 64, 16384, width) && ParseWhole(text.substr(x + 1), 64, 16384, height);
+  return ParseWhole(text.substr(0, x), 64, LargestSide, width) &&
+         ParseWhole(text.substr(x + 1), 64, LargestSide, height);
+}
+
+// Why a recording cannot be written to `path` (a folder, or in no folder), or "".
+std::string RecordTargetProblem(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return path + " is a folder, not a file name";
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "there is no folder " + folder;
+  return "";
 }
 
 }  // namespace
@@ -71,8 +89,8 @@ int main(int argc, char** argv) {
       options.Windowed = true;
     } else if (arg == "--size") {
       if (i + 1 >= argc || !ParseSize(argv[i + 1], options.PictureWidth, options.PictureHeight)) {
-        std::fprintf(stderr, "c64show: --size needs WxH, each from 64 to 16384 (for example 1920x1440)\n\n%s",
-                     Usage);
+        std::fprintf(stderr, "c64show: --size needs WxH, each from 64 to %d (for example 1920x1440)\n\n%s",
+                     LargestSide, Usage);
         return 2;
       }
       ++i;
@@ -113,6 +131,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (recording) {
+    if (const std::string problem = RecordTargetProblem(options.RecordPath); !problem.empty()) {
+      std::fprintf(stderr, "c64show: cannot record to %s: %s\n", options.RecordPath.c_str(), problem.c_str());
+      return 2;
+    }
     if (options.PictureWidth == 0) options.PictureWidth = 1280, options.PictureHeight = 960;
     // Drawn offscreen: SDL's offscreen video makes an EGL pbuffer context on an EGL device
     // (Mesa's software one with llvmpipe), so no display server is asked for anything; an EGL

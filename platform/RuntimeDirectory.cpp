@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -83,6 +84,38 @@ std::string RuntimeDirectory() {
     if (MakePrivateDirectory(dir)) return dir + "/";
   }
   return "";
+}
+
+namespace {
+
+// Why `path` cannot be our private directory, in a person's words; "" when it can.
+std::string WhyNotPrivate(const std::string& path) {
+  if (MakePrivateDirectory(path)) return "";
+  std::string name = path;
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  struct stat info {};
+  if (lstat(name.c_str(), &info) != 0) {
+    const int error = errno;
+    if (!ParentKeepsItsEntries(name)) return "other users may rename or replace what its parent folder holds";
+    return std::string("it cannot be created: ") + std::strerror(error);
+  }
+  if (S_ISLNK(info.st_mode)) return "it is a symbolic link";
+  if (!S_ISDIR(info.st_mode)) return "it is not a folder";
+  if (info.st_uid != geteuid()) return "it belongs to another user (uid " + std::to_string(info.st_uid) + ")";
+  if (!ParentKeepsItsEntries(name)) return "other users may rename or replace what its parent folder holds";
+  return "others may use it and its permissions cannot be taken away";
+}
+
+}  // namespace
+
+std::string RuntimeDirectoryProblem() {
+  if (!RuntimeDirectory().empty()) return "";
+  std::string dir = Environment("C64SHOW_RUNTIME_DIR");
+  const bool given = !dir.empty();
+  if (!given) dir = "/tmp/c64show-" + std::to_string(geteuid());
+  std::string why = WhyNotPrivate(dir);
+  if (why.empty()) why = "it cannot be used";
+  return "the runtime folder " + dir + (given ? " (C64SHOW_RUNTIME_DIR)" : "") + " was refused: " + why;
 }
 
 }  // namespace platform

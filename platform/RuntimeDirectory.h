@@ -15,6 +15,10 @@ namespace platform {
 // The directory with a trailing '/', created when missing; empty when none is usable.
 std::string RuntimeDirectory();
 
+// Why RuntimeDirectory() is empty, naming the folder and the reason it was refused; "" when
+// there is one.
+std::string RuntimeDirectoryProblem();
+
 // True when `path` is (or could be made) a private directory of ours: created 0700 when
 // missing; an existing one must be a directory of this user (a link is refused, not
 // followed); permissions for others are taken away. Its parent must keep its entries: owned

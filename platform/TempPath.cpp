@@ -1,5 +1,7 @@
 #include "platform/TempPath.h"
 
+#include "platform/RunLeftovers.h"
+
 #include <ftw.h>
 #include <unistd.h>
 
@@ -31,7 +33,9 @@ std::string TempPath() {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = (base != nullptr && *base != '\0') ? base : "/tmp";
   if (pattern.back() != '/') pattern += '/';
-  pattern += "c64show-XXXXXX";
+  // A show killed before it could clean up left its folder; once its process is gone, it goes.
+  RemoveLeftoversOfDeadRuns(pattern, "c64show-");
+  pattern += RunNamePattern("c64show-");
   if (mkdtemp(pattern.data()) == nullptr) return "";  // mkdtemp makes it 0700
   tempDirectory = pattern + "/";
   if (!cleanupRegistered) {

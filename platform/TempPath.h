@@ -1,6 +1,8 @@
 #pragma once
 // The run's private temporary directory: created on first use with mkdtemp under $TMPDIR
-// (else /tmp), mode 0700, so that no other user can plant files or links in it.
+// (else /tmp), mode 0700, so that no other user can plant files or links in it. Its name
+// carries the process id, so that the next run removes it should this one be killed
+// (platform/RunLeftovers.h).
 #include <string>
 
 namespace platform {

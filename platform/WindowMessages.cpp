@@ -262,17 +262,19 @@ struct WindowEndpoint::Receiver {
         return std::nullopt;
       }
       bool sameUser = false;
+      int sender = 0;
       for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
         if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS) {
           ucred credentials;
           std::memcpy(&credentials, CMSG_DATA(c), sizeof credentials);
           sameUser = credentials.uid == geteuid();
+          sender = credentials.pid;
         }
       }
       if (!sameUser || got != static_cast<ssize_t>(sizeof record) || (message.msg_flags & MSG_TRUNC) != 0 ||
           record.Magic != RecordMagic)
         continue;
-      return WindowMessage{record.Message, record.WParam, record.LParam};
+      return WindowMessage{record.Message, record.WParam, record.LParam, sender};
     }
   }
 

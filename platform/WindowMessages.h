@@ -21,6 +21,7 @@ struct WindowMessage {
   UINT Message = 0;
   WPARAM WParam = 0;
   LPARAM LParam = 0;
+  int SenderPid = 0;  // the sending process as the kernel saw it (0 when not known)
 };
 
 struct WindowRef;               // opaque

@@ -36,6 +36,49 @@ int32_t ChannelsFromSignature(const uint8_t* s) {
   return NoChannels;
 }
 
+// Whether the characters a signature takes its channel count from are decimal digits (the
+// count is read from them unchecked; a file that needs mending must have real ones).
+bool SignatureDigitsAreDigits(const uint8_t* s) {
+  auto digit = [](uint8_t c) { return c >= '0' && c <= '9'; };
+  if (std::memcmp(s, "TDZ", 3) == 0) return digit(s[3]);
+  if (std::memcmp(s + 1, "CHN", 3) == 0) return digit(s[0]);
+  if (std::memcmp(s + 2, "CN", 2) == 0 || std::memcmp(s + 2, "CH", 2) == 0) return digit(s[0]) && digit(s[1]);
+  if (s[0] == 'E' && s[1] == 'X' && std::memcmp(s, "EXO", 3) != 0) return digit(s[2]) && digit(s[3]);
+  return true;
+}
+
+// A name field holds text up to its first zero byte: no control characters.
+bool PlausibleName(const uint8_t* name, int32_t width) {
+  for (int32_t i = 0; i < width && name[i] != 0; ++i)
+    if (name[i] < 32 || name[i] == 127) return false;
+  return true;
+}
+
+// The 15-sample layout has no signature: a header only counts as one when every field holds a
+// value such a file can have (song length 1..128, orders below 128, volumes up to 64, a
+// finetune nibble, names without control characters).
+bool PlausibleOldHeader(const uint8_t* header, int32_t samples, int32_t songLengthAt) {
+  if (header[songLengthAt] < 1 || header[songLengthAt] > 128 || !PlausibleName(header, 20)) return false;
+  for (int32_t i = 0; i < 128; ++i)
+    if (header[songLengthAt + 2 + i] > 127) return false;
+  for (int32_t i = 0; i < samples; ++i) {
+    const uint8_t* record = header + 20 + i * 30;
+    if (record[24] > 15 || record[25] > 64 || !PlausibleName(record, 22)) return false;
+  }
+  return true;
+}
+
+// A sample's loop inside its length: a loop starting beyond the end is none; one running past
+// it is cut there (at least one word); a loop of one word is none.
+void FitModLoop(TVexoXMSample& sample) {
+  if (sample.Length < sample.LoopStart) sample.LoopStart = sample.LoopLength = 0;
+  if (sample.LoopStart + sample.LoopLength > sample.Length) {
+    sample.LoopLength = sample.Length - sample.LoopStart;
+    if (sample.LoopLength < 2) sample.LoopLength = 2;
+  }
+  sample.Loop = sample.LoopLength > 2;
+}
+
 }  // namespace
 
 int32_t TVexoXMModule::ModPeriodToNote(int32_t period) {
@@ -123,7 +166,13 @@ bool TVexoXMModule::ReadMod(const uint8_t* data, size_t size) {
       !oldLayout)
     patternCount = static_cast<int32_t>(byPatternSize);
   const int64_t expected = static_cast<int64_t>(patternCount) * channels * 256 + headerSize + sampleBytes;
-  if (expected != blockSize)
+  // A file cut short or with bytes appended is read as far as it goes, but only when its
+  // header is plainly a MOD's: the sizes are all that identify the 15-sample layout.
+  const bool mendable =
+      oldLayout ? blockSize >= headerSize + static_cast<int64_t>(patternCount) * 1024 &&
+                      PlausibleOldHeader(header, samples, songLengthAt)
+                : blockSize >= headerSize && SignatureDigitsAreDigits(signature);
+  if (expected != blockSize && !mendable)
     return FailLoad("the file is neither XM nor a MOD: a MOD's header, patterns and samples would take " +
                     std::to_string(expected) + " bytes, the file has " + std::to_string(blockSize));
 
@@ -134,11 +183,29 @@ bool TVexoXMModule::ReadMod(const uint8_t* data, size_t size) {
     Channels[static_cast<size_t>(group + 3)]->DefaultPanning = 0;
   }
 
+  TVexoXMRepairs repairs;
   reader.Position = headerSize;
+  const int64_t rowBytes = static_cast<int64_t>(channels) * 4;
   for (int32_t p = 0; p < patternCount; ++p) {
     TVexoXMPattern& pattern = *Patterns[static_cast<size_t>(p)];
-    pattern.SetSize(64, channels);
-    for (int32_t row = 0; row < 64; ++row)
+    const int64_t left = blockSize - reader.Position;
+    if (left <= 0) {
+      // Missing patterns are 64 empty rows, holding no cells.
+      for (int32_t q = p; q < patternCount; ++q) {
+        Patterns[static_cast<size_t>(q)]->SetSize(0, channels);
+        Patterns[static_cast<size_t>(q)]->Rows = 64;
+      }
+      repairs.PatternsMissing(p, patternCount - 1);
+      break;
+    }
+    int32_t rows = 64;
+    if (left < 64 * rowBytes) {
+      rows = static_cast<int32_t>((left + rowBytes - 1) / rowBytes);
+      repairs.PatternCut(p, static_cast<int32_t>(left / rowBytes), 64);
+    }
+    pattern.SetSize(rows, channels);
+    pattern.Rows = 64;
+    for (int32_t row = 0; row < rows; ++row)
       for (int32_t channel = 0; channel < channels; ++channel) {
         uint8_t b[4];
         reader.ReadBytes(b, 4);
@@ -155,26 +222,32 @@ bool TVexoXMModule::ReadMod(const uint8_t* data, size_t size) {
   for (int32_t i = 1; i <= samples; ++i) {
     TVexoXMSample& sample = *Instruments[static_cast<size_t>(i)]->Samples[0];
     if (sample.Length <= 1) continue;
-    if (sample.Length < sample.LoopStart) sample.LoopStart = sample.LoopLength = 0;
-    if (sample.LoopStart + sample.LoopLength > sample.Length) {
-      sample.LoopLength = sample.Length - sample.LoopStart;
-      if (sample.LoopLength < 2) sample.LoopLength = 2;
-    }
-    sample.Loop = sample.LoopLength > 2;
+    FitModLoop(sample);
     uint8_t magic[5];
-    reader.ReadBytes(magic, 5);
-    if (std::memcmp(magic, "ADPCM", 5) == 0) {
-      reader.DecodeAdpcm(sample, sample.Length);
-    } else {
-      reader.Position -= 5;
-      reader.ReadRaw8(sample, sample.Length);
+    const int32_t magicBytes = reader.ReadBytes(magic, 5);
+    const bool adpcm = std::memcmp(magic, "ADPCM", 5) == 0;
+    if (!adpcm && magicBytes > 0) reader.Position -= magicBytes;
+    // A sample the file holds only in part keeps what is there.
+    const int64_t left = reader.BytesLeft();
+    const int64_t there = adpcm ? (left > 16 ? 2 * (left - 16) : 0) : left;
+    if (there < sample.Length) {
+      repairs.SampleData("sample " + std::to_string(i), there, sample.Length, adpcm ? "values" : "bytes");
+      sample.Length = static_cast<int32_t>(there);
+      FitModLoop(sample);
     }
+    if (sample.Length == 0) continue;
+    if (adpcm)
+      reader.DecodeAdpcm(sample, sample.Length);
+    else
+      reader.ReadRaw8(sample, sample.Length);
     sample.UpdateGuardFrames();
   }
+  if (reader.Position >= 0 && reader.Position < blockSize) repairs.TrailingBytes(blockSize - reader.Position);
 
   ChannelCount = channels;
   LinearFrequencies = 0;
   Playable = 1;
   LastLoadError.clear();
+  LastLoadWarnings = repairs.Take();
   return true;
 }

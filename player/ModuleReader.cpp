@@ -19,7 +19,10 @@ int32_t TVexoXMReader::ReadBytes(void* dest, int32_t count) {
   auto* out = static_cast<uint8_t*>(dest);
   const int64_t left = static_cast<int64_t>(Size) - Position;
   const int32_t n = left < count ? static_cast<int32_t>(left) : count;
-  if (n != count) std::memset(out, 0, static_cast<size_t>(count));
+  if (n != count) {
+    std::memset(out, 0, static_cast<size_t>(count));
+    RanOut = true;
+  }
   if (n > 0) {
     // Only bytes inside the block are copied; a position before the start reads zeros.
     int64_t skipped = Position < 0 ? -static_cast<int64_t>(Position) : 0;
@@ -126,4 +129,71 @@ void TVexoXMReader::ReadRaw8(TVexoXMSample& sample, int32_t n) {
   ReadBytes(bytes.data(), n);
   sample.SetLength(n);
   for (int32_t i = 0; i < n; ++i) sample.Data[i] = static_cast<int8_t>(bytes[static_cast<size_t>(i)]) * 256;
+}
+
+namespace {
+
+// "pattern 4" or "patterns 4 to 9".
+std::string Range(const char* noun, int32_t first, int32_t last) {
+  if (first == last) return std::string(noun) + " " + std::to_string(first);
+  return std::string(noun) + "s " + std::to_string(first) + " to " + std::to_string(last);
+}
+
+}  // namespace
+
+void TVexoXMRepairs::PatternCut(int32_t pattern, int32_t row, int32_t rows) {
+  Warnings.push_back("the file ends inside pattern " + std::to_string(pattern) + " (row " + std::to_string(row) +
+                     " of " + std::to_string(rows) + "): the rest of the pattern is empty");
+}
+
+void TVexoXMRepairs::PatternsMissing(int32_t first, int32_t last) {
+  Warnings.push_back("the file ends before pattern " + std::to_string(first) + ": " + Range("pattern", first, last) +
+                     (first == last ? " is" : " are") + " empty");
+}
+
+void TVexoXMRepairs::InstrumentCut(int32_t instrument) {
+  Warnings.push_back("the file ends inside the header of instrument " + std::to_string(instrument) +
+                     ": it has no samples");
+}
+
+void TVexoXMRepairs::InstrumentsMissing(int32_t first, int32_t last) {
+  Warnings.push_back("the file ends before instrument " + std::to_string(first) + ": " +
+                     Range("instrument", first, last) + (first == last ? " is" : " are") + " missing");
+}
+
+void TVexoXMRepairs::SampleData(const std::string& which, int64_t kept, int64_t declared, const char* unit) {
+  if (SamplesAt == std::string::npos) SamplesAt = Warnings.size();
+  if (CutSample.empty() && kept > 0) {
+    CutSample = "the file ends inside the data of " + which + ": " + std::to_string(kept) + " of its " +
+                std::to_string(declared) + " " + unit + " are kept";
+  } else {
+    ++SilentSamples;
+  }
+}
+
+void TVexoXMRepairs::ChunkCut(const std::string& id) {
+  Warnings.push_back("the file ends inside its \"" + id + "\" chunk: the part that is there is kept");
+}
+
+void TVexoXMRepairs::TrailingBytes(int64_t count) {
+  Warnings.push_back(count == 1 ? "the last byte is no part of the module and is ignored"
+                                : "the last " + std::to_string(count) +
+                                      " bytes are no part of the module and are ignored");
+}
+
+std::vector<std::string> TVexoXMRepairs::Take() {
+  std::vector<std::string> samples;
+  if (!CutSample.empty()) samples.push_back(CutSample);
+  if (SilentSamples == 1) samples.push_back("the file ends before the data of 1 sample: it is silent");
+  if (SilentSamples > 1)
+    samples.push_back("the file ends before the data of " + std::to_string(SilentSamples) +
+                      " samples: they are silent");
+  if (!samples.empty())
+    Warnings.insert(Warnings.begin() + static_cast<std::ptrdiff_t>(SamplesAt), samples.begin(), samples.end());
+  std::vector<std::string> taken;
+  taken.swap(Warnings);
+  CutSample.clear();
+  SilentSamples = 0;
+  SamplesAt = std::string::npos;
+  return taken;
 }

@@ -424,6 +424,9 @@ class TVexoXMModule {
   bool ReadMod(const uint8_t* Data, size_t Size);
   // Why the last load failed, as a short sentence naming what was wrong; empty after success.
   const std::string& LoadError() const { return LastLoadError; }
+  // What the last load mended in a damaged file (cut short, bytes appended), one sentence for
+  // each kind of repair; empty after a clean load and after a failure.
+  const std::vector<std::string>& LoadWarnings() const { return LastLoadWarnings; }
   static int32_t ModPeriodToNote(int32_t Period);
   static int32_t ModFinetune(int32_t Byte);
 
@@ -436,4 +439,5 @@ class TVexoXMModule {
   // Clears the module and records why its load failed; always false.
   bool FailLoad(std::string Reason);
   std::string LastLoadError;
+  std::vector<std::string> LastLoadWarnings;
 };

@@ -18,22 +18,34 @@ constexpr int32_t MaxPatterns = 256;
 constexpr int32_t MaxSamplesPerInstrument = 256;
 constexpr uint32_t MaxSampleBytes = 0x40000000;
 
+// How far an instrument record could be read.
+enum class InstrumentRead {
+  Whole,
+  Cut,      // the file ends inside its headers: the instrument is kept without samples
+  Missing,  // the file ends before it
+  Refused,  // it holds more than the model can (Error says what)
+};
+
 struct XMLoader {
   TVexoXMModule& Module;
   TVexoXMReader& Reader;
   int32_t Version = 0;
   std::string Error{};  // why a read failed
+  TVexoXMRepairs Repairs{};
 
   bool Fail(std::string reason) {
     Error = std::move(reason);
     return false;
   }
 
-  bool ReadPattern(TVexoXMPattern& pattern);
-  bool ReadInstrument(TVexoXMInstrument& instrument, int32_t& sampleCount);
-  void ReadSampleData(TVexoXMInstrument& instrument, int32_t sampleCount);
-  void ReadOneSample(TVexoXMSample& sample);
+  // False when the file ends before the pattern's header is whole.
+  bool ReadPattern(int32_t index, TVexoXMPattern& pattern);
+  InstrumentRead ReadInstrument(int32_t index, TVexoXMInstrument& instrument, int32_t& sampleCount);
+  void ReadSampleData(int32_t index, TVexoXMInstrument& instrument, int32_t sampleCount);
+  void ReadOneSample(const std::string& which, TVexoXMSample& sample);
   void ReadChunks();
+  // Bytes from At to the end that no reader took.
+  void IgnoreFrom(int64_t at);
 };
 
 void ReadEnvelope(TVexoXMEnvelope& envelope, const uint8_t* points, uint8_t count, uint8_t sustain,
@@ -71,11 +83,10 @@ void FitLoop(uint32_t length, uint32_t& loopStart, uint32_t& loopLength, bool& l
   if (loopLength == 0) loop = false;
 }
 
-bool XMLoader::ReadPattern(TVexoXMPattern& pattern) {
+bool XMLoader::ReadPattern(int32_t index, TVexoXMPattern& pattern) {
   uint8_t header[9];
   const int32_t headerBytes = Version <= 0x0102 ? 8 : 9;
-  if (Reader.ReadBytes(header, headerBytes) < headerBytes)
-    return Fail("its header runs past the end of the file");
+  if (Reader.ReadBytes(header, headerBytes) < headerBytes) return false;
   const int32_t rows = Version <= 0x0102 ? header[5] + 1 : LittleWord(header + 5);
   const int32_t packedSize = Version <= 0x0102 ? LittleWord(header + 6) : LittleWord(header + 7);
   const int32_t channels = Module.ChannelCount;
@@ -93,7 +104,8 @@ bool XMLoader::ReadPattern(TVexoXMPattern& pattern) {
   }
   std::vector<TVexoXMPatternNote> cells;
   int32_t rowsWithData = 0;
-  for (int32_t row = 0; row < rows && Reader.Position < Reader.Size; ++row, ++rowsWithData) {
+  Reader.RanOut = false;
+  for (int32_t row = 0; row < rows && !Reader.RanOut; ++row, ++rowsWithData) {
     for (int32_t channel = 0; channel < channels; ++channel) {
       TVexoXMPatternNote cell;
       const uint8_t first = Reader.ReadByte();
@@ -113,6 +125,8 @@ bool XMLoader::ReadPattern(TVexoXMPattern& pattern) {
       if (cell.Instrument == 255) cell.Instrument = 0;
       cells.push_back(cell);
     }
+    // The row the data ends in keeps what it has; the rows after it stay empty.
+    if (Reader.RanOut) Repairs.PatternCut(index, row, rows);
   }
   pattern.SetSize(rowsWithData, channels);
   pattern.Rows = rows;
@@ -123,29 +137,34 @@ bool XMLoader::ReadPattern(TVexoXMPattern& pattern) {
   return true;
 }
 
-bool XMLoader::ReadInstrument(TVexoXMInstrument& instrument, int32_t& sampleCount) {
+InstrumentRead XMLoader::ReadInstrument(int32_t index, TVexoXMInstrument& instrument, int32_t& sampleCount) {
   uint8_t record[243];
   sampleCount = 0;
-  if (Reader.ReadBytes(record, 29) < 29) return Fail("its header runs past the end of the file");
-  const uint32_t instrumentSize = LittleDword(record);
   instrument.Clear();
+  const int32_t got = Reader.ReadBytes(record, 29);
+  if (got <= 0) return InstrumentRead::Missing;
+  if (got < 29) return InstrumentRead::Cut;
+  const uint32_t instrumentSize = LittleDword(record);
   instrument.Name = TVexoXMReader::TrimmedName(record + 4, 22);
   const int32_t samples = LittleWord(record + 27);
   if (samples == 0) {
     Reader.Skip(static_cast<int64_t>(instrumentSize) - 29);
-    return true;
+    return InstrumentRead::Whole;
   }
-  if (samples > MaxSamplesPerInstrument)
-    return Fail("it has " + std::to_string(samples) + " samples, more than " +
-                std::to_string(MaxSamplesPerInstrument));
-  if (Reader.ReadBytes(record + 29, 214) < 214) return Fail("its header runs past the end of the file");
+  if (samples > MaxSamplesPerInstrument) {
+    Fail("it has " + std::to_string(samples) + " samples, more than " + std::to_string(MaxSamplesPerInstrument));
+    return InstrumentRead::Refused;
+  }
+  if (Reader.ReadBytes(record + 29, 214) < 214) return InstrumentRead::Cut;
   Reader.Skip(static_cast<int64_t>(instrumentSize) - 243);
 
   std::memcpy(instrument.SampleMap, record + 33, 96);
   const uint8_t volumePoints = record[225], panningPoints = record[226];
-  if (volumePoints > TVexoXMEnvelope::MaxPoints || panningPoints > TVexoXMEnvelope::MaxPoints)
-    return Fail("an envelope has " + std::to_string(std::max(volumePoints, panningPoints)) +
-                " points, more than " + std::to_string(TVexoXMEnvelope::MaxPoints));
+  if (volumePoints > TVexoXMEnvelope::MaxPoints || panningPoints > TVexoXMEnvelope::MaxPoints) {
+    Fail("an envelope has " + std::to_string(std::max(volumePoints, panningPoints)) + " points, more than " +
+         std::to_string(TVexoXMEnvelope::MaxPoints));
+    return InstrumentRead::Refused;
+  }
   ReadEnvelope(instrument.VolumeEnvelope, record + 129, volumePoints, record[227], record[228], record[229],
                record[233]);
   ReadEnvelope(instrument.PanningEnvelope, record + 177, panningPoints, record[230], record[231], record[232],
@@ -158,8 +177,11 @@ bool XMLoader::ReadInstrument(TVexoXMInstrument& instrument, int32_t& sampleCoun
 
   for (int32_t slot = 0; slot < samples; ++slot) {
     uint8_t header[40];
-    if (Reader.ReadBytes(header, 40) < 40)
-      return Fail("the header of sample " + std::to_string(slot) + " runs past the end of the file");
+    if (Reader.ReadBytes(header, 40) < 40) {
+      // No data can follow a header the file ends in: the instrument keeps no samples.
+      instrument.Clear();
+      return InstrumentRead::Cut;
+    }
     const uint32_t length = LittleDword(header);
     uint32_t loopStart = LittleDword(header + 4);
     uint32_t loopLength = LittleDword(header + 8);
@@ -185,18 +207,19 @@ bool XMLoader::ReadInstrument(TVexoXMInstrument& instrument, int32_t& sampleCoun
     sample->PingPong = (type >> 1) & 1;
   }
   sampleCount = samples;
-  if (Version >= 0x0104) ReadSampleData(instrument, samples);
-  return true;
+  if (Version >= 0x0104) ReadSampleData(index, instrument, samples);
+  return InstrumentRead::Whole;
 }
 
-void XMLoader::ReadSampleData(TVexoXMInstrument& instrument, int32_t sampleCount) {
+void XMLoader::ReadSampleData(int32_t index, TVexoXMInstrument& instrument, int32_t sampleCount) {
   for (int32_t slot = 0; slot < sampleCount; ++slot) {
     TVexoXMSample* sample = instrument.Samples[static_cast<size_t>(slot)].get();
-    if (sample != nullptr) ReadOneSample(*sample);
+    if (sample != nullptr)
+      ReadOneSample("sample " + std::to_string(slot) + " of instrument " + std::to_string(index), *sample);
   }
 }
 
-void XMLoader::ReadOneSample(TVexoXMSample& sample) {
+void XMLoader::ReadOneSample(const std::string& which, TVexoXMSample& sample) {
   uint32_t length = static_cast<uint32_t>(sample.Length);
   const int64_t next = static_cast<int64_t>(Reader.Position) + length;
   uint32_t loopStart = static_cast<uint32_t>(sample.LoopStart);
@@ -216,6 +239,7 @@ void XMLoader::ReadOneSample(TVexoXMSample& sample) {
   const uint32_t left = static_cast<uint32_t>(Reader.BytesLeft());
   const uint32_t available = sample.Adpcm ? (left > 16 ? 2 * (left - 16) : 0) : left;
   if (length > available) {
+    Repairs.SampleData(which, available, length, sample.Adpcm ? "values" : "bytes");
     length = available;
     cut = true;
   }
@@ -250,17 +274,14 @@ void XMLoader::ReadChunks() {
   while (static_cast<int64_t>(Reader.Position) + 8 < Reader.Size) {
     const int64_t start = Reader.Position;
     uint8_t header[8];
-    if (Reader.ReadBytes(header, 8) < 8) return;
+    if (Reader.ReadBytes(header, 8) < 8) break;
     const uint32_t size = LittleDword(header + 4);
     const std::string id(reinterpret_cast<const char*>(header), 4);
     if (id == "text") {
       std::string comment;
       for (uint32_t i = 0; i < size; ++i) {
         uint8_t c;
-        if (Reader.ReadBytes(&c, 1) < 1) {
-          Module.Comment = comment;
-          return;
-        }
+        if (Reader.ReadBytes(&c, 1) < 1) break;
         comment += static_cast<char>(c);
         if (c == 13) comment += '\n';
       }
@@ -268,15 +289,16 @@ void XMLoader::ReadChunks() {
     } else if (id == "MIDI") {
       if (size == sizeof(TVexoXMMidiConfig)) {
         TVexoXMMidiConfig config;
-        if (Reader.ReadBytes(&config, sizeof config) < static_cast<int32_t>(sizeof config)) return;
-        Module.MidiConfig = config;
-        Module.MidiConfigEmbedded = 1;
+        if (Reader.ReadBytes(&config, sizeof config) == static_cast<int32_t>(sizeof config)) {
+          Module.MidiConfig = config;
+          Module.MidiConfigEmbedded = 1;
+        }
       }
     } else if (id == "PNAM") {
       if (size >= 32 && size <= 8160) {
         for (uint32_t i = 0; i < size / 32; ++i) {
           uint8_t name[32];
-          if (Reader.ReadBytes(name, 32) < 32) return;
+          if (Reader.ReadBytes(name, 32) < 32) break;
           Module.Patterns[i]->Name = TVexoXMReader::TrimmedName(name, 32);
         }
       }
@@ -284,14 +306,14 @@ void XMLoader::ReadChunks() {
       if (size >= 20 && static_cast<int64_t>(size) <= static_cast<int64_t>(Module.ChannelCount) * 20) {
         for (uint32_t i = 0; i < size / 20; ++i) {
           uint8_t name[20];
-          if (Reader.ReadBytes(name, 20) < 20) return;
+          if (Reader.ReadBytes(name, 20) < 20) break;
           Module.Channels[i]->Name = TVexoXMReader::TrimmedName(name, 20);
         }
       }
     } else if (id == "CHFX") {
       for (int32_t i = 0; i < Module.ChannelCount && static_cast<int64_t>(4) * i < size; ++i) {
         uint8_t value[4];
-        if (Reader.ReadBytes(value, 4) < 4) return;
+        if (Reader.ReadBytes(value, 4) < 4) break;
         Module.Channels[static_cast<size_t>(i)]->PluginSlot = static_cast<int32_t>(LittleDword(value));
       }
     } else if (id == "EQFX" || id == "MODU" ||
@@ -306,14 +328,23 @@ void XMLoader::ReadChunks() {
       if (count > 0) stream.Write(Reader.Data + Reader.Position, count);
       stream.Seek(0);
     } else {
+      // Not a chunk this reader knows: the scan ends, and the rest is ignored.
+      IgnoreFrom(start);
       return;
     }
     // The next chunk follows this one's payload; computed without wrap-around so that a
-    // size near 4 GiB cannot lead back to the same chunk.
+    // size near 4 GiB cannot lead back to the same chunk. A payload the file ends in keeps
+    // what was read of it.
     const int64_t next = start + 8 + static_cast<int64_t>(size);
+    if (next > Reader.Size) Repairs.ChunkCut(id);
     if (next >= Reader.Size) return;
     Reader.Position = static_cast<int32_t>(next);
   }
+  IgnoreFrom(Reader.Position);  // too few bytes for a chunk
+}
+
+void XMLoader::IgnoreFrom(int64_t at) {
+  if (at >= 0 && at < Reader.Size) Repairs.TrailingBytes(Reader.Size - at);
 }
 
 }  // namespace
@@ -321,12 +352,14 @@ void XMLoader::ReadChunks() {
 bool TVexoXMModule::FailLoad(std::string reason) {
   Clear();
   LastLoadError = std::move(reason);
+  LastLoadWarnings.clear();
   return false;
 }
 
 bool TVexoXMModule::LoadFromMemory(const void* data, size_t size) {
   Clear();
   LastLoadError.clear();
+  LastLoadWarnings.clear();
   if (data == nullptr) return FailLoad("no module data was given");
   if (size > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
     return FailLoad("the file is larger than 2 GiB");
@@ -367,37 +400,63 @@ bool TVexoXMModule::LoadFromMemory(const void* data, size_t size) {
   Speed = InitialSpeed;
   Tempo = InitialTempo;
   std::memcpy(Orders, header + 80, 256);
-  reader.SetPosition(60 + static_cast<int64_t>(LittleDword(header + 60)));
+  // A header that claims to reach past the end of the file leaves nothing to read after it.
+  const int64_t bodyStart = 60 + static_cast<int64_t>(LittleDword(header + 60));
+  if (bodyStart > reader.Size && (patterns > 0 || instruments > 0))
+    return FailLoad("the XM header's size (" + std::to_string(bodyStart - 60) +
+                    " bytes) reaches past the end of the file");
+  reader.SetPosition(bodyStart);
   for (int32_t i = 0; i < ChannelCount; ++i) Channels[static_cast<size_t>(i)]->DefaultPanning = 128;
 
+  // What the file ends before is empty: patterns of 64 rows without cells, instruments absent.
   auto readPatterns = [&] {
     for (int32_t i = 0; i < patterns; ++i)
-      if (!loader.ReadPattern(*Patterns[static_cast<size_t>(i)]))
-        return loader.Fail("pattern " + std::to_string(i) + ": " + loader.Error);
-    return true;
+      if (!loader.ReadPattern(i, *Patterns[static_cast<size_t>(i)])) {
+        for (int32_t j = i; j < patterns; ++j) {
+          TVexoXMPattern& pattern = *Patterns[static_cast<size_t>(j)];
+          pattern.Clear();
+          pattern.SetSize(0, ChannelCount);
+          pattern.Rows = 64;
+        }
+        loader.Repairs.PatternsMissing(i, patterns - 1);
+        return;
+      }
   };
   int32_t sampleCounts[256] = {};
   auto readInstruments = [&] {
     for (int32_t i = 1; i <= instruments; ++i) {
       auto& instrument = Instruments[static_cast<size_t>(i)];
       if (!instrument) instrument = std::make_unique<TVexoXMInstrument>();
-      if (!loader.ReadInstrument(*instrument, sampleCounts[i]))
-        return loader.Fail("instrument " + std::to_string(i) + ": " + loader.Error);
+      switch (loader.ReadInstrument(i, *instrument, sampleCounts[i])) {
+        case InstrumentRead::Whole:
+          continue;
+        case InstrumentRead::Refused:
+          return loader.Fail("instrument " + std::to_string(i) + ": " + loader.Error);
+        case InstrumentRead::Cut:
+          loader.Repairs.InstrumentCut(i);
+          if (i < instruments) loader.Repairs.InstrumentsMissing(i + 1, instruments);
+          return true;
+        case InstrumentRead::Missing:
+          instrument.reset();
+          loader.Repairs.InstrumentsMissing(i, instruments);
+          return true;
+      }
     }
     return true;
   };
 
-  bool ok;
   if (loader.Version <= 0x0103) {
-    ok = readInstruments() && readPatterns();
-    if (ok)
-      for (int32_t i = 1; i <= instruments; ++i)
-        loader.ReadSampleData(*Instruments[static_cast<size_t>(i)], sampleCounts[i]);
+    if (!readInstruments()) return FailLoad(loader.Error);
+    readPatterns();
+    for (int32_t i = 1; i <= instruments; ++i)
+      if (Instruments[static_cast<size_t>(i)])
+        loader.ReadSampleData(i, *Instruments[static_cast<size_t>(i)], sampleCounts[i]);
   } else {
-    ok = readPatterns() && readInstruments();
+    readPatterns();
+    if (!readInstruments()) return FailLoad(loader.Error);
   }
-  if (!ok) return FailLoad(loader.Error);
   Playable = 1;
   loader.ReadChunks();
+  LastLoadWarnings = loader.Repairs.Take();
   return true;
 }

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/RunLeftovers.h"
+
 namespace recorder {
 
 WebmRecorder::~WebmRecorder() {
@@ -49,7 +51,11 @@ bool WebmRecorder::open(const std::string& path, const RecordingFormat& format) 
   std::string name = path;
   std::size_t slash = name.rfind('/');
   std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
-  tempPath_ = folder + "." + name.substr(slash == std::string::npos ? 0 : slash + 1) + ".partial-XXXXXX";
+  // Its name carries this process's id: a run killed while recording leaves it behind, and
+  // the next recording into the same folder removes it once that process is gone.
+  platform::RemoveLeftoversOfDeadRuns(folder, ".partial-", true);
+  tempPath_ = folder + "." + name.substr(slash == std::string::npos ? 0 : slash + 1) +
+              platform::RunNamePattern(".partial-");
   int fd = ::mkstemp(tempPath_.data());
   if (fd < 0) return fail("cannot create a file beside " + path + ": " + std::strerror(errno));
   ::fchmod(fd, 0644);

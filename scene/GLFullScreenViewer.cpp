@@ -116,6 +116,16 @@ void TGLFullScreenViewer::ChoosePictureSize() {
 }
 
 void TGLFullScreenViewer::MakePictureBuffers() {
+  // What the device takes is asked, not found out by a failing draw.
+  GLint texture = 0, renderbuffer = 0, viewport[2] = {0, 0};
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+  const GLint largest = std::min({texture, renderbuffer, viewport[0], viewport[1]});
+  if (largest > 0 && (FDrawnWidth > largest || FDrawnHeight > largest))
+    throw scene::Error("a picture of " + std::to_string(FDrawnWidth) + " x " + std::to_string(FDrawnHeight) +
+                       " is larger than this OpenGL device draws (at most " + std::to_string(largest) +
+                       " on each side)");
   FPicture = std::make_unique<PictureBuffers>();
   PictureBuffers& p = *FPicture;
   glBindFramebuffer(GL_FRAMEBUFFER, p.Framebuffer.Id());

@@ -1,5 +1,8 @@
 // Emulated frames per second with a busy program (multicolour bitmap, eight sprites, a
-// raster interrupt every 8 lines), and the heap allocations a frame makes (must be 0).
+// raster interrupt every 8 lines), and the heap allocations a frame makes (must be 0); the
+// same with drive 8 as hardware beside it (its processor reading the disk under a timer
+// interrupt), against the C64 alone as it runs with the DOS-level drive. "x real time" is
+// frames per second over the PAL rate.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "emulator/chips/C64Board.h"
+#include "emulator/drive/hardware/TrueDrive.h"
 
 namespace {
 std::atomic<uint64_t> Allocations{0};
@@ -34,7 +38,14 @@ void operator delete(void* p, std::size_t) noexcept {
 
 namespace {
 
-void BM_BusyFrame(benchmark::State& state) {
+constexpr double PalFramesPerSecond = 985248.0 / (312 * 63);
+
+std::vector<uint8_t> FileBytes(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void BusyFrames(benchmark::State& state, bool trueDrive) {
   std::ifstream in(BENCH_BUSY_ROM, std::ios::binary);
   std::vector<uint8_t> kernal{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   std::vector<uint8_t> basic(8192, 0), character(4096, 0x55);
@@ -50,7 +61,19 @@ void BM_BusyFrame(benchmark::State& state) {
     board->Memory.Ram[0x0400 + i] = static_cast<uint8_t>(i * 7);
     board->Memory.ColourRam[i] = static_cast<uint8_t>(i & 15);
   }
+  std::unique_ptr<emulator::TrueDrive> drive;
+  emulator::D64Image image;
+  if (trueDrive) {
+    drive = std::make_unique<emulator::TrueDrive>(*board);
+    if (!drive->LoadRom(FileBytes(BENCH_DRIVE_ROM), &error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    drive->Disk = emulator::GcrDisk::FromD64(image);
+    drive->Drive.Mechanics.Insert(&drive->Disk, true);
+  }
   board->Reset();
+  if (drive) drive->Drive.Cpu.PC = 0xC012;  // reads the disk under a timer interrupt
   for (int i = 0; i < 5; ++i) board->RunFrame();
 
   uint64_t allocationsBefore = Allocations;
@@ -60,10 +83,17 @@ void BM_BusyFrame(benchmark::State& state) {
   }
   state.counters["frames/s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["x real time"] = benchmark::Counter(static_cast<double>(state.iterations()) / PalFramesPerSecond,
+                                                     benchmark::Counter::kIsRate);
   state.counters["allocations/frame"] =
       static_cast<double>(Allocations - allocationsBefore) / static_cast<double>(state.iterations());
+  if (drive && drive->Drive.Cycles() < board->Cycle) state.SkipWithError("the drive did not keep up");
 }
+
+void BM_BusyFrame(benchmark::State& state) { BusyFrames(state, false); }
+void BM_BusyFrameWithTrueDrive(benchmark::State& state) { BusyFrames(state, true); }
 BENCHMARK(BM_BusyFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BusyFrameWithTrueDrive)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -34,12 +34,30 @@ DriveSeam::~DriveSeam() {
   Board.BusTrap = nullptr;
 }
 
+void DriveSeam::UseTrueDrive() {
+  Board.BusTrap = nullptr;
+  True = std::make_unique<emulator::TrueDrive>(Board);
+}
+
+bool DriveSeam::Flush(std::string* error) {
+  return !True || True->Flush(error);
+}
+
 bool DriveSeam::LoadRom(const std::vector<uint8_t>& rom, std::string* error) {
+  if (True) return True->LoadRom(rom, error);
   FDrive->PoweredOn = FDrive->LoadRom(rom, error);
   return FDrive->PoweredOn;
 }
 
 bool DriveSeam::Attach(const std::string& path, std::string* error) {
+  if (True) {
+    std::string why;
+    const bool ok = path.empty() ? True->Eject(&why) : True->Insert(path, &why);
+    if (ok) Path = path;
+    if (ok && !why.empty()) std::fprintf(stderr, "c64emu: %s\n", why.c_str());
+    if (!ok && error != nullptr) *error = why;
+    return ok;
+  }
   if (path.empty()) {
     FDrive->Eject();
     Path.clear();
@@ -65,11 +83,12 @@ void DriveSeam::NextDisk() {
 }
 
 void DriveSeam::Reset() {
+  if (True) True->Reset();
   FDrive->Reset();
 }
 
 bool DriveSeam::LedLit() const {
-  return FDrive->LedLit();
+  return True ? True->LedLit() : FDrive->LedLit();
 }
 
 }  // namespace c64emu

@@ -10,6 +10,7 @@
 
 #include "emulator/drive/Drive1541.h"
 #include "emulator/drive/SerialBusTrap.h"
+#include "emulator/drive/hardware/TrueDrive.h"
 
 namespace emulator {
 class C64Board;
@@ -27,6 +28,10 @@ class DriveSeam {
   explicit DriveSeam(emulator::C64Board& board);
   ~DriveSeam();
 
+  // Drive 8 as hardware with its own processor (--drive true) in place of the DOS-level drive;
+  // before LoadRom.
+  void UseTrueDrive();
+
   // The drive's ROM; without a usable one the drive stays off the bus (false, with why).
   bool LoadRom(const std::vector<uint8_t>& rom, std::string* error);
 
@@ -36,8 +41,9 @@ class DriveSeam {
   void NextDisk();
   void Reset();
   bool LedLit() const;
-  // The drive writes a file back to the image when the C64 closes it; nothing is pending here.
-  void Flush() {}
+  // The DOS-level drive writes a file back when the C64 closes it; the true drive writes a
+  // changed disk back here (false with why).
+  bool Flush(std::string* error);
   const std::string& ImagePath() const { return Path; }
 
  private:
@@ -45,6 +51,7 @@ class DriveSeam {
   std::string Path;
   std::unique_ptr<emulator::Drive1541> FDrive;
   emulator::SerialBusTrap Trap;
+  std::unique_ptr<emulator::TrueDrive> True;
 };
 
 }  // namespace c64emu

@@ -10,8 +10,11 @@
 
 namespace c64emu {
 
-void Session::RunLockstep(const std::atomic<bool>& stop, const std::string& replyClass) {
+void Session::RunLockstep(const std::atomic<bool>& stop, const std::string& replyClass, int starter) {
   platform::HWND reply = nullptr;
+  // Messages of other processes (of the same user) never reach the recorded machine; their
+  // number goes back with every answer, so that the starter can tell.
+  platform::LPARAM refused = 0;
   while (!stop) {
     std::optional<platform::WindowMessage> message = FEndpoint.Poll();
     if (!message) {
@@ -19,6 +22,12 @@ void Session::RunLockstep(const std::atomic<bool>& stop, const std::string& repl
       pollfd wait{FEndpoint.Fd(), POLLIN, 0};
       if (wait.fd < 0) return;
       poll(&wait, 1, 100);
+      continue;
+    }
+    if (message->SenderPid != starter) {
+      if (refused++ == 0)
+        std::cerr << "c64emu: refusing messages of process " << message->SenderPid
+                  << ": only the recording's own process (" << starter << ") steers it\n";
       continue;
     }
     if (message->Message != LockstepStepMessage) {
@@ -30,7 +39,7 @@ void Session::RunLockstep(const std::atomic<bool>& stop, const std::string& repl
     const platform::WPARAM frames = std::min(message->WParam, LockstepMaxFrames);
     for (platform::WPARAM i = 0; i < frames && !stop; ++i) EmulateFrame();
     if (reply == nullptr) reply = platform::FindWindowA(replyClass.c_str());
-    if (!platform::PostMessageA(reply, LockstepDoneMessage, static_cast<platform::WPARAM>(FFrame), 0)) {
+    if (!platform::PostMessageA(reply, LockstepDoneMessage, static_cast<platform::WPARAM>(FFrame), refused)) {
       std::cerr << "c64emu: the window '" << replyClass << "' that asked for frames is gone\n";
       return;
     }

@@ -4,7 +4,9 @@
 // `--lockstep CLASS`; the program then runs no frame on its own clock. Each LockstepStepMessage
 // posted to "Frodo" runs WParam frames (every message posted before it is taken first) and
 // publishes each; then LockstepDoneMessage goes to the window CLASS with the number of frames
-// run so far in WParam.
+// run so far in WParam and the number of messages refused so far in LParam. Only the process
+// that started the program steers it: the messages of any other are refused (the kernel names
+// each message's sender), so that nothing else can change what is recorded.
 #include "platform/WinTypes.h"
 
 namespace c64emu {

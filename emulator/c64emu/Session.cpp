@@ -19,6 +19,7 @@
 #include "emulator/c64emu/Speed.h"
 #include "platform/MessageBox.h"
 #include "platform/ReadFile.h"
+#include "platform/RuntimeDirectory.h"
 
 namespace c64emu {
 namespace {
@@ -108,6 +109,13 @@ bool Session::Start(const SessionOptions& options) {
     return false;
   }
   const bool published = FPublisher.Load("sharedthing.dll", &error);
+  // The library's start fails without a private runtime folder; that, not the library, is the cause.
+  if (std::string problem = platform::RuntimeDirectoryProblem(); !problem.empty()) {
+    if (!published)
+      error = "Can't share the picture: " + problem + ".";
+    else
+      std::cerr << "c64emu: " << problem << "\n";
+  }
   if (!published) {
     if (!windowed) {
       ShowError(error);
@@ -127,7 +135,13 @@ bool Session::Start(const SessionOptions& options) {
     }
     std::cerr << "c64emu: " << why << " (no posted keys)\n";
   }
-  if (!FDrive.LoadRom(roms.Drive, &error)) std::cerr << "c64emu: 1541 ROM: " << error << "; drive 8 is off\n";
+  if (options.TrueDrive) FDrive.UseTrueDrive();
+  if (!FDrive.LoadRom(roms.Drive, &error)) {
+    std::cerr << "c64emu: 1541 ROM: " << error << "; drive 8 is off\n";
+    if (options.TrueDrive)
+      std::cerr << "c64emu: --drive true needs a \"1541 ROM\" with a DOS for the drive's own processor, "
+                   "and there is none yet; --drive fast has the DOS-level drive\n";
+  }
   if (FPrefs.DriveType8 != "D64")
     std::cerr << "c64emu: DriveType8 " << Shortened(FPrefs.DriveType8)
               << " is not supported; drive 8 takes D64 images\n";
@@ -307,7 +321,7 @@ void Session::End() {
   Sound.Stop();
   Window.reset();
   FEndpoint.Close();
-  FDrive.Flush();
+  if (std::string error; !FDrive.Flush(&error)) std::cerr << "c64emu: " << error << "\n";
   FPublisher.Unload();
 }
 

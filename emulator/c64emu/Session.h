@@ -29,6 +29,7 @@ struct SessionOptions {
   bool Symbolic = true;      // typing in the window: symbolic (false: --keys positional)
   bool Warp = false;         // --warp: start in warp
   bool NewCias = false;      // --cia new: 8521 timer chips in place of the 6526
+  bool TrueDrive = false;    // --drive true: drive 8 as hardware with its own processor
 
   // --lockstep CLASS: frames only when asked (Lockstep.h); empty: on the program's own clock.
   std::string LockstepReply;
@@ -43,8 +44,9 @@ class Session {
   bool Start(const SessionOptions& options);
   // Runs frames until `stop` is set or the window is closed.
   void Run(const std::atomic<bool>& stop);
-  // Runs frames only when the starter asks for them (Lockstep.h), until `stop` is set.
-  void RunLockstep(const std::atomic<bool>& stop, const std::string& replyClass);
+  // Runs frames only when the starter (process `starter`) asks for them (Lockstep.h), until
+  // `stop` is set; messages of any other process are refused.
+  void RunLockstep(const std::atomic<bool>& stop, const std::string& replyClass, int starter);
   // Endpoint removed, disk flushed, library unloaded.
   void End();
 

@@ -22,8 +22,7 @@ namespace {
 
 void PrintHelp() {
   std::cout << "usage: c64emu [--window | --hidden] [--no-autostart] [--keys symbolic|positional] [--warp]\n"
-               "              "
-               "[--cia old|new] [--lockstep CLASS] [FILE]\n"
+               "              [--cia old|new] [--lockstep CLASS] [--drive true|fast] [FILE]\n"
                "\n"
                "A C64. FILE is a disk image (.d64: attached as drive 8 and started with\n"
                "LOAD\"*\",8,1 and RUN) or a program file (.prg: put into memory as LOAD puts it,\n"
@@ -42,7 +41,10 @@ void PrintHelp() {
                "                  interrupt comes a cycle sooner); real C64s have either\n"
                "  --lockstep CLASS  run frames only when asked (message 0x8064 to \"Frodo\", WParam\n"
                "                  frames), answering 0x8065 with the frames run to the window CLASS;\n"
-               "                  for recordings\n"
+               "                  for recordings: only the process that started it steers it\n"
+               "  --drive D       drive 8: fast (default: the DOS answers at the level of its\n"
+               "                  commands) or true (the 1541 as hardware with its own processor,\n"
+               "                  which needs a \"1541 ROM\" with a DOS for that processor)\n"
                "  --help          this text\n"
                "\n"
                "The working directory may hold \"Basic ROM\", \"Kernal ROM\", \"Char ROM\" and\n"
@@ -64,12 +66,14 @@ void PrintHelp() {
 
 // Ends with the process that started this one (the show): the kernel sends SIGTERM when the
 // parent goes; a parent that went before we asked is seen as a changed parent.
-void FollowParent() {
+// Returns the parent's process id.
+pid_t FollowParent() {
   pid_t parent = getppid();
   if (const char* expected = std::getenv("C64EMU_PARENT_PID"); expected != nullptr && *expected != '\0')
     parent = pid_t(std::atoi(expected));
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (getppid() != parent) c64emu::RequestQuit();
+  return parent;
 }
 
 }  // namespace
@@ -107,6 +111,10 @@ int main(int argc, char** argv) {
       options.LockstepReply = argv[++i];
       continue;
     }
+    if (arg == "--drive" && i + 1 < argc && (argv[i + 1] == std::string("true") || argv[i + 1] == std::string("fast"))) {
+      options.TrueDrive = argv[++i] == std::string("true");
+      continue;
+    }
     if (arg == "--no-autostart") {
       options.Autostart = false;
       continue;
@@ -120,7 +128,9 @@ int main(int argc, char** argv) {
   }
 
   c64emu::InstallQuitSignals();
-  FollowParent();
+  // A file size limit makes a write fail, which is reported, rather than end the program.
+  signal(SIGXFSZ, SIG_IGN);
+  const pid_t parent = FollowParent();
   // A message box waiting for its OK still ends on these signals and with the parent.
   platform::SetMessageBoxCancel([] { return c64emu::QuitRequested().load(); });
 
@@ -129,7 +139,7 @@ int main(int argc, char** argv) {
   if (options.LockstepReply.empty())
     session.Run(c64emu::QuitRequested());
   else
-    session.RunLockstep(c64emu::QuitRequested(), options.LockstepReply);
+    session.RunLockstep(c64emu::QuitRequested(), options.LockstepReply, parent);
   session.End();
   return 0;
 }

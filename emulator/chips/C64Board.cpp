@@ -4,15 +4,21 @@ namespace emulator {
 
 uint8_t SerialBusLines::PortA(uint8_t ownA, uint8_t) {
   // CLK IN (PA6) and DATA IN (PA7) read the lines, which our own CLK OUT (PA4) and
-  // DATA OUT (PA5) pull low. No device is attached yet.
+  // DATA OUT (PA5) pull low, and so do the devices.
   uint8_t levels = ownA;
   if (ownA & 0x10) levels &= ~0x40;
   if (ownA & 0x20) levels &= ~0x80;
+  if (Devices) {
+    Devices->CatchUp(*Now);
+    if (Devices->ClockPulled()) levels &= ~0x40;
+    if (Devices->DataPulled()) levels &= ~0x80;
+  }
   return levels;
 }
 
 C64Board::C64Board() {
   Vic.SetMemory(Memory.VicPages(), Memory.ColourRam.data());
+  SerialBus.Now = &Cycle;
 }
 
 void C64Board::Reset() {
@@ -25,6 +31,7 @@ void C64Board::Reset() {
   UpdateVicBank();
   RestoreNmiEnd = 0;
   if (BusTrap) BusTrap->Reset();
+  if (SerialBus.Devices) SerialBus.Devices->Reset();
   Cpu.Reset();
 }
 
@@ -36,6 +43,7 @@ void C64Board::RunFrame() {
     Cpu.Step();
   }
   Sid.CatchUp(Cycle);
+  if (SerialBus.Devices) SerialBus.Devices->CatchUp(Cycle);
 }
 
 void C64Board::UpdateVicBank() {
@@ -59,13 +67,14 @@ uint8_t C64Board::ReadIo(uint16_t address) {
     case 0x9:
     case 0xA:
     case 0xB:
-      return Memory.ColourRam[address & 0x3FF] | 0xF0;  // only four bits exist
+      // Only four bits exist; the upper ones are what the VIC left on the bus.
+      return static_cast<uint8_t>((Memory.ColourRam[address & 0x3FF] & 0x0F) | (Vic.BusValue() & 0xF0));
     case 0xC:
       return Cia1.Read(address & 0x0F);
     case 0xD:
       return Cia2.Read(address & 0x0F);
     default:
-      return 0xFF;  // I/O 1 and 2: no cartridge answers
+      return Vic.BusValue();  // I/O 1 and 2: no cartridge answers
   }
 }
 
@@ -94,8 +103,12 @@ void C64Board::WriteIo(uint16_t address, uint8_t value) {
       Cia1.Write(address & 0x0F, value);
       break;
     case 0xD:
+      if (SerialBus.Devices) SerialBus.Devices->CatchUp(Cycle);
       Cia2.Write(address & 0x0F, value);
-      if ((address & 0x0F) == Cia6526::Pra || (address & 0x0F) == Cia6526::Ddra) UpdateVicBank();
+      if ((address & 0x0F) == Cia6526::Pra || (address & 0x0F) == Cia6526::Ddra) {
+        UpdateVicBank();
+        if (SerialBus.Devices) SerialBus.Devices->ComputerDrives(Cia2.OwnPortA());
+      }
       break;
     default:
       break;

@@ -15,12 +15,27 @@
 
 namespace emulator {
 
+// Devices on the serial bus at the signal level (drives with their own processors). They run
+// behind the C64 and are brought up to its cycle before it looks at or changes the lines.
+class SerialBusDevices {
+ public:
+  virtual ~SerialBusDevices() = default;
+  virtual void CatchUp(uint64_t cycle) = 0;
+  virtual void ComputerDrives(uint8_t ownA) = 0;  // CIA2's port A as the C64 now drives it
+  virtual bool ClockPulled() const = 0;
+  virtual bool DataPulled() const = 0;
+  virtual void Reset() = 0;  // the bus's reset line
+};
+
 // CIA2's ports: VIC bank on PA0/PA1, the serial bus on PA3-PA7 (outputs inverted by the
 // line drivers, so a set output bit pulls its line low), the user port idle.
 class SerialBusLines : public CiaPortLines {
  public:
   uint8_t PortA(uint8_t ownA, uint8_t ownB) override;
   uint8_t PortB(uint8_t, uint8_t ownB) override { return ownB; }
+
+  SerialBusDevices* Devices = nullptr;
+  const uint64_t* Now = nullptr;  // the board's cycle
 };
 
 class C64Board {

@@ -58,6 +58,9 @@ class Cpu6510 {
 
   bool Jammed() const { return IsJammed; }
 
+  // The SO pin's falling edge sets V (the 1541 wires its byte-ready signal there).
+  void SetOverflow() { P |= FlagV; }
+
   // The 7-cycle reset sequence: two reads at PC, three stack reads (S drops by 3, no writes),
   // I set, then the vector at $FFFC/$FFFD. Clears a JAM and any latched NMI edge.
   void Reset() {

@@ -90,7 +90,7 @@ void Vic6569::Reset() {
   BadLine = DenSeen = DisplayState = false;
   Vc = VcBase = 0;
   Rc = 0;
-  SpriteDma = SpriteShow = 0;
+  SpriteDma = SpriteShow = SpriteDisplay = Crunch = 0;
   ExpandFlipFlop = 0xFF;
   std::memset(Mc, 0, sizeof Mc);
   std::memset(McBase, 0, sizeof McBase);
@@ -136,8 +136,18 @@ void Vic6569::DoCycleEvents() {
       for (int n = 0; n < 8; ++n) {
         uint8_t bit = static_cast<uint8_t>(1 << n);
         if (!(SpriteDma & bit)) continue;
-        if (ExpandFlipFlop & bit) McBase[n] = (McBase[n] + 1) & 63;
-        if (McBase[n] == 63) SpriteDma &= ~bit;
+        if (Crunch & bit) {
+          // The flip-flop was set by a $D017 write between the two checks: the counter's
+          // half-done increment mixes MC and MCBASE.
+          McBase[n] = static_cast<uint8_t>((0x2A & (McBase[n] & Mc[n])) | (0x15 & (McBase[n] | Mc[n])));
+        } else if (ExpandFlipFlop & bit) {
+          McBase[n] = (McBase[n] + 1) & 63;
+        }
+        Crunch &= ~bit;
+        if (McBase[n] == 63) {
+          SpriteDma &= ~bit;
+          SpriteDisplay &= ~bit;
+        }
       }
       break;
     case 55:
@@ -163,6 +173,10 @@ void Vic6569::DoCycleEvents() {
       }
       if (DisplayState) Rc = (Rc + 1) & 7;
       std::memcpy(Mc, McBase, sizeof Mc);
+      for (int n = 0; n < 8; ++n) {
+        uint8_t bit = static_cast<uint8_t>(1 << n);
+        if (SpriteDma & bit) SpriteDisplay |= bit;
+      }
       FetchSprite(0);
       break;
     case 60:
@@ -226,18 +240,32 @@ void Vic6569::FetchSprite(int n) {
     SpriteShow &= ~bit;
     return;
   }
+  // Fetched but not shown: the display waits for a line whose Y matches in cycle 58.
+  if (SpriteDisplay & bit) {
+    SpriteShow |= bit;
+  } else {
+    SpriteShow &= ~bit;
+  }
   uint16_t matrix = static_cast<uint16_t>((Reg[vic::MemoryPointers] & vic::VideoMatrixMask) << 6);
   uint16_t block = static_cast<uint16_t>(Fetch(matrix | 0x3F8 | n) << 6);
   uint8_t mc = Mc[n];
   SpriteData[n] =
       (Fetch(block | mc) << 16) | (Fetch(block | ((mc + 1) & 63)) << 8) | Fetch(block | ((mc + 2) & 63));
   Mc[n] = (mc + 3) & 63;
-  SpriteShow |= bit;
 }
 
 void Vic6569::CatchUp() {
+  RenderUntilCycle(4);
+}
+
+int Vic6569::WriteDelay(uint8_t reg) {
+  // A colour takes over one pixel into the second half of the write cycle.
+  return reg >= vic::BorderColour ? 5 : 4;
+}
+
+void Vic6569::RenderUntilCycle(int delay) {
   if (Cycle >= 58) return;
-  int target = (Cycle - 11) * 8;
+  int target = BeamColumn(Cycle) + delay;
   if (target <= 0) return;
   RenderTo(std::min(target, FrameWidth));
 }
@@ -465,7 +493,9 @@ uint8_t Vic6569::Read(uint8_t reg) {
 
 void Vic6569::Write(uint8_t reg, uint8_t value) {
   reg &= vic::RegisterMask;
-  CatchUp();
+  // The CPU writes in the second half of the cycle; the pixels drawn before the new value
+  // counts keep the old one.
+  RenderUntilCycle(WriteDelay(reg));
   switch (reg) {
     case vic::Control1:
       Reg[vic::Control1] = value;
@@ -479,6 +509,8 @@ void Vic6569::Write(uint8_t reg, uint8_t value) {
       if (Raster != 0 || Cycle >= 2) CheckRasterIrq();
       break;
     case vic::SpriteYExpand:
+      // Cleared between the checks of cycles 15 and 16 with the flip-flop reset: crunch.
+      Crunch = Cycle == 15 ? static_cast<uint8_t>(SpriteDma & ~ExpandFlipFlop & ~value) : 0;
       Reg[vic::SpriteYExpand] = value;
       ExpandFlipFlop |= static_cast<uint8_t>(~value);  // unexpanded sprites keep it set
       break;

@@ -53,6 +53,9 @@ class Vic6569 {
   bool Ba() const { return !BaLow; }
   bool BaIsLow() const { return BaLow; }
   bool Irq() const { return (IrqFlags & IrqMask & 0x0F) != 0; }
+  // The byte the VIC read in the first half of the current cycle, still on the data bus
+  // when the CPU reads an address that nothing drives.
+  uint8_t BusValue() const;
   int RasterLine() const { return Raster; }
   int RasterCycle() const { return Cycle; }
   bool IsBadLine() const { return BadLine; }
@@ -65,6 +68,11 @@ class Vic6569 {
   static const std::array<uint8_t, 64> CycleEvents;
   static const std::array<uint16_t, 64> BaTable;
 
+  // The frame column at which cycle `cycle` begins (cycle 13 covers the left edge).
+  static constexpr int BeamColumn(int cycle) { return 8 * cycle - 100; }
+  // Draws up to `delay` pixels after the start of the current cycle.
+  void RenderUntilCycle(int delay);
+  static int WriteDelay(uint8_t reg);
   void DoCycleEvents();
   void StartLine();
   void UpdateBadLine();
@@ -96,6 +104,8 @@ class Vic6569 {
   uint8_t LineChars[40] = {}, LineColours[40] = {};
 
   uint8_t SpriteDma = 0, SpriteShow = 0, ExpandFlipFlop = 0xFF;
+  uint8_t SpriteDisplay = 0;  // turned on in cycle 58 while DMA runs, off with it in cycle 16
+  uint8_t Crunch = 0;         // Y expansion cleared in cycle 15 with the flip-flop reset
   uint8_t Mc[8] = {}, McBase[8] = {};
   uint32_t SpriteData[8] = {};
   uint8_t SpriteSpriteCollisions = 0, SpriteBackgroundCollisions = 0;

@@ -1,5 +1,9 @@
 #include "emulator/host/FrameOutput.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <vector>
 
 // Static, so that another library of the same program may carry its own copy.
@@ -28,11 +32,46 @@ void FrameToRgb(const uint8_t* frame, uint8_t* rgb) {
   }
 }
 
-bool WriteFramePng(const uint8_t* frame, const std::string& path) {
+std::vector<uint8_t> EncodeFramePng(const uint8_t* frame) {
   std::vector<uint8_t> rgb(FrameRgbBytes);
   FrameToRgb(frame, rgb.data());
-  return stbi_write_png(path.c_str(), Vic6569::FrameWidth, Vic6569::FrameHeight, 3, rgb.data(),
-                        Vic6569::FrameWidth * 3) != 0;
+  std::vector<uint8_t> png;
+  auto append = [](void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<uint8_t>*>(context);
+    out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+  };
+  if (stbi_write_png_to_func(append, &png, Vic6569::FrameWidth, Vic6569::FrameHeight, 3, rgb.data(),
+                             Vic6569::FrameWidth * 3) == 0)
+    png.clear();
+  return png;
+}
+
+bool WriteFramePng(const uint8_t* frame, const std::string& path) {
+  const std::vector<uint8_t> png = EncodeFramePng(frame);
+  if (png.empty()) return false;
+  // Every write and the close are checked: a full disk leaves no truncated picture.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = WriteWholeFile(fd, png);
+  if (::close(fd) != 0) ok = false;
+  if (!ok) ::unlink(path.c_str());
+  return ok;
+}
+
+bool WriteWholeFile(int fd, const std::vector<uint8_t>& bytes) {
+  const uint8_t* at = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, at, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    at += n;
+    left -= static_cast<size_t>(n);
+  }
+  return true;
 }
 
 std::string ScreenText(const C64Board& board) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "emulator/chips/C64Board.h"
 #include "sharedthing/SharedBlockLayout.h"
@@ -29,8 +30,14 @@ std::array<uint32_t, SharedColourTableEntries> PublishedColourTable();
 // R, G, B per pixel, rows top first. Allocates nothing.
 void FrameToRgb(const uint8_t* frame, uint8_t* rgb);
 
-// Writes the frame as an RGB PNG; false when the file cannot be written.
+// The frame as an RGB PNG file's bytes; empty when it cannot be encoded.
+std::vector<uint8_t> EncodeFramePng(const uint8_t* frame);
+
+// Writes the frame as an RGB PNG; false (and no file left) when it cannot be written whole.
 bool WriteFramePng(const uint8_t* frame, const std::string& path);
+
+// Writes all of `bytes` to `fd`; false with errno set when a write fails or writes nothing.
+bool WriteWholeFile(int fd, const std::vector<uint8_t>& bytes);
 
 // The text screen as 25 lines of 40 characters, each ending in '\n': letters, digits and
 // punctuation as ASCII (reverse characters shown plain), graphics characters as '.'.

@@ -25,12 +25,17 @@
         .include "floatout.s"
         .include "functions.s"
         .include "romentries.s"
+        .include "romtables.s"
 
         .segment "HI1"
         .include "extras2.s"
+; (constants that fit in the room before $E386)
+ftan15:   .byte $7F, $09, $30, $A2, $F5   ; 0.2679491924311227
+fpi6:   .byte $80, $06, $0A, $91, $C1   ; 0.5235987755982988
+fsixty:   .byte $86, $70, $00, $00, $00   ; 60.0
+fmhalf: .byte $80, $80, $00, $00, $00
         .segment "HI1B"
         .include "mathconst.inc"
-fmhalf: .byte $80, $80, $00, $00, $00
 
         .segment "HI5"
         .include "functions2.s"
@@ -48,3 +53,5 @@ fmhalf: .byte $80, $80, $00, $00, $00
 
         .segment "HI4"
         .include "statements2.s"
+
+        .include "cold.s"

@@ -32,37 +32,8 @@ ERR_VERIFY       = 28
 ERR_LOAD         = 29
 ERR_BREAK        = 30
 
-errtab: kw "TOO MANY FILES"
-        kw "FILE OPEN"
-        kw "FILE NOT OPEN"
-        kw "FILE NOT FOUND"
-        kw "DEVICE NOT PRESENT"
-        kw "NOT INPUT FILE"
-        kw "NOT OUTPUT FILE"
-        kw "MISSING FILE NAME"
-        kw "ILLEGAL DEVICE NUMBER"
-        kw "NEXT WITHOUT FOR"
-        kw "SYNTAX"
-        kw "RETURN WITHOUT GOSUB"
-        kw "OUT OF DATA"
-        kw "ILLEGAL QUANTITY"
-        kw "OVERFLOW"
-        kw "OUT OF MEMORY"
-        kw "UNDEF'D STATEMENT"
-        kw "BAD SUBSCRIPT"
-        kw "REDIM'D ARRAY"
-        kw "DIVISION BY ZERO"
-        kw "ILLEGAL DIRECT"
-        kw "TYPE MISMATCH"
-        kw "STRING TOO LONG"
-        kw "FILE DATA"
-        kw "FORMULA TOO COMPLEX"
-        kw "CAN'T CONTINUE"
-        kw "UNDEF'D FUNCTION"
-        kw "VERIFY"
-        kw "LOAD"
-        kw "BREAK"
 
+        .segment "C39"  ; packed
 synerr: ldx #ERR_SYNTAX
         skip2
 iqerr:  ldx #ERR_ILLQUAN
@@ -86,7 +57,7 @@ odrerr: ldx #ERR_OUTOFDATA
 sterr:  ldx #ERR_STRTOOLONG
 ; Reports error X and returns to READY.
 error:  jmp (ierror)
-        .segment "C14"  ; packed
+        .segment "C18"  ; packed
 error1: stx errnum
         jsr CLRCHN
         lda #0
@@ -104,41 +75,29 @@ errfin: ldy curlin+1
         beq :+
         jsr inprt
 :       jmp ready
-        .segment "C14"  ; packed
-errmsg: .byte "  ERROR", 0
 
-; Prints the text of error X (1-30).
-        .segment "C14"  ; packed
-prterr: lda #<errtab
-        ldy #>errtab
+; Prints the text of error X (1-30), found through the table of their addresses.
+        .segment "C17"  ; packed
+prterr: txa
+        asl
+        tax
+        lda errvec-2,x
+        ldy errvec-1,x
+        ldx #1
         jmp prtent
 
 ; Prints " IN <current line>".
-        .segment "C13"  ; packed
+        .segment "C28"  ; packed
 inprt:  lda #<inmsg
         ldy #>inmsg
         jsr strout
         ldx curlin
         lda curlin+1
         jmp linprt
-        .segment "C14"  ; packed
-inmsg:  .byte " IN ", 0
 
-; STOP key or STOP statement: "BREAK" (and the line), keeping what CONT needs.
-        .segment "C24"  ; packed
-breakc: jsr savecont
-        jsr crdoifcol
-        ldx #ERR_BREAK
-        jsr prterr
-        jmp errfin
 
-; Program end reached: nothing to continue.
-        .segment "C14"  ; packed
-endprg: lda #0
-        sta oldtxt+1
-        jmp ready
 
-        .segment "C4"  ; packed
+        .segment "C18"  ; packed
 savecont:
         lda curlin+1
         cmp #$FF
@@ -153,7 +112,7 @@ savecont:
 @rts:   rts
 
 ; Prints the zero-terminated string at A/Y.
-        .segment "C19"  ; packed
+        .segment "C2"  ; packed
 strout: sta index
         sty index+1
         ldy #0
@@ -165,7 +124,7 @@ strout: sta index
 @rts:   rts
 
 ; A carriage return if the cursor is not at the start of a line.
-        .segment "C14"  ; packed
+        .segment "C23"  ; packed
 crdoifcol:
         lda channl
         bne crdo
@@ -178,7 +137,7 @@ crdo:   lda #13
         jmp CHROUT
 
 ; Prints the unsigned 16-bit number A (high) X (low) without leading space.
-        .segment "C14"  ; packed
+        .segment "C11"  ; packed
 linprt: sta facho
         stx facho+1
         lda #0
@@ -191,7 +150,7 @@ linprt: sta facho
         jmp strout
 
 ; Syntax helpers: CHRGOT must be the expected character, then CHRGET.
-        .segment "C7"  ; packed
+        .segment "C18"  ; packed
 chkcls: lda #')'
         skip2
 chkopn: lda #'('

@@ -3,7 +3,7 @@
 ; On entry TXTPTR is at the first character; on return CHRGOT gives the one after.
 
 ; Evaluates an expression into FAC (valtyp tells number or string).
-        .segment "C4"  ; packed
+        .segment "C9"  ; packed
 frmevl: lda #0
 ; Evaluates operators with precedence >= A.
 expr:   tsx
@@ -134,17 +134,17 @@ expr:   tsx
         jsr jmper
         jmp @loop
 
-        .segment "C14"  ; packed
+        .segment "C18"  ; packed
 prectab:
         .byte 5, 5, 6, 6, 8, 2, 1, 4, 4, 4
-        .segment "C14"  ; packed
+        .segment "C29"  ; packed
 relbits:
         .byte 1, 2, 4
-        .segment "C14"  ; packed
+        .segment "C18"  ; packed
 optab:  .word fadd, fsub, fmul, fdiv, fpwr, andop, orop
 
 ; AND / OR on 16-bit integers.
-        .segment "C14"  ; packed
+        .segment "C30"  ; packed
 andop:  ldx #0
         skip2
 orop:   ldx #1
@@ -172,7 +172,7 @@ orop:   ldx #1
         jmp givayf
 
 ; Compares the ARG string with the FAC string: A = 1, 0 or $FF as for numbers.
-        .segment "C33"  ; packed
+        .segment "C37"  ; packed
 strcmp: jsr frefac
         sta tempf1+2
         lda index
@@ -206,7 +206,7 @@ strcmp: jsr frefac
 
 ; One operand.
 eval:   jmp (ieval)
-        .segment "C20"  ; packed
+        .segment "C2"  ; packed
 eval1:  lda #0
         sta valtyp
         jsr chrgot
@@ -308,7 +308,7 @@ eval1:  lda #0
         rts
 
 ; A function token at TXTPTR.
-        .segment "ROM"  ; packed
+        .segment "C24"  ; packed
 isfun:  sec
         sbc #TK_SGN
         asl
@@ -353,12 +353,9 @@ isfun:  sec
         sta jmper+2
         jmp jmper
 
-        .segment "C14"  ; packed
-funtab: .word sgnf, int, absf, usrf, fref, posf, sqrf, rndf, logf, expf, cosf, sinf
-        .word tanf, atnf, peekf, lenf, strf, valf, ascf, chrf, leftf, rightf, midf
 
 ; X = the expression after a comma as a byte 0-255.
-        .segment "C14"  ; packed
+        .segment "C18"  ; packed
 combyt: jsr chkcom
 ; X = expression as a byte 0-255 (ILLEGAL QUANTITY otherwise).
 getbyt: jsr frmnum

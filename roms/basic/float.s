@@ -9,6 +9,7 @@ e16lo   = sgnflg                ; 16-bit exponent while multiplying/dividing
 e16hi   = bits
 
 ; FAC (or ARG, conupk) = the packed number at A/Y.
+        .segment "C42"  ; packed
 movfm:  ldx #0
         stx facov
         skip2
@@ -35,7 +36,7 @@ conupk: ldx #argexp-facexp
         rts
 
 ; The packed number at X/Y = FAC (rounded).
-        .segment "C3"  ; packed
+        .segment "C16"  ; packed
 movmf:  stx index
         sty index+1
         jsr round
@@ -59,7 +60,7 @@ movmf:  stx index
         rts
 
 ; ARG = FAC (rounded) and FAC = ARG.
-        .segment "C28"  ; packed
+        .segment "C32"  ; packed
 movfa:  jsr round
         ldx #5
 :       lda facexp,x
@@ -67,7 +68,7 @@ movfa:  jsr round
         dex
         bpl :-
         rts
-        .segment "C14"  ; packed
+        .segment "C18"  ; packed
 movaf:  ldx #5
 :       lda argexp,x
         sta facexp,x
@@ -78,7 +79,7 @@ movaf:  ldx #5
         rts
 
 ; Rounds the FAC mantissa by its rounding byte.
-        .segment "C14"  ; packed
+        .segment "C18"  ; packed
 round:  lda facexp
         beq @clr
         lda facov
@@ -100,7 +101,7 @@ round:  lda facexp
         sta facov
         rts
 
-        .segment "ROM"  ; packed
+        .segment "C16"  ; packed
 zerofac:
         lda #0
         sta facexp
@@ -158,10 +159,8 @@ normal: lda facexp
 @done:  rts
 
 ; FAC = ARG - FAC
-        .segment "C1"  ; packed
-fsub:   lda facsgn
-        eor #$80
-        sta facsgn
+        .segment "C9"  ; packed
+fsub:   jsr negfac              ; (a zero keeps its plain sign)
 ; FAC = ARG + FAC
 fadd:   jsr round
         lda argexp
@@ -259,7 +258,7 @@ fadd:   jsr round
 
 ; FAC = FAC * 10 on the 40-bit mantissa (rounding byte included), so that a chain of
 ; them loses nothing: m*4 + m, then the exponent grows by one and by the overflow bits.
-        .segment "ROM"  ; packed
+        .segment "C16"  ; packed
 mul10:  lda facexp
         beq @rts
         ldx #4
@@ -311,7 +310,7 @@ mul10:  lda facexp
 @ovf:   jmp ovferr
 
 ; FAC = FAC / 10
-        .segment "C30"  ; packed
+        .segment "C34"  ; packed
 div10:  jsr movfa
         lda #<ften
         ldy #>ften
@@ -319,7 +318,7 @@ div10:  jsr movfa
         jmp fdiv
 
 ; FAC = ARG * FAC
-        .segment "C38"  ; packed
+        .segment "C42"  ; packed
 fmul:   jsr round
         lda facexp
         bne *+5
@@ -404,7 +403,7 @@ fmul:   jsr round
 @rts:   rts
 
 ; FAC's exponent = e16 if it fits; zero below, OVERFLOW above.
-        .segment "C14"  ; packed
+        .segment "C18"  ; packed
 setexp: lda e16hi
         bmi @zero
         bne @ovf
@@ -418,7 +417,7 @@ setexp: lda e16hi
 @ovf:   jmp ovferr
 
 ; FAC = ARG / FAC
-        .segment "C36"  ; packed
+        .segment "C40"  ; packed
 fdiv:   jsr round
         lda facexp
         bne :+
@@ -532,7 +531,7 @@ fdiv:   jsr round
 
 ; Compares ARG with FAC: A = 1 if ARG > FAC, 0 if equal, $FF if less (flags from A).
 ; Byte by byte, no subtraction: NEXT and every relation come through here.
-        .segment "C15"  ; packed
+        .segment "C19"  ; packed
 fcmpaf: jsr round
         lda argexp
         bne @arg
@@ -572,7 +571,7 @@ fcmpaf: jsr round
         rts
 
 ; Carry set if FAC >= the packed constant at A/Y (both positive).
-        .segment "C14"  ; packed
+        .segment "C18"  ; packed
 fcmpmag:
         jsr conupk
         ldx #0
@@ -585,7 +584,7 @@ fcmpmag:
 @r:     rts
 
 ; Swaps FAC and ARG (sign and exponent included).
-        .segment "C14"  ; packed
+        .segment "C18"  ; packed
 movfa2: pha
         ldx #5
 :       lda facexp,x
@@ -598,7 +597,7 @@ movfa2: pha
         rts
 
 ; A = sign of FAC: 1, 0 or $FF.
-        .segment "C14"  ; packed
+        .segment "C18"  ; packed
 sign:   lda facexp
         beq @rts
         lda facsgn
@@ -609,7 +608,7 @@ sign:   lda facexp
 @rts:   rts
 
 ; FAC = -FAC
-        .segment "C11"  ; packed
+        .segment "C15"  ; packed
 negfac: lda facexp
         beq :+
         lda facsgn
@@ -618,7 +617,7 @@ negfac: lda facexp
 :       rts
 
 ; FAC = the signed 16-bit number A (high) Y (low).
-        .segment "C14"  ; packed
+        .segment "C18"  ; packed
 givayf: ldx #0
         stx valtyp
         sta facho
@@ -645,14 +644,14 @@ floatc: stx facexp
         sta facov
         jmp normal
 ; FAC = A (0-255)
-        .segment "C20"  ; packed
+        .segment "C18"  ; packed
 sngflt: tay
         lda #0
         jmp givayf
 
 ; FAC = its integer part toward zero as a 32-bit two's complement number in
 ; facho..facho+3 (|FAC| < 2^32).
-        .segment "C5"  ; packed
+        .segment "C16"  ; packed
 qint:   lda facexp
         cmp #161
         bcc :+
@@ -703,14 +702,14 @@ qint:   lda facexp
 @rts:   rts
 
 ; linnum = FAC as an address 0-65535 (ILLEGAL QUANTITY otherwise), also Y low and A high.
-        .segment "C14"  ; packed
+        .segment "C9"  ; packed
 getadr: jsr facadr
         sty linnum
         sta linnum+1
         rts
 ; Y (low) / A (high) = FAC as an address 0-65535, Z set when A is 0; linnum stays as it is
 ; (POKE and WAIT keep their address there while the value is evaluated).
-        .segment "C32"  ; packed
+        .segment "C36"  ; packed
 facadr: lda facexp
         cmp #145
         bcs @err
@@ -727,7 +726,7 @@ facadr: lda facexp
 @err:   jmp iqerr
 
 ; FAC as a signed 16-bit number: A = high, Y = low (ILLEGAL QUANTITY outside).
-        .segment "C14"  ; packed
+        .segment "C18"  ; packed
 ayint:  lda facexp
         cmp #145
         bcs @err
@@ -743,7 +742,7 @@ ayint:  lda facexp
 @err:   jmp iqerr
 
 ; INT(): the largest integer not above FAC.
-        .segment "ROM"  ; packed
+        .segment "C16"  ; packed
 int:    lda facexp
         cmp #160
         bcs @rts
@@ -789,22 +788,22 @@ int:    lda facexp
         jsr conupk
         jmp fadd
 @rts:   rts
-        .segment "C14"  ; packed
+        .segment "C20"  ; packed
 intmask:
         .byte $00, $80, $C0, $E0, $F0, $F8, $FC, $FE
 
-        .segment "C14"  ; packed
+        .segment "C18"  ; packed
 fhalf:  .byte $80, $00, $00, $00, $00
-        .segment "C14"  ; packed
+        .segment "C18"  ; packed
 fone:   .byte $81, $00, $00, $00, $00
-        .segment "C14"  ; packed
+        .segment "C18"  ; packed
 fmone:  .byte $81, $80, $00, $00, $00
-        .segment "C14"  ; packed
+        .segment "C18"  ; packed
 ften:   .byte $84, $20, $00, $00, $00
-        .segment "C14"  ; packed
+        .segment "C18"  ; packed
 fpi:    .byte $82, $49, $0F, $DA, $A2
-        .segment "C14"  ; packed
+        .segment "C18"  ; packed
 fzero:  .byte 0, 0, 0, 0, 0
-        .segment "C5"  ; packed
+        .segment "C18"  ; packed
 rndseed:
         .byte $5A, $3C, $96, $E1, $27

@@ -5,6 +5,7 @@ finflg  = $72                   ; number input: bit 7 point seen, bit 6 exponent
 dpcnt   = arisgn                ; number input: digits after the point
 
 ; Parses the number at TXTPTR (digits, point, exponent) into FAC.
+        .segment "C13"  ; packed
 fin:    jsr zerofac
         sta dpcnt
         sta decexp
@@ -174,7 +175,7 @@ fin:    jsr zerofac
 @rts:   rts
 
 ; A number with an optional sign, as typed or in DATA.
-        .segment "C10"  ; packed
+        .segment "C18"  ; packed
 finsgn: jsr chrgot
         cmp #'-'
         bne :+

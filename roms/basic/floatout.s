@@ -3,6 +3,7 @@
 digbuf  = $0111                 ; nine decimal digits of the number being printed
 
 ; Formats FAC as text at fbuffr: sign or space, then digits as C64 users know them.
+        .segment "C6"  ; packed
 fout:   ldy #' '
         lda facsgn
         bpl :+
@@ -155,6 +156,7 @@ fout:   ldy #' '
 .macro be32 v
         .byte <(v >> 24), <(v >> 16), <(v >> 8), <v
 .endmacro
+        .segment "C18"  ; packed
 pow10:  be32 100000000
         be32 10000000
         be32 1000000
@@ -166,11 +168,11 @@ pow10:  be32 100000000
         be32 1
 
 c1e8:   .byte $9B, $3E, $BC, $1F, $F0   ; 99999999.5
-        .segment "C14"  ; packed
+        .segment "C18"  ; packed
 c1e9:   .byte $9E, $6E, $6B, $27, $FE   ; 999999999.5
 
 ; A (0-99) as two digits: Y = the tens, A = the units (PETSCII).
-        .segment "C31"  ; packed
+        .segment "C35"  ; packed
 twodig: ldy #'0'-1
         sec
 :       iny

@@ -2,11 +2,11 @@
 ; TI/TI$, DEF FN and FN. Transcendentals reduce the argument and sum a short series.
 
 ; USR: the routine at $0311 gets the argument in FAC and leaves its result there.
-        .segment "C14"  ; packed
+        .segment "C42"  ; packed
 usrf:   jmp usrpok
 
 ; PEEK
-        .segment "C37"  ; packed
+        .segment "C41"  ; packed
 peekf:  jsr chknum
         jsr getadr
         ldy #0
@@ -14,7 +14,7 @@ peekf:  jsr chknum
         jmp sngflt
 
 ; TI: the jiffy clock.
-        .segment "C14"  ; packed
+        .segment "C18"  ; packed
 getti:  jsr RDTIM
         sty facho
         stx facho+1
@@ -28,11 +28,11 @@ getti:  jsr RDTIM
         jmp normal
 
 ; LEN, VAL (ASC, CHR$ and STR$ are in functions2.s)
-        .segment "C17"  ; packed
+        .segment "C3"  ; packed
 lenf:   jsr chkstr
         jsr frefac
         jmp sngflt
-        .segment "ROM"  ; packed
+        .segment "C11"  ; packed
 valf:   jsr chkstr
         jsr frefac
         ldx #0
@@ -67,7 +67,7 @@ valf:   jsr chkstr
         rts
 
 ; LEFT$(s, n), RIGHT$(s, n), MID$(s, p [, n]): charac = n or p, endchr = third.
-        .segment "C7"  ; packed
+        .segment "C42"  ; packed
 leftf:  lda #0
         beq substr
 rightf: ldy #0
@@ -125,5 +125,5 @@ substr1:
         lda tmp1
         jmp putnew
 
-        .segment "C8"  ; packed
-        .segment "C18"  ; packed
+        .segment "C12"  ; packed
+        .segment "C22"  ; packed

@@ -2,6 +2,7 @@
 
 ; [name [,device [,secondary]]] for LOAD/SAVE/VERIFY: defaults "", 1, 0.
 ; Anything after the secondary address is left alone (a directory line typed over).
+        .segment "HI3P2"
 plsv:   lda #0
         jsr SETNAM
         jsr chrgot
@@ -49,6 +50,7 @@ devsec: lda #1
 
 ; VERIFY compares the file with memory: ?VERIFY ERROR on a difference, else "OK" in
 ; direct mode.
+        .segment "HI3"
 verify: lda #1
         skip2
 load:   lda #0
@@ -95,12 +97,11 @@ load:   lda #0
 @rts:   rts
 
 ; A KERNAL error code (1-9) in A as a BASIC error; 0 means RUN/STOP.
+        .segment "HI3P1"
 ioerr:  tax
         bne :+
         ldx #ERR_BREAK
 :       jmp error
-
-okmsg:  .byte 13, "OK", 13, 0
 
 save:   jsr plsv
         ldx vartab
@@ -112,4 +113,5 @@ save:   jsr plsv
 :       rts
 
 ; The cold start's first line.
+        .segment "HI3Q"
 banner: .byte 13, "     *** SHOW 64 BASIC V2 ***", 13, 13, " ", 0

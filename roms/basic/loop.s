@@ -2,6 +2,7 @@
 
 lowtr   = $5F                   ; line found by fndlin (shares tempf2's tail)
 
+        .segment "C21"  ; packed
 coldst: cld
         ldx #$FA
         txs
@@ -39,23 +40,12 @@ coldst: cld
 
 warmst = ready                  ; READY. resets the channels and the stack
 
-bytesfree:
-        .byte " BASIC BYTES FREE", 13, 0
-
-; RAM vectors of BASIC, installed at cold start.
-        .segment "C29"  ; packed
-initv:  ldx #11
-:       lda vectab,x
-        sta ierror,x
-        dex
-        bpl :-
-        rts
-        .segment "C38"  ; packed
+        .segment "C33"  ; packed
 vectab: .word error1, main1, crunch1, qplop1, gone1, eval1
 
 ; The character fetcher, copied to $73: CHRGET advances TXTPTR and skips spaces,
 ; CHRGOT re-reads; carry clear for a digit, Z set at end of statement (0 or ':').
-        .segment "C39"  ; packed
+        .segment "C27"  ; packed
 chrgetsrc:
         inc txtptr
         bne :+
@@ -72,6 +62,7 @@ chrgetsrc:
 :       rts
 chrgetlen = * - chrgetsrc
 
+        .segment "C18"  ; packed
 initcz: ldx #chrgetlen-1
 :       lda chrgetsrc,x
         sta chrget,x
@@ -98,7 +89,7 @@ initcz1:
         rts
 
 ; Prints "READY." (on a fresh line) and enters the main loop.
-        .segment "C14"  ; packed
+        .segment "C1"  ; packed
 ready:  ldx #$FA
         txs
         lda #0
@@ -111,28 +102,13 @@ ready:  ldx #$FA
         lda #<readymsg
         ldy #>readymsg
         jsr strout
-main:   jmp (imain)
-        .segment "C20"  ; packed
-main1:  ldx #$FF
+        jmp (imain)
+; The main loop's line input (see $A483): direct mode, KERNAL messages on.
+        .segment "C6"  ; packed
+inlinm: ldx #$FF
         stx curlin+1
         lda #$80
         jsr SETMSG
-        jsr inlin
-        stx txtptr
-        sty txtptr+1
-        jsr chrget
-        tax
-        beq main1
-        bcc numline
-        jsr crunch
-        lda #<(buf-1)
-        sta txtptr
-        lda #>(buf-1)
-        sta txtptr+1
-        jmp (igone)
-readymsg:
-        .byte "READY.", 13, 0
-
 ; Reads a line through CHRIN into buf, zero-terminated. Returns X/Y = buf-1.
 inlin:  ldx #0
 @l:     stx tmpx
@@ -152,6 +128,7 @@ inlin:  ldx #0
         rts
 
 ; A line starting with a number: delete, replace or insert it.
+        .segment "C29"  ; packed
 numline:
         jsr linget
         jsr crunch
@@ -227,7 +204,7 @@ numline:
 
 ; Copies bytes from index upward to index2 until index reaches vartab (index2 >= index
 ; is not needed: used only to move down). Leaves index2 past the last byte written.
-        .segment "C14"  ; packed
+        .segment "C18"  ; packed
 movedn: ldy #0
 @l:     lda index
         cmp vartab
@@ -246,7 +223,7 @@ movedn: ldy #0
 @done:  rts
 
 ; Moves the block [lowtr, index) up so that it ends at index2 (copying from the top).
-        .segment "C6"  ; packed
+        .segment "C10"  ; packed
 moveup: ldy #0
 @l:     lda index
         cmp lowtr
@@ -269,7 +246,7 @@ moveup: ldy #0
 
 ; Finds line linnum: carry set and lowtr at it, or carry clear and lowtr at the next
 ; higher line (or the end of the program).
-        .segment "C14"  ; packed
+        .segment "C18"  ; packed
 fndlin: lda txttab
         ldx txttab+1
 fndlnc: sta lowtr
@@ -300,42 +277,9 @@ fndlnc: sta lowtr
 @no:    clc
         rts
 
-; Rebuilds the link of every program line.
-        .segment "C14"  ; packed
-linkprg:
-        lda txttab
-        sta index
-        lda txttab+1
-        sta index+1
-@l:     ldy #1
-        lda (index),y
-        beq @done
-        ldy #4
-:       lda (index),y
-        beq @eol
-        iny
-        bne :-
-@eol:   iny
-        tya
-        clc
-        adc index
-        tax
-        lda index+1
-        adc #0
-        ldy #1
-        sta (index),y
-        pha
-        txa
-        dey
-        sta (index),y
-        stx index
-        pla
-        sta index+1
-        jmp @l
-@done:  rts
 
 ; NEW: an empty program and no variables.
-        .segment "ROM"  ; packed
+        .segment "C11"  ; packed
 scrtch: lda #0
         tay
         sta (txttab),y
@@ -367,7 +311,7 @@ clearc: lda memsiz
         rts
 
 ; The statement loop. TXTPTR points at the last character of the previous statement.
-        .segment "C7"  ; packed
+        .segment "C11"  ; packed
 newstt: jsr STOP
         bne newst1
         jmp breakc
@@ -396,40 +340,3 @@ newst1: ldy #0
         bcc @exec
         inc txtptr+1
 @exec:  jmp (igone)
-        .segment "C16"  ; packed
-gone1:  jsr chrget
-        jsr dostmt
-        jmp newstt
-
-; Executes the statement whose first character is in A (flags from CHRGET).
-        .segment "C34"  ; packed
-dostmt: beq @rts
-        sec
-        sbc #$80
-        bcc @let
-        cmp #TK_NEW-$80+1
-        bcs @go
-        asl
-        tay
-        lda stmttab+1,y
-        pha
-        lda stmttab,y
-        pha
-        jmp chrget
-@let:   jmp let
-@go:    cmp #TK_GO-$80
-        bne @syn
-        jsr chrget
-        lda #TK_TO
-        jsr synchr
-        jmp goto
-@syn:   jmp synerr
-@rts:   rts
-
-        .segment "C17"  ; packed
-stmttab:
-        .word cend-1, for-1, next-1, data-1, inputn-1, input-1, dim-1, read-1
-        .word let-1, goto-1, run-1, if-1, restore-1, gosub-1, return-1, rem-1
-        .word cstop-1, on-1, wait-1, load-1, save-1, verify-1, def-1, poke-1
-        .word printn-1, print-1, cont-1, list-1, clr-1, cmd-1, sys-1, open-1
-        .word close-1, get-1, new-1

@@ -4,12 +4,62 @@
 
         .segment "FA474"
         jmp ready               ; $A474: READY. and the main loop
+        .segment "FA480"
+main:   jmp (imain)             ; $A480: the main loop, through its vector
+; $A483: the main loop (IMAIN): a line typed, then stored or run. Extensions that hook
+; CHRGET know direct mode by the return address $A48C of the call at $A48A.
+main1:  jsr inlinm
+        stx txtptr
+        sty txtptr+1
+chrgetmain:
+        jsr chrget
+        tax
+        beq main1
+        bcs :+
+        jmp numline
+:       jsr crunch
+        lda #<(buf-1)
+        sta txtptr
+        lda #>(buf-1)
+        sta txtptr+1
+        jmp (igone)
+.assert main1 = main + 3 && chrgetmain = main + 10, error, "the main loop must stay at $A480, $A483, $A48A"
         .segment "FA533"
         jmp linkprg             ; $A533: relink the program lines
         .segment "FA659"
         jmp runclr              ; $A659: TXTPTR to the program start, then CLR
         .segment "FA7AE"
         jmp newstt              ; $A7AE: run the statement after TXTPTR
+        .segment "FA7E4"
+; $A7E4: the next statement run (IGONE). Extensions know a statement's start by the
+; return address $A7E6 of this call to CHRGET; $A7E7 runs the statement in A.
+gone1:  jsr chrget
+        jsr dostmt
+        jmp newstt
+; $A7ED: executes the statement whose first character is in A (flags from CHRGET).
+dostmt: beq @rts
+        sec
+        sbc #$80
+        bcc @let
+        cmp #TK_NEW-$80+1
+        bcs @go
+        asl
+        tay
+        lda stmttab+1,y
+        pha
+        lda stmttab,y
+        pha
+        jmp chrget
+@let:   jmp let
+@go:    cmp #TK_GO-$80
+        bne @syn
+        jsr chrget
+        lda #TK_TO
+        jsr synchr
+        jmp goto
+@syn:   jmp synerr
+@rts:   rts
+.assert dostmt = gone1 + 9, error, "the statement loop must stay at $A7E4 and $A7ED"
         .segment "FA96B"
         jmp linget              ; $A96B: line number at TXTPTR into $14/$15
         .segment "FAB1E"

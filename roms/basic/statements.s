@@ -5,7 +5,7 @@
 ; pointer, line, limit (5). GOSUB frame (5 bytes): $8D, text pointer, line.
 
 ; LET (and assignments without LET).
-        .segment "C38"  ; packed
+        .segment "C24"  ; packed
 let:    jsr ptrget
         sta forpnt
         sty forpnt+1
@@ -106,7 +106,7 @@ letstr:
         rts
 
 ; PRINT
-        .segment "C7"  ; packed
+        .segment "C4"  ; packed
 print:
 print1: beq @cr
 @item:  cmp #TK_TAB
@@ -175,7 +175,7 @@ print1: beq @cr
         jmp @cont
 
 ; A space after a number (cursor right on the screen).
-        .segment "C14"  ; packed
+        .segment "C18"  ; packed
 outspc: lda channl
         bne :+
         lda #$1D
@@ -184,7 +184,7 @@ outspc: lda channl
         jmp CHROUT
 
 ; Prints A characters at index.
-        .segment "C14"  ; packed
+        .segment "C18"  ; packed
 outstr: tax
         ldy #0
 @l:     txa
@@ -197,7 +197,7 @@ outstr: tax
 @rts:   rts
 
 ; GOTO
-        .segment "ROM"  ; packed
+        .segment "C11"  ; packed
 goto:   jsr linget
         lda curlin+1
         cmp #$FF
@@ -235,7 +235,7 @@ goto:   jsr linget
         rts
 
 ; Reads a line number at TXTPTR into linnum (0-63999).
-        .segment "C9"  ; packed
+        .segment "C43"  ; packed
 linget: lda #0
         sta linnum
         sta linnum+1
@@ -275,7 +275,7 @@ linget: lda #0
 @rts:   rts
 
 ; GOSUB
-        .segment "C14"  ; packed
+        .segment "C18"  ; packed
 gosub:  pla
         pla
         tsx
@@ -297,7 +297,7 @@ gosub:  pla
         jmp newstt
 
 ; RETURN
-        .segment "C26"  ; packed
+        .segment "C38"  ; packed
 return: pla
         pla
         tsx
@@ -327,7 +327,7 @@ return: pla
         jmp newstt
 
 ; IF
-        .segment "ROM"  ; packed
+        .segment "C11"  ; packed
 if:     jsr frmevl
         jsr chrgot
         cmp #TK_GOTO
@@ -353,7 +353,7 @@ if:     jsr frmevl
         jmp goto
 
 ; REM: skip the rest of the line.
-        .segment "C14"  ; packed
+        .segment "C18"  ; packed
 rem:    ldy #0
 :       lda (txtptr),y
         beq :+
@@ -368,12 +368,12 @@ adtxt:  clc
 :       rts
 
 ; DATA: skip to the end of the statement.
-        .segment "C14"  ; packed
+        .segment "C21"  ; packed
 data:   jsr datan
         tya
         jmp adtxt
 ; Y = offset of the end of the statement (0 or a colon outside quotes).
-        .segment "C10"  ; packed
+        .segment "C18"  ; packed
 datan:  ldy #0
         sty tmp0
 @l:     lda (txtptr),y
@@ -393,7 +393,7 @@ datan:  ldy #0
 @rts:   rts
 
 ; FOR
-        .segment "C21"  ; packed
+        .segment "C25"  ; packed
 for:    pla
         pla
         lda #$80
@@ -444,7 +444,7 @@ for:    pla
         jmp newstt
 
 ; Pushes FAC packed, exponent at the lowest address. Keeps the return address on top.
-        .segment "C35"  ; packed
+        .segment "C31"  ; packed
 pushfac:
         jsr round
         pla
@@ -470,7 +470,7 @@ pushfac:
         rts
 
 ; NEXT
-        .segment "C3"  ; packed
+        .segment "C8"  ; packed
 next:   pla
         pla
 @again: lda #0
@@ -594,9 +594,9 @@ next:   pla
         jsr fcmpaf              ; sign of (limit - variable)
         ldx tmpx
         tay
-        beq @loop
+        beq :+
         eor #$FE                ; now of (variable - limit)
-        cmp $0109,x
+:       cmp $0109,x             ; the loop ends when it is the step's sign (0 for STEP 0)
         beq @done
 @loop:  lda $010A,x
         sta txtptr
@@ -621,7 +621,7 @@ next:   pla
 
 ; Looks for the FOR frame of variable forpnt (any, if its high byte is 0) on the stack
 ; from $0101+X: Z set and X at the frame if found.
-        .segment "C14"  ; packed
+        .segment "C18"  ; packed
 fndfor: lda $0101,x
         cmp #TK_FOR
         bne @rts
@@ -642,7 +642,7 @@ fndfor: lda $0101,x
 
 
 ; LIST [from][-[to]]
-        .segment "C7"  ; packed
+        .segment "C42"  ; packed
 list:   lda #0
         sta linnum
         sta linnum+1
@@ -723,9 +723,9 @@ list:   lda #0
 @end:   jmp ready               ; in a program too: LIST ends it
 
 ; Prints one program byte as LIST shows it: keywords spelt out outside quotes.
-        .segment "C12"  ; packed
+        .segment "C13"  ; packed
 qplop:  jmp (iqplop)
-        .segment "C14"  ; packed
+        .segment "C18"  ; packed
 qplop1: cmp #'"'
         bne :+
         pha
@@ -742,42 +742,16 @@ qplop1: cmp #'"'
         jmp prtkw
 @raw:   jmp CHROUT
 
-; CLR
-        .segment "C14"  ; packed
-clr:    jsr clearc
-        pla
-        pla
-resetstk:
-        ldx #$FA
-        txs
-        lda #0
-        sta $01FB
-        jmp newstt
-
-; CONT
-        .segment "C23"  ; packed
-cont:   lda oldtxt+1
-        bne :+
-        ldx #ERR_CANTCONT
-        jmp error
-:       sta txtptr+1
-        lda oldtxt
-        sta txtptr
-        lda oldlin
-        sta curlin
-        lda oldlin+1
-        sta curlin+1
-        rts
 
 ; END and STOP
-        .segment "C7"  ; packed
+        .segment "C18"  ; packed
 cend:   jsr savecont
         jmp ready
-        .segment "C14"  ; packed
+        .segment "C19"  ; packed
 cstop:  jmp breakc
 
 ; RESTORE
-        .segment "C14"  ; packed
+        .segment "C18"  ; packed
 restore:
 restor1:
         lda txttab

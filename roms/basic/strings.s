@@ -5,7 +5,7 @@
 
 
 ; Allocates A bytes of string space: frespc = fretop = address. Keeps A.
-        .segment "C14"  ; packed
+        .segment "C18"  ; packed
 getspa: sta strlen
         lsr garbfl              ; (bit 7 of garbfl = collected once already)
 @try:   lda fretop
@@ -36,7 +36,7 @@ getspa: sta strlen
 
 ; Pushes a temporary descriptor for length A at index2 (address) and makes it the FAC
 ; result.
-        .segment "C27"  ; packed
+        .segment "C8"  ; packed
 putnew: ldx temppt
         cpx #tempst+9
         bcc :+
@@ -59,7 +59,7 @@ putnew: ldx temppt
         rts
 
 ; Allocates a new string of length A: index2 = its address (for putnew).
-        .segment "C14"  ; packed
+        .segment "C18"  ; packed
 strspa: jsr getspa
         lda frespc
         sta index2
@@ -70,7 +70,7 @@ strspa: jsr getspa
 
 ; Frees the FAC string: A = length, index = text. A temporary descriptor is released;
 ; if its text is the newest string, that space is given back too.
-        .segment "ROM"  ; packed
+        .segment "C11"  ; packed
 frefac: lda dscptr
         ldy dscptr+1
 fretmp: sta dscpnt
@@ -111,7 +111,7 @@ fretmp: sta dscpnt
         rts
 
 ; Releases the FAC descriptor if it is the newest temporary (text stays put).
-        .segment "ROM"  ; packed
+        .segment "C18"  ; packed
 popdsc: lda dscptr+1
         bne @rts
         lda dscptr
@@ -124,7 +124,7 @@ popdsc: lda dscptr+1
 @rts:   rts
 
 ; String literal at TXTPTR (on the quote): a temporary descriptor pointing at the text.
-        .segment "ROM"  ; packed
+        .segment "C11"  ; packed
 strlit: lda txtptr
         clc
         adc #1
@@ -158,7 +158,7 @@ strlit: lda txtptr
         jmp putnew
 
 ; Copies A bytes from index to (frespc).
-        .segment "C14"  ; packed
+        .segment "C18"  ; packed
 movstr: tay
         beq @rts
 @l:     dey
@@ -169,7 +169,7 @@ movstr: tay
 @rts:   rts
 
 ; String concatenation: ARG descriptor (argho+2/3) + FAC descriptor.
-        .segment "C22"  ; packed
+        .segment "C26"  ; packed
 concat: lda dscptr
         sta tempf1
         lda dscptr+1
@@ -212,7 +212,7 @@ concat: lda dscptr
 
 ; Garbage collection: moves every live string up to the top of string space, highest
 ; first, and sets FRETOP below them.
-        .segment "C11"  ; packed
+        .segment "C15"  ; packed
 garbag: lda memsiz
         sta tempf2              ; tempf2: top of the compacted area
         lda memsiz+1
@@ -361,7 +361,7 @@ garbag: lda memsiz
 
 ; Garbage collection candidate: descriptor at index. A string in string space, below
 ; the compacted top and above the best so far, becomes the best.
-        .segment "C38"  ; packed
+        .segment "C16"  ; packed
 gccand: lda index
         sta index2
         lda index+1

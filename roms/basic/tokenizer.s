@@ -65,90 +65,13 @@ TK_LEFT   = $C8
 TK_MID    = $CA
 TK_GO     = $CB
 
-kwtab:  kw "END"
-        kw "FOR"
-        kw "NEXT"
-        kw "DATA"
-        kw "INPUT#"
-        kw "INPUT"
-        kw "DIM"
-        kw "READ"
-        kw "LET"
-        kw "GOTO"
-        kw "RUN"
-        kw "IF"
-        kw "RESTORE"
-        kw "GOSUB"
-        kw "RETURN"
-        kw "REM"
-        kw "STOP"
-        kw "ON"
-        kw "WAIT"
-        kw "LOAD"
-        kw "SAVE"
-        kw "VERIFY"
-        kw "DEF"
-        kw "POKE"
-        kw "PRINT#"
-        kw "PRINT"
-        kw "CONT"
-        kw "LIST"
-        kw "CLR"
-        kw "CMD"
-        kw "SYS"
-        kw "OPEN"
-        kw "CLOSE"
-        kw "GET"
-        kw "NEW"
-        kw "TAB("
-        kw "TO"
-        kw "FN"
-        kw "SPC("
-        kw "THEN"
-        kw "NOT"
-        kw "STEP"
-        kw "+"
-        kw "-"
-        kw "*"
-        kw "/"
-        kw "^"
-        kw "AND"
-        kw "OR"
-        kw ">"
-        kw "="
-        kw "<"
-        kw "SGN"
-        kw "INT"
-        kw "ABS"
-        kw "USR"
-        kw "FRE"
-        kw "POS"
-        kw "SQR"
-        kw "RND"
-        kw "LOG"
-        kw "EXP"
-        kw "COS"
-        kw "SIN"
-        kw "TAN"
-        kw "ATN"
-        kw "PEEK"
-        kw "LEN"
-        kw "STR$"
-        kw "VAL"
-        kw "ASC"
-        kw "CHR$"
-        kw "LEFT$"
-        kw "RIGHT$"
-        kw "MID$"
-        kw "GO"
-        .byte 0
 
 ; Tokenises the line in buf from the text pointer's position to its end, in place.
 ; Outside quotes a keyword (or its abbreviation: leading letters, the last one shifted)
 ; becomes its token; after DATA up to a colon and after REM to the end, text stays.
-        .segment "C15"  ; packed
+        .segment "C7"  ; packed
 crunch: jmp (icrnch)
-        .segment "C25"  ; packed
+        .segment "C14"  ; packed
 crunch1:
         ldx txtptr
         stx count               ; write index
@@ -214,7 +137,7 @@ crunch1:
 
 ; Looks for a keyword at buf,X: A = its token with X at its last character, or A = the
 ; character itself (X unchanged). A shifted letter ends an abbreviation.
-        .segment "ROM"  ; packed
+        .segment "C11"  ; packed
 kwfind: stx tmpx
         lda #<kwtab
         sta index
@@ -254,7 +177,7 @@ kwfind: stx tmpx
         rts
 
 ; Prints the keyword of token A (>= $80) through CHROUT.
-        .segment "C12"  ; packed
+        .segment "C7"  ; packed
 prtkw:  sec
         sbc #$7F
         tax
@@ -274,6 +197,7 @@ prtent: sta index
         bcc @skip
         bcs @find
 @print: lda (index),y
+        beq @rts                ; (the messages end with a zero)
         pha
         and #$7F
         jsr CHROUT
@@ -282,4 +206,4 @@ prtent: sta index
         inc index+1
 :       pla
         bpl @print
-        rts
+@rts:   rts

@@ -7,6 +7,7 @@
 arydims = $0120                 ; subscripts of the array being accessed (low, high)
 
 ; Is A a letter? Carry set if so.
+        .segment "C18"  ; packed
 isletc: cmp #'A'
         bcc @no
         cmp #'Z'+1
@@ -18,7 +19,7 @@ isletc: cmp #'A'
 
 ; Finds (or creates) the variable named at TXTPTR. Returns its value address in varpnt
 ; and A/Y, valtyp/intflg set. X nonzero: DIM.
-        .segment "C9"  ; packed
+        .segment "C14"  ; packed
 ptrget: ldx #0
 ptrgt1: stx dimflg
         jsr chrgot
@@ -164,7 +165,7 @@ findvar:
 
 ; OUT OF MEMORY unless A (high) X (low) stays below the string space (after a
 ; garbage collection if needed).
-        .segment "C14"  ; packed
+        .segment "C18"  ; packed
 chkmem: cmp fretop+1
         bcc @ok
         bne @gc
@@ -186,7 +187,7 @@ chkmem: cmp fretop+1
 @ok:    rts
 
 ; An array element: the subscripts follow at TXTPTR ('(').
-        .segment "C2"  ; packed
+        .segment "C5"  ; packed
 isary:  lda dimflg
         pha
         lda valtyp
@@ -356,7 +357,7 @@ isary:  lda dimflg
         rts
 
 ; linnum = linnum * (tmp1:tmp0), 16 bits; OUT OF MEMORY on overflow. Keeps X.
-        .segment "ROM"  ; packed
+        .segment "C11"  ; packed
 umul16: stx tmpx
         lda #0
         sta resho
@@ -396,7 +397,7 @@ umul16: stx tmpx
 
 ; Creates array varnam at STREND (index2 = STREND): sizes are the subscripts + 1 for
 ; DIM, 11 otherwise.
-        .segment "C4"  ; packed
+        .segment "C24"  ; packed
 mkary:  ; size in elements = product of the dimension sizes
         lda #1
         sta linnum
@@ -500,7 +501,7 @@ mkary:  ; size in elements = product of the dimension sizes
 
 
 ; DIM: creates each array named.
-        .segment "C25"  ; packed
+        .segment "C18"  ; packed
 dim:    ldx #1
         jsr ptrgt1
         jsr chrgot

@@ -3,20 +3,39 @@
 ; under the cursor to CHRIN when RETURN is pressed.
 .include "kernal.inc"
 .export ClearScreen, ScreenOut, ReadLine, ReadScreen, PlaceCursor, CursorOff, CursorOn
-.export PhysColumn, RowAddress
+.export PhysColumn, RowAddress, Plot, IoBase, ScreenSize
 .import TakeKey, StuffLoadRun, Cint
 
 .segment "CURSOR"
-; $E510: the cursor placed at row $D6, column $D3; returns X = row, Y = column.
+; $E500: IOBASE's body: X/Y = $DC00, CIA 1's registers.
+IoBase: ldx #$00
+        ldy #$DC
+        rts
+; $E505: SCREEN's body: X = 40 columns, Y = 25 rows.
+ScreenSize:
+        ldx #40
+        ldy #25
+        rts
+; $E50A: PLOT's body: carry set reads the cursor (X = row, Y = column), carry clear
+; places it there; $E50C places it without the carry test.
+Plot:   bcs PlotRead
+PlotSet:
+        stx Row
+        sty Column
+; $E510: the cursor placed at row $D6, column $D3 (a column of 40-79 on the row below);
+; returns X = row, Y = column.
 PlaceAtRowColumn:
         jsr SetLinePointers
+PlotRead:
         ldx Row
         ldy Column
         rts
-.assert PlaceAtRowColumn = $E510, lderror, "the cursor entry must stay at $E510"
 ; $E518: the screen editor and the VIC set up, screen cleared (as CINT).
 InitEditor:
         jmp Cint
+.assert IoBase = $E500 && ScreenSize = $E505, lderror, "IOBASE's and SCREEN's bodies must stay at $E500 and $E505"
+.assert Plot = $E50A && PlotSet = $E50C, lderror, "PLOT's body must stay at $E50A and $E50C"
+.assert PlaceAtRowColumn = $E510, lderror, "the cursor entry must stay at $E510"
 .assert InitEditor = $E518, lderror, "the editor set-up must stay at $E518"
 
 .segment "CLRSCR"
@@ -545,7 +564,7 @@ RowHi:
         .byte >(r * 40)
 .endrepeat
 
-.segment "CODE4"
+.segment "CODE4B"
 ; The cursor stops blinking and the character under it is restored.
 CursorOff:
         php

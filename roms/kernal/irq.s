@@ -31,11 +31,12 @@ StandardIrq:
         jsr UpdateClock
         jsr Blink
         jsr ScanKeyboard
-        lda Cia1+CiaIcr         ; acknowledges the timer
-        jmp IrqExit
+        jmp IrqAck
 .assert StandardIrq = $EA31, lderror, "standard IRQ must stay at $EA31"
 
 .segment "IRQEXIT"
+; $EA7E: CIA 1's interrupt acknowledged (its flags read), then on to $EA81.
+IrqAck: lda Cia1+CiaIcr
 ; $EA81: restore the registers the entry pushed and return.
 IrqExit:
         pla
@@ -44,7 +45,7 @@ IrqExit:
         tax
         pla
         rti
-.assert IrqExit = $EA81, lderror, "IRQ exit must stay at $EA81"
+.assert IrqAck = $EA7E && IrqExit = $EA81, lderror, "the IRQ exits must stay at $EA7E and $EA81"
 ; $EA87: SCNKEY, the keyboard scanned once (keys into the buffer).
 ScanEntry:
         jmp ScanKeyboard
@@ -138,7 +139,9 @@ SetClock:
         plp
         rts
 
-; NMI: RESTORE with RUN/STOP down restarts BASIC warm; anything else just returns.
+.segment "NMIWARM"
+; $FE47 (the default of $0318): RESTORE with RUN/STOP down restarts BASIC warm; anything
+; else just returns.
 NmiHandler:
         pha
         txa
@@ -148,11 +151,15 @@ NmiHandler:
         lda #$7F
         sta Cia2+CiaIcr
         ldy Cia2+CiaIcr
-        bmi NmiExitJump         ; CIA2 asked, not the RESTORE key
+        bmi @exit               ; CIA2 asked, not the RESTORE key
         lda #$7F
         sta Cia1+CiaPra
         lda Cia1+CiaPrb
-        bmi NmiExitJump         ; RUN/STOP is up
+        bmi @exit               ; RUN/STOP is up
+        jmp WarmStart
+@exit:  jmp NmiExit
+        .res $FE66 - $FE47 - (* - NmiHandler), $FF
+; $FE66 (the default of $0316): the warm start, also BRK's.
 BrkHandler:
 WarmStart:
         ldx #$FF
@@ -162,8 +169,7 @@ WarmStart:
         jsr Cint
         cli
         jmp (BasicWarm)
-NmiExitJump:
-        jmp NmiExit
+.assert NmiHandler = $FE47 && WarmStart = $FE66, lderror, "the NMI handler and the warm start must stay at $FE47 and $FE66"
 
 .segment "NMIEXIT"
 ; $FEBC: restore the registers and return from the NMI.

@@ -3,7 +3,7 @@
 .include "kernal.inc"
 .import Cint, IoInit, Ramtas, Restor, Vector, SetMsg, Second, Tksa, MemTopCall, MemBotCall
 .import ScanKeyboard, SetTimeout, Acptr, Ciout, Untlk, Unlsn, Listen, Talk, ReadStatus
-.import SetLfs, SetNam, UpdateClock, ReadClock, SetClock, ScreenSize, Plot, IoBase
+.import SetLfs, SetNam, UpdateClock, ReadClock, SetClock, ScreenSize, IoBase, Plot
 .import Reset, IrqEntry, NmiEntry
 
 .segment "JUMPTAB"

@@ -1,7 +1,7 @@
 ; The keyboard: scan of the 8x8 matrix on CIA1 (columns on port A, rows on port B),
 ; decode through the unshifted/SHIFT/C=/CTRL tables, key repeat and the 10-key buffer.
 .include "kernal.inc"
-.export ScanKeyboard, DecodeKey, TakeKey, GetKey, StuffLoadRun
+.export KeyLogEntry, ScanKeyboard, DecodeKey, TakeKey, GetKey, StuffLoadRun
 
 KeyNone   = 64
 LeftShift = 15
@@ -79,7 +79,9 @@ ScanKeyboard:
         sta LastShift
         jmp (KeyLogVec)
 
-; The standard key handler behind $028F: picks the table, then buffers or repeats.
+; The standard key handler behind $028F: picks the table from the modifiers in $028D,
+; then buffers or repeats the key in $CB. Handlers of a program's own that $028F points
+; at go on with it at $EB48.
 DecodeKey:
         lda ShiftFlags
         ldx #6                  ; CTRL table
@@ -244,3 +246,9 @@ CtrlKeys:
         .byte $1C, $FF, $1D, $FF, $FF, $1F, $1E, $FF
         .byte $90, $06, $FF, $05, $FF, $FF, $11, $FF
         .byte $FF
+
+.segment "KEYLOG"
+; $EB48: the standard key handler (the default of $028F).
+KeyLogEntry:
+        jmp DecodeKey
+.assert KeyLogEntry = $EB48, lderror, "the key handler entry must stay at $EB48"

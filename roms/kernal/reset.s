@@ -3,8 +3,7 @@
 .include "kernal.inc"
 .export Reset, IoInit, Ramtas, Restor, Vector, Cint
 .export SetMsg, SetTimeout, MemTopCall, MemBotCall, ReadStatus, SetLfs, SetNam
-.export Plot, ScreenSize, IoBase
-.import ClearScreen, PlaceCursor, DecodeKey, StandardIrq, BrkHandler, NmiHandler
+.import ClearScreen, PlaceCursor, KeyLogEntry, StandardIrq, BrkHandler, NmiHandler
 .import FileOpen, FileClose, FileChkin, FileChkout, ClearChannels, FileChrin, FileChrout
 .import StopTest, FileGetin, CloseAll, LoadFile, SaveFile
 
@@ -181,9 +180,9 @@ Cint:   ldx #VicInitCount-1
         lda #64
         sta LastKey
         sta CurrentKey
-        lda #<DecodeKey
+        lda #<KeyLogEntry
         sta KeyLogVec
-        lda #>DecodeKey
+        lda #>KeyLogEntry
         sta KeyLogVec+1
         lda ScreenPage
         bne @page
@@ -233,24 +232,3 @@ SetNam: sta NameLen
         sty NamePtr+1
         rts
 
-; PLOT: carry set reads the cursor (X row, Y column), carry clear moves it there.
-Plot:   bcc @set
-        ldx Row
-        ldy Column
-        rts
-@set:   cpy #40
-        bcc @place
-        tya
-        sbc #40
-        tay
-        inx
-@place: jmp PlaceCursor
-
-ScreenSize:
-        ldx #40
-        ldy #25
-        rts
-
-IoBase: ldx #$00
-        ldy #$DC
-        rts

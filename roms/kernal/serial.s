@@ -288,7 +288,9 @@ DataRelease:
         sta Cia2+CiaPra
         rts
 
+; Keeps A and X (UNLSN and UNTLK wait with their command byte in A).
 Wait1ms:
+        pha
         txa
         pha
         ldx #200
@@ -296,6 +298,7 @@ Wait1ms:
         bne @loop
         pla
         tax
+        pla
         rts
 
 SetStatus:

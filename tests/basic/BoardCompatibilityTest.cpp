@@ -27,6 +27,22 @@ const ScreenCase ScreenCases[] = {
      {"10 PRINT 1", "20 LIST -10", "30 PRINT \"STILL\"", "RUN"},
      "RUN\n 1\n10 PRINT 1\nREADY.",
      "\nSTILL"},
+    // a zero from any operation is a plain zero: no sign, whatever it is used for
+    {"ZeroMinusZeroIsAPlainZero", {"Z=0:PRINT Z-Z;INT(Z-Z);STR$(Z-Z)"}, "\n 0  0  0\nREADY.", "?"},
+    {"ZeroMinusZeroIndexesAString", {"Z=0:PRINT MID$(\"AB\",INT(Z-Z)+1,1)"}, "\nA\nREADY.", "?"},
+    {"ZeroMinusZeroStoredIsPlain", {"Z=0:Y=Z-Z:PRINT Y;INT(Y);SGN(Y);Y=0;STR$(Y)"}, "\n 0  0  0 -1  0\nREADY.", "?"},
+    {"EveryOperationGivesAPlainZero",
+     {"A=5:B=-2:PRINT A-A;B-B;-(A-A);0*B;B*0;0/B;B+2;INT(A-A);ABS(B-B);-0"},
+     "\n 0  0  0  0  0  0  0  0  0  0\nREADY.",
+     "?"},
+    // NEXT ends a loop when the variable compared with the limit has the step's sign
+    {"ForWithStepZeroAtTheLimitEnds", {"FOR J=4 TO 4 STEP 0:PRINT J;:NEXT:PRINT \"DONE\""}, "\n 4 DONE\nREADY.", "?"},
+    {"ForLoopsEndByTheStepsSign",
+     {"10 FOR J=1 TO 2:PRINT J;:NEXT:FOR J=3 TO 1 STEP -1:PRINT J;:NEXT",
+      "20 FOR J=5 TO 4:PRINT J;:NEXT:FOR J=2 TO 2 STEP -1:PRINT J;:NEXT", "30 FOR J=1 TO 1.5 STEP .5:PRINT J;:NEXT",
+      "RUN"},
+     "RUN\n 1  2  3  2  1  5  2  1  1.5\nREADY.",
+     "?"},
     {"ValOfTheEmptyStringIsZero", {"PRINT VAL(\"\");VAL(\"\")+1;VAL(\"12\")"}, "\n 0  1  12\nREADY.", "?"},
     {"ValOfTheEmptyStringInAVariable", {"A=VAL(\"\")+3:PRINT A"}, "\n 3\nREADY.", "?"},
     // SEI, LDA #'A', JSR CHROUT, PHP, PLA, STA $C030, CLI, RTS

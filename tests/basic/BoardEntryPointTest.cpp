@@ -14,7 +14,7 @@
 namespace basic::test {
 namespace {
 
-constexpr uint16_t Code = 0xC000, Result = 0xC100, Text = 0xC200;
+constexpr uint16_t Code = 0xC000, Result = 0xC100, Text = 0xC200, Trampoline = 0xC300;
 
 // 6502 helpers: enough to write the callers below.
 constexpr int Sei = 0x78, Cli = 0x58;
@@ -330,6 +330,49 @@ std::vector<EntryCase> Cases() {
        Asm().Rts(),
        "POKE 211,5:POKE 214,10:SYS 58640:PRINT \"X\"",
        "\n\n\n\n\n\n\n\n     X\nREADY."},
+      {"E500GivesTheIoBase",
+       {},
+       Asm().Jsr(0xE500).Stx(Result).Sty(Result + 1).Rts(),
+       "SYS 49152",
+       "\nREADY.",
+       {{Result, 0x00}, {Result + 1, 0xDC}}},
+      {"E505GivesTheScreenSize",
+       {},
+       Asm().Jsr(0xE505).Stx(Result).Sty(Result + 1).Rts(),
+       "SYS 49152",
+       "\nREADY.",
+       {{Result, 40}, {Result + 1, 25}}},
+      {"E50AReadsTheCursorWithCarrySet",
+       {},
+       Asm().Op({0x38}).Jsr(0xE50A).Stx(Result).Sty(Result + 1).Rts(),
+       "POKE 211,7:POKE 214,12:SYS 49152",
+       "\nREADY.",
+       {{Result, 12}, {Result + 1, 7}}},
+      {"E50APlacesTheCursorWithCarryClear",
+       {},
+       Asm().Op({0x18}).LdxImm(9).LdyImm(4).Jsr(0xE50A).Rts(),
+       "SYS 49152:PRINT \"X\"",
+       "SYS 49152:PRINT \"X\"\n\n\n\n\n\n\n\n\n    X\nREADY."},
+      {"EA87ReturnsToBasic", {}, Asm().Rts(), "SYS 60039:PRINT \"OK\"", "\nOK\nREADY."},
+      // a function called through its address in the table at $A052 (SGN first)
+      {"A052HoldsTheFunctionAddresses",
+       {},
+       Asm().Argument().Jsr(Trampoline).PrintFac().Rts(),
+       "SYS 49152,-7",
+       "\n-1\nREADY."},
+      // a statement run through its address minus one at $A00C (PRINT, token $99), as
+      // BASIC runs it: pushed, then CHRGOT's return lands in it
+      {"A00CHoldsTheStatementAddresses",
+       {},
+       Asm()
+           .Jsr(0xAEFD)
+           .Abs(0xAD, 0xA00C + 2 * 0x19 + 1)
+           .Op({0x48})
+           .Abs(0xAD, 0xA00C + 2 * 0x19)
+           .Op({0x48})
+           .Jmp(0x0079),
+       "SYS 49152,\"VIA\";\"TABLE\"",
+       "\nVIATABLE\nREADY."},
       {"E56CSetsTheLinePointers",
        {},
        Asm().Rts(),
@@ -365,6 +408,14 @@ std::vector<EntryCase> Cases() {
        Asm().Rts(),
        "A=PEEK(816):POKE 816,A+1 AND 255:SYS 64789:PRINT PEEK(816)=A",
        "\n-1\nREADY."},
+      // the warm start that RUN/STOP + RESTORE makes, also BRK's ($0316) default
+      {"FE66RestartsBasicWarm",
+       {"PRINT \"GONE\"", "POKE 792,0:POKE 790,0"},
+       Asm().Rts(),
+       "SYS 65126",
+       "READY.",
+       {{0x0316, 0x66}, {0x0317, 0xFE}, {0x0318, 0x47}, {0x0319, 0xFE}},
+       "GONE"},
       {"FDA3SetsUpTheIoChips", {}, Asm().Rts(), "POKE 56322,0:SYS 64931:PRINT PEEK(56322)", "\n 255\nREADY."},
   };
 }
@@ -383,6 +434,9 @@ TEST_P(EntryPoint, KeepsItsContract) {
   for (size_t i = 0; i <= hi.size(); ++i) m.Ram(static_cast<uint16_t>(Text + i)) = i < hi.size() ? hi[i] : 0;
   for (size_t i = 0; i < c.Routine.Bytes.size(); ++i)
     m.Ram(static_cast<uint16_t>(Code + i)) = c.Routine.Bytes[i];
+  const Asm viaFunctionTable = Asm().Op({0x6C, 0x52, 0xA0});  // JMP ($A052)
+  for (size_t i = 0; i < viaFunctionTable.Bytes.size(); ++i)
+    m.Ram(static_cast<uint16_t>(Trampoline + i)) = viaFunctionTable.Bytes[i];
   for (const char* line : c.Setup) m.Enter(line);
   m.Enter(c.Line, 120);
   std::string screen = m.Screen();
@@ -438,6 +492,159 @@ TEST(BoardEntry, EA87ScansTheKeyboard) {
   EXPECT_EQ(m.Ram(Go), 0) << "the routine never ran on";
   EXPECT_EQ(m.Ram(Result), 1);
   EXPECT_EQ(m.Ram(Result + 1), 'K');
+}
+
+// $E50C places the cursor at row X, column Y (PLOT's body after its carry test), as
+// BASIC's SYS loads X and Y from 781 and 782.
+TEST(BoardEntry, E50CPlacesTheCursorFromXAndY) {
+  BoardMachine m;
+  m.Type("\x93");
+  m.Enter("POKE 781,10:POKE 782,5:SYS 58636:PRINT \"X\"");
+  EXPECT_EQ(m.Row(10), "     X") << m.Screen();
+  EXPECT_EQ(m.Row(11), "READY.") << m.Screen();
+}
+
+// A timer interrupt handler of a program's own that ends with JMP $EA7E: CIA 1's interrupt
+// is acknowledged there and the registers restored, so the handler runs on every tick
+// (the border flickers) and BASIC goes on.
+TEST(BoardEntry, EA7EEndsAnInterruptHandler) {
+  BoardMachine m;
+  m.Type("\x93");
+  m.Enter("10 FOR I=0 TO 18:READ A:POKE 49152+I,A:NEXT");
+  m.Enter("20 SYS 49152:FOR I=1 TO 300:NEXT:PRINT \"OK\"");
+  m.Enter("30 DATA 120,169,13,141,20,3,169,192,141,21,3,88,96,238,32,208,76,126,234");
+  m.Enter("RUN", 200);
+  EXPECT_NE(m.Screen().find("RUN\nOK\nREADY."), std::string::npos) << m.Screen();
+  uint8_t border = m.Board->Vic.Peek(0x20);
+  m.RunFrames(3);
+  EXPECT_NE(m.Board->Vic.Peek(0x20), border) << "the handler no longer runs";
+}
+
+// Extensions (DOS wedges, editor helpers) hook CHRGET at $0073 and act only when it was
+// called from the main loop ($A48C on the stack) or for a statement's start ($A7E6). This
+// hook counts both and then does CHRGET's work itself.
+TEST(BoardEntry, ChrgetIsCalledFromTheOriginalPlaces) {
+  constexpr uint16_t Hook = Code + 0x20, Direct = Result, Statement = Result + 1;
+  BoardMachine m;
+  m.Type("\x93");
+  Asm install = Asm().LdaImm(0x4C).StaZp(0x73).LdaImm(Hook & 0xFF).StaZp(0x74).LdaImm(Hook >> 8).StaZp(0x75).Rts();
+  Asm hook = Asm()
+                 .Stx(Result + 2)                  // CHRGET keeps X
+                 .Op({0xBA})                       // TSX
+                 .Abs(0xBD, 0x0101)                // LDA $0101,X: the caller's return address
+                 .Op({0xC9, 0x8C, 0xD0, 0x0A})     // CMP #$8C: BNE +10
+                 .Abs(0xBD, 0x0102)                // LDA $0102,X
+                 .Op({0xC9, 0xA4, 0xD0, 0x03})     // CMP #$A4: BNE +3
+                 .Abs(0xEE, Direct)                // INC Direct
+                 .Abs(0xBD, 0x0101)                //
+                 .Op({0xC9, 0xE6, 0xD0, 0x0A})     // CMP #$E6: BNE +10
+                 .Abs(0xBD, 0x0102)                //
+                 .Op({0xC9, 0xA7, 0xD0, 0x03})     // CMP #$A7: BNE +3
+                 .Abs(0xEE, Statement)             // INC Statement
+                 .Abs(0xAE, Result + 2)            // LDX: X as it came
+                 .Op({0xE6, 0x7A, 0xD0, 0x02})     // CHRGET's own work: INC $7A: BNE +2
+                 .Op({0xE6, 0x7B})                 // INC $7B
+                 .Jmp(0x0079);                     // CHRGOT
+  for (size_t i = 0; i < install.Bytes.size(); ++i) m.Ram(static_cast<uint16_t>(Code + i)) = install.Bytes[i];
+  for (size_t i = 0; i < hook.Bytes.size(); ++i) m.Ram(static_cast<uint16_t>(Hook + i)) = hook.Bytes[i];
+  m.Enter("10 A=1:B=2");
+  m.Enter("20 C=3");
+  m.Enter("SYS 49152");
+  m.Ram(Direct) = m.Ram(Statement) = 0;
+  m.Enter("PRINT \"DIRECT\":X=1");  // one line typed, two statements
+  EXPECT_EQ(m.Ram(Direct), 1);
+  EXPECT_EQ(m.Ram(Statement), 2);
+  m.Ram(Direct) = m.Ram(Statement) = 0;
+  m.Enter("RUN");  // one line typed, one statement in it, three in the program
+  EXPECT_EQ(m.Ram(Direct), 1);
+  EXPECT_EQ(m.Ram(Statement), 4);
+  EXPECT_NE(m.Screen().find("RUN\nREADY."), std::string::npos) << m.Screen();
+}
+
+// The tables and messages sit where the memory maps put them.
+TEST(BoardRomLayout, TablesAndMessagesAtTheirDocumentedPlaces) {
+  BoardMachine m;
+  auto rom = [&](uint16_t address) { return m.Board->Memory.ReadPage(address)[address & 0xFF]; };
+  auto text = [&](uint16_t address, size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += static_cast<char>(rom(static_cast<uint16_t>(address + i)) & 0x7F);
+    return s;
+  };
+  EXPECT_EQ(text(0xA004, 8), "CBMBASIC");
+  EXPECT_EQ(text(0xA09E, 8), "ENDFORNE");  // the keywords, END first
+  EXPECT_EQ(rom(0xA0A0), 'D' | 0x80);
+  EXPECT_EQ(rom(0xA19D), 0);               // the keyword list's end
+  EXPECT_EQ(text(0xA19E, 14), "TOO MANY FILES");
+  EXPECT_EQ(rom(0xA328) | rom(0xA329) << 8, 0xA19E);  // error 1's text
+  uint16_t syntax = static_cast<uint16_t>(rom(0xA328 + 20) | rom(0xA329 + 20) << 8);
+  EXPECT_EQ(text(syntax, 6), "SYNTAX");
+  EXPECT_EQ(text(0xA378, 6), "READY.");
+}
+
+// A program that copies BASIC into the RAM below it and runs it from there sees its
+// changes to the messages where the memory maps put them.
+TEST(BoardRomLayout, CopiedBasicPrintsItsPatchedMessages) {
+  BoardMachine m;
+  m.Type("\x93");
+  // copy $A000-$BFFF into the RAM under it: LDY #0; STY $FB; LDA #$A0; STA $FC;
+  // loop: LDA ($FB),Y; STA ($FB),Y; INY; BNE loop; INC $FC; LDA $FC; CMP #$C0; BNE loop; RTS
+  Asm copy = Asm()
+                 .Op({0xA0, 0x00, 0x84, 0xFB, 0xA9, 0xA0, 0x85, 0xFC})
+                 .Op({0xB1, 0xFB, 0x91, 0xFB, 0xC8, 0xD0, 0xF9})
+                 .Op({0xE6, 0xFC, 0xA5, 0xFC, 0xC9, 0xC0, 0xD0, 0xF1})
+                 .Rts();
+  for (size_t i = 0; i < copy.Bytes.size(); ++i) m.Ram(static_cast<uint16_t>(Code + i)) = copy.Bytes[i];
+  m.Enter("SYS 49152:POKE 1,54");
+  // READY. becomes CHEERS, SYNTAX becomes SYNTAC
+  m.Enter("FOR I=0 TO 5:POKE 41848+I,ASC(MID$(\"CHEERS\",I+1)):NEXT:POKE 41530,67+128", 120);
+  m.Enter("PRINT \"SAME\"");
+  m.Enter("FOO");
+  std::string screen = m.Screen();
+  EXPECT_NE(screen.find("\nSAME\nCHEERS\n"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("?SYNTAC  ERROR\nCHEERS"), std::string::npos) << screen;
+}
+
+// $028F points at $EB48, the standard key handler; a handler of a program's own goes on
+// there, and the key still arrives.
+TEST(BoardEntry, EB48IsTheStandardKeyHandler) {
+  constexpr uint16_t Handler = Code + 0x10;
+  BoardMachine m;
+  m.Type("\x93");
+  EXPECT_EQ(m.Ram(0x028F) | m.Ram(0x0290) << 8, 0xEB48);
+  Asm install = Asm().Op({Sei}).LdaImm(Handler & 0xFF).Sta(0x028F).LdaImm(Handler >> 8).Sta(0x0290).Op({Cli}).Rts();
+  Asm handler = Asm().Abs(0xEE, Result).Jmp(0xEB48);
+  for (size_t i = 0; i < install.Bytes.size(); ++i) m.Ram(static_cast<uint16_t>(Code + i)) = install.Bytes[i];
+  for (size_t i = 0; i < handler.Bytes.size(); ++i) m.Ram(static_cast<uint16_t>(Handler + i)) = handler.Bytes[i];
+  m.Enter("SYS 49152");
+  m.Ram(Result) = 0;
+  auto key = emulator::KeyForCharacter('K');
+  ASSERT_TRUE(key);
+  m.Board->Keyboard.Press(key->Key);
+  m.RunFrames(3);
+  m.Board->Keyboard.ReleaseAll();
+  m.RunFrames(10);
+  EXPECT_GT(m.Ram(Result), 0);
+  EXPECT_NE(m.Screen().find("SYS 49152\nREADY.\nK"), std::string::npos) << m.Screen();
+}
+
+// $0318 points at $FE47, the standard NMI handler; a handler of a program's own goes on
+// there (RESTORE alone: back to the program).
+TEST(BoardEntry, FE47IsTheStandardNmiHandler) {
+  constexpr uint16_t Handler = Code + 0x10;
+  BoardMachine m;
+  m.Type("\x93");
+  EXPECT_EQ(m.Ram(0x0318) | m.Ram(0x0319) << 8, 0xFE47);
+  Asm install = Asm().Op({Sei}).LdaImm(Handler & 0xFF).Sta(0x0318).LdaImm(Handler >> 8).Sta(0x0319).Op({Cli}).Rts();
+  Asm handler = Asm().Abs(0xEE, Result).Jmp(0xFE47);
+  for (size_t i = 0; i < install.Bytes.size(); ++i) m.Ram(static_cast<uint16_t>(Code + i)) = install.Bytes[i];
+  for (size_t i = 0; i < handler.Bytes.size(); ++i) m.Ram(static_cast<uint16_t>(Handler + i)) = handler.Bytes[i];
+  m.Enter("SYS 49152");
+  m.Ram(Result) = 0;
+  m.Board->PressRestore();
+  m.RunFrames(2);
+  EXPECT_EQ(m.Ram(Result), 1);
+  m.Enter("PRINT \"ALIVE\"");
+  EXPECT_NE(m.Screen().find("SYS 49152\nREADY.\nPRINT \"ALIVE\"\nALIVE\nREADY."), std::string::npos) << m.Screen();
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // disk or program started, typing, the joystick from the keyboard, warp and the ways to quit.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -21,6 +24,12 @@ namespace fs = std::filesystem;
 std::vector<uint8_t> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
 }
 
 // The text screen with the blanks at the ends of its lines taken away.
@@ -276,6 +285,39 @@ TEST(C64EmuOwn, ScreenshotKeyWritesAPngToTheDataFolder) {
   const std::vector<uint8_t> png = ReadBytes(fs::directory_iterator(folder)->path());
   ASSERT_GT(png.size(), 8u);
   EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+}
+
+// A disk that takes only a few bytes more (a file size limit stands in for a full disk): the
+// screenshot is reported as failed, on stderr, and leaves no truncated file. The limit also
+// holds for the program's output file, which keeps room for the reports.
+TEST(C64EmuOwn, ScreenshotThatCannotBeWrittenWholeLeavesNoFileAndSaysSo) {
+  Started started({});
+  ASSERT_TRUE(WaitFor([&] { return !started.Session.ScreenText().empty(); })) << started.Session.Output();
+  const std::string folder = started.Session.HomeDir() + "/.local/share/c64emu";
+  // A whole one first, for its size.
+  EXPECT_TRUE(started.Session.Xdotool({"key", "alt+s"}));
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(folder) && !fs::is_empty(folder); })) << started.Session.Output();
+  const fs::path whole = fs::directory_iterator(folder)->path();
+  ASSERT_TRUE(WaitFor([&] { return fs::file_size(whole) > 0 && Count(started.Session.Output(), "screenshot") > 0; }));
+  const uintmax_t pictureSize = fs::file_size(whole);
+  fs::remove(whole);
+  constexpr uintmax_t Room = 512;  // for the reports
+  const uintmax_t outputSize = started.Session.Output().size();
+  ASSERT_GT(pictureSize, outputSize + 2 * Room) << "a picture too small to be cut";
+
+  const rlimit small{outputSize + Room, RLIM_INFINITY};  // the soft limit: it can be raised again
+  ASSERT_EQ(prlimit(started.Session.Pid(), RLIMIT_FSIZE, &small, nullptr), 0) << std::strerror(errno);
+  EXPECT_TRUE(started.Session.Xdotool({"key", "alt+s"}));
+  ASSERT_TRUE(WaitFor([&] { return started.Session.Output().find("can't save a screenshot") != std::string::npos; }))
+      << started.Session.Output();
+  EXPECT_NE(started.Session.Output().find("File too large"), std::string::npos) << started.Session.Output();
+  EXPECT_TRUE(fs::is_empty(folder)) << fs::directory_iterator(folder)->path();
+
+  // With room again, the next one is saved.
+  const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+  ASSERT_EQ(prlimit(started.Session.Pid(), RLIMIT_FSIZE, &unlimited, nullptr), 0);
+  EXPECT_TRUE(started.Session.Xdotool({"key", "alt+s"}));
+  EXPECT_TRUE(WaitFor([&] { return !fs::is_empty(folder); })) << started.Session.Output();
 }
 
 TEST(C64EmuOwn, QuitsOnWindowCloseCtrlCAndSigterm) {

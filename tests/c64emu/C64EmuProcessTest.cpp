@@ -311,6 +311,38 @@ TEST(C64Emu, MissingOrBrokenLibraryStopsItWithAMessage) {
   }
 }
 
+// A runtime folder it must refuse stops it with the folder and the reason, not with what
+// failed in consequence (the library's start).
+TEST(C64Emu, RefusedRuntimeFolderIsNamedWithItsReason) {
+  struct Case {
+    const char* Kind;
+    const char* Reason;
+  };
+  for (const Case& c : {Case{"another user's", "belongs to another user"}, Case{"link", "is a symbolic link"},
+                        Case{"file", "is not a folder"}}) {
+    SCOPED_TRACE(c.Kind);
+    EmulatorDir dir;
+    fs::remove_all(dir.RuntimeDir());
+    if (std::string(c.Kind) == "link") {
+      fs::create_directory(dir.Path() + "elsewhere");
+      fs::create_directory_symlink(dir.Path() + "elsewhere", dir.RuntimeDir());
+    } else if (std::string(c.Kind) == "file") {
+      dir.Write("run", {1, 2, 3});
+    } else {
+      fs::create_directory(dir.RuntimeDir());
+      if (chown(dir.RuntimeDir().c_str(), 65534, 65534) != 0) GTEST_SKIP() << "only root can give a folder away";
+    }
+    EmulatorProcess emulator(dir);
+    EXPECT_NE(emulator.WaitForExit(), 0);
+    const std::string said = emulator.Stderr();
+    EXPECT_NE(said.find("the runtime folder " + dir.RuntimeDir() + " (C64SHOW_RUNTIME_DIR) was refused"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find(c.Reason), std::string::npos) << said;
+    EXPECT_EQ(said.find("entry point returned FALSE"), std::string::npos) << said;
+  }
+}
+
 TEST(C64Emu, SigtermAndSigintLeaveNoEndpointAndNoBlock) {
   for (int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal);

@@ -149,4 +149,52 @@ TEST_F(ShowE2E, AnEmulatorThatDiesMidShowFreezesThePictureButNotTheShow) {
   EXPECT_TRUE(left.empty()) << Joined(left);
 }
 
+// Start and stop as a person does it while the emulator is killed from outside at any moment
+// of the start or the show: once the show's window is up, one left click on it ends the show
+// within seconds. Only a start that the emulator did not live through, noticed before the
+// click, says so in a box instead, whose OK ends it. Either way nothing is left behind.
+TEST(ShowStartStop, AClickEndsTheShowWhereverTheEmulatorDied) {
+  e2e::TShowSession session;
+  ASSERT_TRUE(session.StartDisplay());
+  const std::string failedStart = "The C64 emulator did not start";
+  int endedByClick = 0, endedByBox = 0;
+  for (int moment = 0; moment < 16; ++moment) {
+    const double delay = moment * 0.2;
+    SCOPED_TRACE("emulator killed " + std::to_string(delay) + " s after it started");
+    ASSERT_TRUE(session.StartShow());
+    std::vector<pid_t> emulator;
+    ASSERT_TRUE(WaitFor(30, [&] { return !(emulator = session.ShowChildren()).empty(); })) << session.Output();
+    Sleep(delay);
+    for (pid_t pid : emulator) kill(pid, SIGKILL);
+    ASSERT_TRUE(WaitFor(60, [&] { return session.Screen().WindowShown("c64show"); })) << session.Output();
+    const bool boxFirst = session.Output().find(failedStart) != std::string::npos;
+    if (!boxFirst) {
+      ASSERT_TRUE(session.Click(512, 384));
+    }
+    int status = -1;
+    ASSERT_TRUE(WaitFor(10, [&] {
+      status = session.WaitForExit(0);
+      return status >= 0 || session.Output().find(failedStart) != std::string::npos;
+    })) << "still running after the click\n"
+        << session.Output();
+    if (status < 0) {  // the box came before the click reached the picture
+      ASSERT_TRUE(WaitFor(30, [&] { return session.Screen().WindowShown("c64show"); })) << session.Output();
+      EXPECT_TRUE(session.Screen().ConfirmBox("c64show"));
+      EXPECT_EQ(session.WaitForExit(10), 1) << session.Output();
+      ++endedByBox;
+    } else {
+      EXPECT_EQ(status, 0) << session.Output();
+      ++endedByClick;
+    }
+    if (session.WaitForExit(0) < 0) {
+      session.SendSignal(SIGKILL);
+      session.WaitForExit(10);
+      FAIL() << "still running: " << session.Output();
+    }
+    const auto left = session.Leftovers(emulator);
+    EXPECT_TRUE(left.empty()) << Joined(left);
+  }
+  std::printf("%d shows ended by the click, %d by the box's OK\n", endedByClick, endedByBox);
+}
+
 }  // namespace

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "emulator/c64emu/Lockstep.h"
+#include "platform/WindowMessages.h"
 #include "recorder/readback/VideoFrames.h"
 #include "recorder/readback/WebmFileReader.h"
 #include "tests/support/ShowSession.h"
@@ -143,6 +145,77 @@ TEST(ShowRecordTest, AQuitSignalLeavesAShorterPlayableRecording) {
   }
 }
 
+// A recording killed outright (SIGKILL) cannot clean up: its partial file and temporary folder
+// stay until the next recording, which removes them once the killed process is gone.
+TEST(ShowRecordTest, WhatAKilledRecordingLeftIsRemovedByTheNext) {
+  namespace fs = std::filesystem;
+  e2e::TShowSession session;
+  const std::string path = Record(session, {"--seconds", "120"});
+  ASSERT_TRUE(e2e::WaitFor(600, [&] { return RecordedSeconds(session.Output()) >= 0.5; })) << session.Output();
+  const std::vector<pid_t> children = session.ShowChildren();
+  session.SendSignal(SIGKILL);
+  ASSERT_NE(session.WaitForExit(60), -1);
+  // The emulator follows its parent.
+  ASSERT_TRUE(e2e::WaitFor(30, [&] {
+    for (pid_t child : children)
+      if (kill(child, 0) == 0) return false;
+    return true;
+  }));
+  auto files = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path()))
+      names.push_back(entry.path().filename().string());
+    return names;
+  };
+  ASSERT_EQ(files().size(), 1u) << e2e::Joined(files());
+  EXPECT_NE(files()[0].find(".show.webm.partial-"), std::string::npos) << files()[0];
+  const std::vector<std::string> left = session.Leftovers({});
+  ASSERT_FALSE(left.empty());  // the temporary folder with the emulator and its files
+
+  ASSERT_TRUE(session.StartShow({"--record", path, "--size", "320x240", "--seconds", "0.5"}));
+  ASSERT_EQ(session.WaitForExit(300), 0) << session.Output();
+  EXPECT_EQ(files(), std::vector<std::string>{"show.webm"});
+  EXPECT_EQ(session.Leftovers(children), std::vector<std::string>{}) << session.Output();
+}
+
+// Another process of the same user posts steps and keys to the recording's emulator and
+// answers in its name: nothing of it reaches the recording, which says it was meddled with
+// instead of ending as a success.
+TEST(ShowRecordTest, AnotherProcessCannotSteerTheRecording) {
+  std::vector<TRecording> recordings;
+  for (bool meddled : {false, true}) {
+    SCOPED_TRACE(meddled ? "meddled with" : "alone");
+    e2e::TShowSession session;
+    const std::string path = Record(session, {"--seconds", "6"});
+    ::setenv("C64SHOW_RUNTIME_DIR", (session.Root() + "/run").c_str(), 1);
+    int posted = 0;
+    ASSERT_TRUE(e2e::WaitFor(600, [&] {
+      if (meddled) {
+        if (platform::HWND emulator = platform::FindWindowA("Frodo")) {
+          posted += platform::PostMessageA(emulator, c64emu::LockstepStepMessage, 7, 0);
+          posted += platform::PostMessageA(emulator, platform::WM_KEYDOWN, 'A', 0);
+        }
+        if (platform::HWND show = platform::FindWindowA("c64show-lockstep"))
+          posted += platform::PostMessageA(show, c64emu::LockstepDoneMessage, 100000, 0);
+      }
+      return session.WaitForExit(0) != -1;
+    }));
+    ::unsetenv("C64SHOW_RUNTIME_DIR");
+    if (meddled) {
+      ASSERT_GT(posted, 0);
+      EXPECT_EQ(session.WaitForExit(0), 1) << session.Output();
+      EXPECT_NE(session.Output().find("messages to the recording's emulator; they were refused"), std::string::npos)
+          << session.Output();
+    } else {
+      ASSERT_EQ(session.WaitForExit(0), 0) << session.Output();
+    }
+    recordings.push_back(ReadRecording(path));
+    ASSERT_EQ(recordings.back().Error, "") << session.Output();
+  }
+  ASSERT_EQ(recordings[0].FrameHashes.size(), 6u * Fps);
+  EXPECT_EQ(recordings[1].FrameHashes, recordings[0].FrameHashes);
+}
+
 // What a recording cannot use is refused before anything starts, with the option named.
 TEST(ShowRecordTest, RecordingOptionsItCannotUseAreRefused) {
   struct Case {
@@ -158,6 +231,15 @@ TEST(ShowRecordTest, RecordingOptionsItCannotUseAreRefused) {
       {{"--record", "x.webm", "--seconds", "ten"}, "--seconds needs"},
       {{"--fps", "30"}, "--fps belongs to --record"},
       {{"--seconds", "5"}, "--seconds belongs to --record"},
+      // Sizes past what a frame's buffers and the OpenGL device take, before anything starts.
+      {{"--record", "x.webm", "--size", "16384x16384"}, "--size needs WxH, each from 64 to 8192"},
+      {{"--record", "x.webm", "--size", "16383x12287"}, "--size needs WxH, each from 64 to 8192"},
+      {{"--record", "x.webm", "--size", "8193x600"}, "--size needs"},
+      {{"--size", "640x8193"}, "--size needs"},
+      // A target that cannot become the recording.
+      {{"--record", "/tmp"}, "cannot record to /tmp: /tmp is a folder"},
+      {{"--record", "/tmp/"}, "is a folder"},
+      {{"--record", "/no/such/folder/x.webm"}, "there is no folder /no/such/folder"},
   };
   for (const Case& c : cases) {
     e2e::TShowSession session;

@@ -231,6 +231,123 @@ TEST(D64ImageFile, WritesThroughATemporaryFileAndKeepsTheMode) {
   EXPECT_EQ(back.Bytes(), image.Bytes());
 }
 
+// A disk reached through other names: the write reaches the file itself, the names stay what
+// they were (a link stays a link, hard links stay one file) and the mode is kept.
+TEST(D64ImageFile, WritesThroughLinksToTheFileItself) {
+  namespace fs = std::filesystem;
+  enum class Name { Symlink, LinkToLink, RelativeLinkElsewhere, HardLink, FolderTakesNoFile };
+  for (Name kind : {Name::Symlink, Name::LinkToLink, Name::RelativeLinkElsewhere, Name::HardLink,
+                    Name::FolderTakesNoFile}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    TempFolder folder;
+    ASSERT_TRUE(fs::create_directory(folder.Path + "/disks"));
+    ASSERT_TRUE(fs::create_directory(folder.Path + "/links"));
+    const std::string real = folder.Path + "/disks/REAL.D64";
+    D64Image image = FormattedImage("FIRST", "01");
+    std::string error;
+    ASSERT_TRUE(WriteD64File(real, image, &error)) << error;
+    ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+    std::string name = folder.Path + "/links/DISK.D64";
+    switch (kind) {
+      case Name::Symlink:
+        fs::create_symlink(real, name);
+        break;
+      case Name::LinkToLink:
+        fs::create_symlink(real, folder.Path + "/links/MIDDLE.D64");
+        fs::create_symlink("MIDDLE.D64", name);
+        break;
+      case Name::RelativeLinkElsewhere:
+        fs::create_symlink("../disks/REAL.D64", name);
+        break;
+      case Name::HardLink:
+        fs::create_hard_link(real, name);
+        break;
+      case Name::FolderTakesNoFile:
+        name = real;
+        break;
+    }
+    // Root creates files in any folder, so there the rename is taken and only the contents count.
+    bool inPlace = kind == Name::HardLink;
+    if (kind == Name::FolderTakesNoFile) {
+      ASSERT_EQ(::chmod((folder.Path + "/disks").c_str(), 0555), 0);
+      inPlace = ::access((folder.Path + "/disks").c_str(), W_OK) != 0;
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat(real.c_str(), &before), 0);
+
+    ASSERT_EQ(SaveDiskFile(image, "X", FileKind::Prg, Pattern(10), false), dos::Ok);
+    EXPECT_TRUE(WriteD64File(name, image, &error)) << error;
+    ::chmod((folder.Path + "/disks").c_str(), 0755);
+
+    for (const std::string& path : {real, name}) {
+      D64Image back;
+      ASSERT_TRUE(ReadD64File(path, back, nullptr, &error)) << error;
+      EXPECT_EQ(back.Bytes(), image.Bytes()) << path;
+    }
+    EXPECT_EQ(fs::is_symlink(name), kind == Name::Symlink || kind == Name::LinkToLink ||
+                                        kind == Name::RelativeLinkElsewhere);
+    struct stat after {};
+    ASSERT_EQ(::stat(real.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    if (inPlace) {
+      EXPECT_EQ(after.st_ino, before.st_ino);  // the same file, written in place
+      EXPECT_EQ(after.st_nlink, before.st_nlink);
+    }
+    // Nothing else was left in either folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path + "/disks"), {}), 1);
+  }
+}
+
+// A new disk formatted through a link to a file not there yet lands behind the link; links
+// that loop write nothing.
+TEST(D64ImageFile, NewDiskThroughALinkAndLinksThatLoop) {
+  namespace fs = std::filesystem;
+  TempFolder folder;
+  const std::string link = folder.Path + "/NEW.D64", target = folder.Path + "/disks/NEW.D64";
+  ASSERT_TRUE(fs::create_directory(folder.Path + "/disks"));
+  fs::create_symlink("disks/NEW.D64", link);
+  const D64Image image = FormattedImage("NEW", "02");
+  std::string error;
+  ASSERT_TRUE(WriteD64File(link, image, &error)) << error;
+  EXPECT_TRUE(fs::is_symlink(link));
+  D64Image back;
+  ASSERT_TRUE(ReadD64File(target, back, nullptr, &error)) << error;
+  EXPECT_EQ(back.Bytes(), image.Bytes());
+
+  fs::create_symlink("LOOP2.D64", folder.Path + "/LOOP1.D64");
+  fs::create_symlink("LOOP1.D64", folder.Path + "/LOOP2.D64");
+  EXPECT_FALSE(WriteD64File(folder.Path + "/LOOP1.D64", image, &error));
+  EXPECT_NE(error.find("cannot follow the link"), std::string::npos) << error;
+  EXPECT_TRUE(fs::is_symlink(folder.Path + "/LOOP1.D64"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path), {}), 4);  // the links and the folder
+}
+
+// A read-only image is refused, for root too, and stays as it was; the drive sees it read-only.
+TEST(D64ImageFile, ReadOnlyTargetIsNotReplaced) {
+  namespace fs = std::filesystem;
+  TempFolder folder;
+  const std::string real = folder.Path + "/REAL.D64", link = folder.Path + "/LINK.D64";
+  D64Image image = FormattedImage("FIRST", "01");
+  std::string error;
+  ASSERT_TRUE(WriteD64File(real, image, &error)) << error;
+  ASSERT_EQ(::chmod(real.c_str(), 0444), 0);
+  fs::create_symlink("REAL.D64", link);
+  const D64Image original = image;
+  ASSERT_EQ(SaveDiskFile(image, "X", FileKind::Prg, Pattern(10), false), dos::Ok);
+  for (const std::string& path : {real, link}) {
+    D64FileInfo info;
+    D64Image back;
+    ASSERT_TRUE(ReadD64File(path, back, &info, &error)) << error;
+    EXPECT_TRUE(info.ReadOnly) << path;
+    EXPECT_FALSE(WriteD64File(path, image, &error)) << path;
+    EXPECT_NE(error.find("read-only"), std::string::npos) << error;
+    ASSERT_TRUE(ReadD64File(real, back, nullptr, &error)) << error;
+    EXPECT_EQ(back.Bytes(), original.Bytes());
+  }
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path), {}), 2);
+}
+
 TEST(D64ImageFile, ReportsMissingShortAndLongFiles) {
   TempFolder folder;
   D64Image image;

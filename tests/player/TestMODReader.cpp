@@ -34,12 +34,15 @@ TEST(MODReader, SizeCheckAndChannelCount) {
   EXPECT_EQ(module->LinearFrequencies, 0);
   EXPECT_EQ(module->Playable, 1);
 
+  EXPECT_TRUE(module->LoadWarnings().empty());
+
+  // A byte more is ignored, and said so.
   std::vector<uint8_t> longer = exact;
   longer.push_back(0);
-  EXPECT_FALSE(module->LoadFromMemory(longer.data(), longer.size()));
-  EXPECT_NE(module->LoadError().find("would take 13132 bytes, the file has 13133"), std::string::npos)
-      << module->LoadError();
-  EXPECT_EQ(module->Playable, 0);
+  module.Load(longer);
+  EXPECT_EQ(module->ChannelCount, 4);
+  ASSERT_EQ(module->LoadWarnings().size(), 1u);
+  EXPECT_EQ(module->LoadWarnings()[0], "the last byte is no part of the module and is ignored");
 
   std::vector<uint8_t> eight = BuildMOD(ModSong(8, {0, 1}, 2, 10000), "M.K.");
   EXPECT_EQ(eight.size(), 1084u + 2 * 2048 + 10000);
@@ -168,12 +171,15 @@ TEST(MODReader, FifteenSampleLayout) {
 TEST(MODReader, AdpcmSample) {
   Song song = ModSong(4, {0}, 1, 0);
   Sample& sample = song.Instruments[0].Samples[0];
-  // "ADPCM" and the first bytes of a table whose entry for nibble 0 is 1. The size check
-  // counts the record's 8 bytes, so the rest of the table and the nibbles lie beyond the
-  // block and read as zeros: every nibble is 0 and adds 1.
-  sample.RawBytes = {'A', 'D', 'P', 'C', 'M', 1, 0, 0};
+  // "ADPCM", a table whose entry for nibble 0 is 1, and 4 bytes of nibbles 0 for the 8 values
+  // the record counts: each value adds 1. The data is read by its own size, not the record's.
+  sample.RawBytes = {'A', 'D', 'P', 'C', 'M', 1};
+  sample.RawBytes.resize(5 + 16 + 4, 0);
+  std::vector<uint8_t> bytes = BuildMOD(song);
+  PutBig(bytes, 20 + 22, 4, 2);  // 4 words: 8 values
   StandaloneModule module;
-  module.Load(BuildMOD(song));
+  module.Load(bytes);
+  EXPECT_TRUE(module->LoadWarnings().empty());
   const TVexoXMSample& s = *module->Instruments[1]->Samples[0];
   ASSERT_EQ(s.Length, 8);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(s.Data[i], (i + 1) * 256) << i;

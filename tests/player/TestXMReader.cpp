@@ -287,20 +287,12 @@ TEST(XMReader, Failures) {
     std::vector<uint8_t> Bytes;
     const char* Reason;  // a part of LoadError's sentence
   };
+  // A file cut after its header loads what is there (DamagedModules); one cut inside the
+  // header is no module.
   std::vector<Case> cases = {
       {"shorter than the header", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 335),
        "shorter than a module header (335 bytes)"},
-      {"pattern header cut", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 340),
-       "pattern 0: its header runs past the end of the file"},
   };
-  // The instrument header starts after the pattern: 9 header bytes + 256 packed cells.
-  const size_t instrument = 336 + 9 + 256;
-  cases.push_back({"instrument header cut",
-                   std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(instrument) + 100),
-                   "instrument 1: its header runs past the end of the file"});
-  cases.push_back({"sample header cut",
-                   std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(instrument) + 260),
-                   "instrument 1: the header of sample 0 runs past the end of the file"});
   for (const Case& c : cases) {
     StandaloneModule module;
     module->Name = "old";

@@ -174,6 +174,7 @@ bool TShowSession::StartShow(const std::vector<std::string>& arguments, const st
   settings.insert(settings.end(), extra.begin(), extra.end());
   const int out = open((FRoot + "/show.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   FShowPid = testsupport::Spawn(argv, testsupport::EnvironmentWith(settings), out);
+  ShowStatus = -1;  // a session may start the show again once it has ended
   close(out);
   return FShowPid > 0;
 }

@@ -4,7 +4,7 @@
 //              [--type FRAME:TEXT]... [--press FRAME:KEY[+KEY...][:HOLD]]...
 //              [--events FILE [--events-offset SECONDS]] [--checkpoint FRAME:PREFIX]...
 //              [--png FILE] [--screen FILE]
-//              [--disk FILE.D64 [--drive-rom FILE] [--fast-load]] [--led FILE]
+//              [--disk FILE.D64 [--drive-rom FILE] [--fast-load]] [--drive true|fast] [--led FILE]
 //              [--wav FILE [--sid 6581|8580]]
 //              [--prg FILE] [--cycles N] [--report] [--cia old|new]
 //   c64emu-run raw FILE --load ADDRESS --start ADDRESS [--max-cycles N]
@@ -13,7 +13,9 @@
 // "\n" stands for RETURN. Key names are those printed on the C64 (A, 1, RETURN, SPACE,
 // LSHIFT, RUNSTOP, COMMODORE, F1, CRSRDOWN, ..., and RESTORE). --disk puts the image in
 // drive 8 (a missing file is a blank disk that N: formats); --fast-load drops the drive's
-// real-time pacing; --led writes drive 8's LED, 0 or 1, one line per frame.
+// real-time pacing; --led writes drive 8's LED, 0 or 1, one line per frame. --drive true puts
+// the 1541 as hardware with its own processor on the bus in place of the DOS-level drive
+// (fast); it takes .d64 and .g64 images and needs a drive ROM with a DOS for that processor.
 //
 // --events replays a keystroke script (events.dat, the key messages the show posts) as the
 // emulator program takes them: each message goes into the emulator's queue of posted keys
@@ -53,6 +55,7 @@
 #include "emulator/chips/C64Board.h"
 #include "emulator/drive/Drive1541.h"
 #include "emulator/drive/SerialBusTrap.h"
+#include "emulator/drive/hardware/TrueDrive.h"
 #include "emulator/host/FrameOutput.h"
 #include "emulator/host/InputSchedule.h"
 #include "emulator/host/RawRunner.h"
@@ -68,7 +71,7 @@ int Usage() {
                "                  [--type FRAME:TEXT]... [--press FRAME:KEY[+KEY...][:HOLD]]...\n"
                "                  [--events FILE [--events-offset SECONDS]] [--checkpoint FRAME:PREFIX]...\n"
                "                  [--png FILE] [--screen FILE]\n"
-               "                  [--disk FILE.D64 [--drive-rom FILE] [--fast-load]] [--led FILE]\n"
+               "                  [--disk FILE.D64 [--drive-rom FILE] [--fast-load]] [--drive true|fast] [--led FILE]\n"
                "                  [--wav FILE [--sid 6581|8580]]\n"
                "                  [--prg FILE] [--cycles N] [--report] [--cia old|new]\n"
                "       c64emu-run raw FILE --load ADDRESS --start ADDRESS [--max-cycles N]\n";
@@ -235,7 +238,7 @@ int RunRaw(const std::vector<std::string>& args) {
 int RunMachine(const std::vector<std::string>& args) {
   std::string basicPath, kernalPath, charPath, pngPath, screenPath, diskPath, driveRomPath, ledPath, wavPath;
   emulator::SidModel sidModel = emulator::SidModel::Mos6581;
-  bool fastLoad = false, report = false;
+  bool fastLoad = false, report = false, trueDrive = false;
   uint64_t frames = 1;
   std::optional<uint64_t> cycles;
   emulator::CiaModel ciaModel = emulator::CiaModel::Mos6526;
@@ -275,6 +278,9 @@ int RunMachine(const std::vector<std::string>& args) {
       diskPath = value;
     } else if (a == "--drive-rom") {
       driveRomPath = value;
+    } else if (a == "--drive") {
+      if (value != "true" && value != "fast") return std::cerr << "--drive takes true or fast\n", 2;
+      trueDrive = value == "true";
     } else if (a == "--led") {
       ledPath = value;
     } else if (a == "--wav") {
@@ -336,7 +342,7 @@ int RunMachine(const std::vector<std::string>& args) {
   // Drive 8 exists only with a disk; it outlives the board that points to it.
   auto drive = std::make_unique<emulator::Drive1541>();
   emulator::SerialBusTrap trap(*drive);
-  if (!diskPath.empty()) {
+  if (!diskPath.empty() && !trueDrive) {
     std::vector<uint8_t> rom;
     if (!RomImage(driveRomPath, "driverom", rom, &error) || !drive->LoadRom(rom, &error) ||
         !drive->Insert(diskPath, &error))
@@ -351,7 +357,19 @@ int RunMachine(const std::vector<std::string>& args) {
   auto board = std::make_unique<emulator::C64Board>();
   if (!board->SetRoms({basic, kernal, character}, &error))
     return std::cerr << "c64emu-run: " << error << "\n", 2;
-  if (!diskPath.empty()) board->BusTrap = &trap;
+  if (!diskPath.empty() && !trueDrive) board->BusTrap = &trap;
+  // The drive as hardware, on the bus with or without a disk; it goes before the board.
+  std::unique_ptr<emulator::TrueDrive> hardware;
+  if (trueDrive) {
+    hardware = std::make_unique<emulator::TrueDrive>(*board);
+    std::vector<uint8_t> rom;
+    if (!RomImage(driveRomPath, "driverom", rom, &error) || !hardware->LoadRom(rom, &error))
+      return std::cerr << "c64emu-run: " << error
+                       << " (--drive true needs a drive ROM with a DOS for the drive's own processor)\n",
+             2;
+    if (!diskPath.empty() && !hardware->Insert(diskPath, &error))
+      return std::cerr << "c64emu-run: " << error << "\n", 2;
+  }
   board->Sid.SetModel(sidModel);
   board->SetCiaModel(ciaModel);
   board->Reset();
@@ -369,13 +387,14 @@ int RunMachine(const std::vector<std::string>& args) {
     if (!prgPath.empty()) start.BeforeFrame(*board);
     board->RunFrame();
     while (size_t n = board->Sid.TakeSamples(sound.data(), sound.size())) wav.Write(sound.data(), n);
-    if (led) led << (drive->LedLit() ? "1\n" : "0\n");
+    if (led) led << ((hardware ? hardware->LedLit() : drive->LedLit()) ? "1\n" : "0\n");
     if (auto due = checkpoints.find(frame + 1); due != checkpoints.end()) {
       for (const std::string& prefix : due->second)
         if (!WriteCheckpoint(*board, prefix))
           return std::cerr << "c64emu-run: cannot write checkpoint '" << prefix << "'\n", 1;
     }
   }
+  if (hardware && !hardware->Flush(&error)) std::cerr << "c64emu-run: " << error << "\n";
   if (wav.IsOpen() && !wav.Close()) return std::cerr << "c64emu-run: cannot write '" << wavPath << "'\n", 1;
   if (led.is_open() && !led.flush()) return std::cerr << "c64emu-run: cannot write '" << ledPath << "'\n", 1;
   if (report) {

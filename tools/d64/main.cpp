@@ -7,6 +7,9 @@
 //                                            load address in front of FILE's bytes
 //   d64 extract IMAGE NAME FILE              a file's bytes as stored (a PRG keeps its address)
 //   d64 remove IMAGE NAME                    scratches matching files
+//   d64 to-g64 IMAGE G64                     the disk as the bit stream a 1541 writes (G64)
+//   d64 from-g64 G64 IMAGE                   the sectors read back from a G64's tracks; a
+//                                            sector that does not read is named and left zero
 //
 // Names are typed in plain text; letters become the C64's capitals. The image is written
 // back through a temporary file and rename.
@@ -24,6 +27,7 @@
 #include "emulator/drive/DiskDirectory.h"
 #include "emulator/drive/DiskFiles.h"
 #include "emulator/drive/DosError.h"
+#include "emulator/drive/hardware/G64Image.h"
 #include "platform/CommandNumber.h"
 #include "platform/LittleEndian.h"
 #include "tools/d64/Petscii.h"
@@ -37,7 +41,9 @@ int Usage() {
                "       d64 list IMAGE\n"
                "       d64 add IMAGE FILE [NAME] [--seq] [--load ADDRESS] [--replace]\n"
                "       d64 extract IMAGE NAME FILE\n"
-               "       d64 remove IMAGE NAME\n";
+               "       d64 remove IMAGE NAME\n"
+               "       d64 to-g64 IMAGE G64\n"
+               "       d64 from-g64 G64 IMAGE\n";
   return 2;
 }
 
@@ -177,6 +183,42 @@ int Remove(const std::vector<std::string>& args) {
   return Save(args[0], image);
 }
 
+int ToG64(const std::vector<std::string>& args) {
+  if (args.size() != 2) return Usage();
+  D64Image image;
+  std::string error;
+  if (!Open(args[0], image, error)) return Fail(error);
+  const std::vector<uint8_t> bytes = emulator::WriteG64(emulator::GcrDisk::FromD64(image));
+  std::ofstream out(args[1], std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) return Fail("cannot write " + args[1]);
+  return 0;
+}
+
+int FromG64(const std::vector<std::string>& args) {
+  if (args.size() != 2) return Usage();
+  std::ifstream in(args[0], std::ios::binary);
+  if (!in) return Fail("cannot read " + args[0]);
+  std::vector<uint8_t> bytes;
+  char chunk[65536];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    bytes.insert(bytes.end(), chunk, chunk + in.gcount());
+    if (bytes.size() > (1u << 20)) return Fail(args[0] + ": too large for a G64 image");
+  }
+  emulator::GcrDisk disk;
+  std::string error;
+  if (!emulator::ReadG64(bytes, disk, &error)) return Fail(args[0] + ": " + error);
+  D64Image image;
+  std::vector<emulator::SectorFault> faults;
+  disk.ToD64(image, &faults);
+  if (const int result = Save(args[1], image)) return result;
+  for (const auto& f : faults)
+    std::cerr << "d64: " << args[0] << ": track " << f.Track << " sector " << f.Sector << " does not read ("
+              << emulator::dos::DosErrorName(f.Error) << ", " << f.Error << "); left zero\n";
+  return faults.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -188,5 +230,7 @@ int main(int argc, char** argv) {
   if (command == "add") return Add(args);
   if (command == "extract") return Extract(args);
   if (command == "remove") return Remove(args);
+  if (command == "to-g64") return ToG64(args);
+  if (command == "from-g64") return FromG64(args);
   return Usage();
 }

@@ -51,6 +51,11 @@ TVexoXMTimeline SongTimelineOf(const std::vector<uint8_t>& bytes, int32_t sample
   return BuildSongTimeline(*module, sampleRate);
 }
 
+void NoteLoadWarnings(const char* command, const std::string& path, const TVexoXMModule& module) {
+  for (const std::string& warning : module.LoadWarnings())
+    std::fprintf(stderr, "vexoxm %s: %s: warning: %s\n", command, path.c_str(), warning.c_str());
+}
+
 void NoteTimelineCut(const char* command, const TVexoXMTimeline& timeline) {
   if (timeline.End != TVexoXMTimelineEnd::Limit) return;
   std::fprintf(stderr, "vexoxm %s: timeline cut at order %d, row %d after %zu rows (%.3f s): %s\n", command,

@@ -37,6 +37,10 @@ bool ReadModuleFile(const char* command, const std::string& path, std::vector<ui
 // Empty when the bytes are no module.
 TVexoXMTimeline SongTimelineOf(const std::vector<uint8_t>& bytes, int32_t sampleRate);
 
+// For each repair the load made in a damaged file, one line "vexoxm COMMAND: PATH: warning:
+// ..." on stderr; nothing for a clean file.
+void NoteLoadWarnings(const char* command, const std::string& path, const TVexoXMModule& module);
+
 // For a timeline that reached its bounds, one line "vexoxm COMMAND: timeline cut at ..." on
 // stderr; nothing otherwise.
 void NoteTimelineCut(const char* command, const TVexoXMTimeline& timeline);

@@ -110,6 +110,7 @@ void PrintText(const TVexoXMModule& module, const ModuleSummary& summary, const 
   std::printf("samples:     %d\n", summary.Samples);
   std::printf("speed/tempo: %d/%d, %s periods\n", module.InitialSpeed, module.InitialTempo,
               module.LinearFrequencies ? "linear" : "Amiga");
+  for (const std::string& warning : module.LoadWarnings()) std::printf("warning:     %s\n", warning.c_str());
   std::printf("\n     time  order  row  pattern  speed  tempo\n");
   for (const TVexoXMTimelineRow& row : timeline.Rows)
     std::printf("%9.3f  %5d  %3d  %7d  %5d  %5d\n", row.Seconds, row.Order, row.Row, row.Pattern, row.Speed,
@@ -136,6 +137,11 @@ void PrintJson(const TVexoXMModule& module, const ModuleSummary& summary, const 
       "  \"sampleRate\": %d,\n  \"totalFrames\": %lld,\n  \"totalSeconds\": %.6f,\n  \"end\": \"%s\",\n",
       timeline.SampleRate, static_cast<long long>(timeline.TotalFrames), timeline.TotalSeconds,
       EndName(timeline.End));
+  std::printf("  \"warnings\": [");
+  const std::vector<std::string>& warnings = module.LoadWarnings();
+  for (size_t i = 0; i < warnings.size(); ++i)
+    std::printf("%s%s", i == 0 ? "" : ", ", JsonString(warnings[i]).c_str());
+  std::printf("],\n");
   std::printf("  \"timeline\": [");
   for (size_t i = 0; i < timeline.Rows.size(); ++i) {
     const TVexoXMTimelineRow& row = timeline.Rows[i];
@@ -160,7 +166,8 @@ int InfoCommand(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::puts(
           "usage: vexoxm info FILE [--json]\n"
-          "Prints the module's name, format, channels, orders, patterns, instruments and samples, and\n"
+          "Prints the module's name, format, channels, orders, patterns, instruments and samples, what\n"
+          "the load repaired in a damaged file (a \"warning:\" line each: cut short, bytes appended), and\n"
           "its timeline: for every row until the order list first wraps (or the song comes back to a\n"
           "row it played with the same state), the time in seconds at 44100 Hz, the order position,\n"
           "the row, the pattern, speed and tempo. --json prints the same as one JSON object.");

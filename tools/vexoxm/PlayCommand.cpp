@@ -85,6 +85,7 @@ int PlayCommand(int argc, char** argv) {
                  player.Module->LoadError().c_str());
     return 1;
   }
+  NoteLoadWarnings("play", input, *player.Module);
   const TVexoXMTimeline timeline = SongTimelineOf(bytes, player.SampleRate);
   NoteTimelineCut("play", timeline);
   const double songSeconds = timeline.TotalSeconds;

@@ -65,6 +65,7 @@ def main():
     sources = {}
     segment = "ROM"
     previous = "        rts"
+    in_macro = False
     # a branch and its target stay in one chunk: no chunk starts between them
     position = {}
     branches = []
@@ -96,6 +97,12 @@ def main():
             old = re.match(r'\s*\.segment "(\w+)"', line)
             code = line.split(";")[0].rstrip()
             if not code.strip():
+                continue
+            # macro definitions and constants make no code: they leave the flow as it was
+            if re.match(r"\s*\.macro\b", code):
+                in_macro = True
+            if in_macro or re.match(r"^\s*[A-Za-z_]\w*\s*=", code):
+                in_macro = in_macro and not re.match(r"\s*\.endmacro\b", code)
                 continue
             m = re.match(r"^([A-Za-z_]\w*):", code)
             if m and m.group(1) in labels:

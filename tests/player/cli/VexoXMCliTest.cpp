@@ -10,6 +10,7 @@
 
 #include "platform/TempPath.h"
 #include "player/VexoXM.h"
+#include "player/testsong/ModuleWriter.h"
 #include "player/testsong/DenseSong.h"
 #include "tests/player/NestedLoopSong.h"
 #include "tests/player/cli/CliSupport.h"
@@ -153,4 +154,42 @@ TEST_F(VexoXMCliTest, AnEndlessSongsTimelineIsCutWithinItsMemory) {
   EXPECT_EQ(info.Status, 0) << info.Output.substr(0, 2000);
   EXPECT_NE(info.Output.find("vexoxm info: timeline cut at order 0, row "), std::string::npos)
       << info.Output.substr(info.Output.size() > 2000 ? info.Output.size() - 2000 : 0);
+}
+
+// A song that jumps back to its start for ever, with a state that differs after the first
+// round (a loop start set and never used), so that no row repeats exactly until the third:
+// render stops at the first repeat of the order list, says so at the start, and plays on
+// for --loops rounds.
+TEST_F(VexoXMCliTest, RenderStopsALoopingSongAtItsFirstRepeatUnlessLoopsAsks) {
+  modwriter::Song song;
+  song.Orders = {0, 1};
+  modwriter::Pattern first, second;
+  first.Rows = second.Rows = 4;
+  second.Set(1, 0, {0, 0, 0, 14, 0x60});  // E60: a loop start, never looped to
+  second.Set(3, 0, {0, 0, 0, 11, 0x00});  // B00: back to the first order position
+  song.Patterns = {first, second};
+  const auto bytes = modwriter::BuildXM(song);
+  const std::string path = platform::TempPath() + "looping.xm";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  // 8 rows of 6 ticks at tempo 125: 8 x 6 x 882 frames at 44100 Hz.
+  constexpr int64_t Round = 8 * 6 * 882;
+  for (int loops : {0, 1, 2, 3}) {
+    SCOPED_TRACE(loops);
+    const std::string wav = platform::TempPath() + "looping.wav";
+    std::vector<std::string> args = {"render", path, "-o", wav};
+    if (loops > 0) args.insert(args.end(), {"--loops", std::to_string(loops)});
+    const Result render = RunTool(args);
+    ASSERT_EQ(render.Status, 0) << render.Output;
+    const int64_t rounds = std::max(loops, 1);
+    EXPECT_EQ(ReadBytes(wav).size(), 44u + static_cast<size_t>(Round * rounds) * 4);
+    char said[64];
+    std::snprintf(said, sizeof said, "vexoxm render: %.3f s (until the song ", Round * rounds / 44100.0);
+    EXPECT_EQ(render.Output.find(said), 0u) << render.Output;
+  }
+  const Result badLoops = RunTool({"render", path, "-o", platform::TempPath() + "x.wav", "--loops", "0"});
+  EXPECT_EQ(badLoops.Status, 2);
+  EXPECT_NE(badLoops.Output.find("--loops takes 1 to 1000"), std::string::npos) << badLoops.Output;
+  const Result help = RunTool({"render", "--help"});
+  EXPECT_NE(help.Output.find("--loops N"), std::string::npos) << help.Output;
+  EXPECT_NE(help.Output.find("first repeats its order list"), std::string::npos) << help.Output;
 }

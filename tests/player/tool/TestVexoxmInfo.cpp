@@ -108,3 +108,31 @@ TEST(VexoxmInfo, ModAndRefusals) {
   EXPECT_EQ(RunTool("info").ExitCode, 2);
   EXPECT_EQ(RunTool("frobnicate").ExitCode, 2);
 }
+
+// A damaged module loads, and info lists each repair: in the text, and as "warnings" in JSON.
+TEST(VexoxmInfo, ListsTheRepairsOfADamagedModule) {
+  Song song;
+  song.Instruments.push_back(SimpleInstrument(std::vector<int>(100, 1)));
+  std::vector<uint8_t> appended = BuildMOD(song);
+  appended.insert(appended.end(), 9, 0x1A);
+  std::vector<uint8_t> cut = BuildMOD(song);
+  cut.resize(cut.size() - 40);
+  TempDir dir;
+
+  const ToolRun text = RunTool("info '" + dir.Write("appended.mod", appended) + "'");
+  EXPECT_EQ(text.ExitCode, 0) << text.Output;
+  EXPECT_NE(text.Output.find("warning:     the last 9 bytes are no part of the module and are ignored\n"),
+            std::string::npos)
+      << text.Output;
+
+  const ToolRun json = RunTool("info '" + dir.Write("cut.mod", cut) + "' --json");
+  EXPECT_EQ(json.ExitCode, 0) << json.Output;
+  EXPECT_NE(json.Output.find("\"warnings\": [\"the file ends inside the data of sample 1: 60 of its 100 bytes "
+                             "are kept\"],"),
+            std::string::npos)
+      << json.Output;
+
+  const ToolRun clean = RunTool("info '" + dir.Write("clean.mod", BuildMOD(song)) + "' --json");
+  EXPECT_NE(clean.Output.find("\"warnings\": [],"), std::string::npos) << clean.Output;
+  EXPECT_EQ(Count(clean.Output, "warning"), 1u);
+}
