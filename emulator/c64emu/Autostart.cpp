@@ -1,5 +1,6 @@
 #include "emulator/c64emu/Autostart.h"
 
+#include <cstdio>
 #include <iostream>
 
 #include "emulator/host/FrameOutput.h"
@@ -10,6 +11,8 @@ namespace {
 constexpr const char* LoadCommand = "LOAD\"*\",8,1";
 // Emulated frames to wait for BASIC to start and for a load to end before giving up.
 constexpr int BootFrames = 50 * 20, LoadFrames = 50 * 120;
+// Frames after a reset within which the KERNAL has surely cleared the zero page.
+constexpr int SettleFrames = 5;
 
 // Whether a line reading READY. stands below the last line that starts with `after` (or
 // anywhere when `after` is empty) on the text screen.
@@ -64,10 +67,13 @@ void Autostart::Frame(emulator::C64Board& board, KeyTyper& typer) {
   ++FramesWaited;
   const std::string screen = emulator::ScreenText(board);
   if (State == Step::WaitReady) {
-    if (ReadyBelow(screen, "")) {
+    // After a reset the screen before it still says READY. for a while: BASIC is ready once
+    // the KERNAL has cleared memory's first page and BASIC has set where its program starts.
+    const bool basicSet = board.Memory.Ram[0x2C] != 0;
+    if (FramesWaited > SettleFrames && basicSet && ReadyBelow(screen, "")) {
       Finish(board, typer);
     } else if (FramesWaited > BootFrames) {
-      std::cerr << "c64emu: BASIC did not say READY.; nothing started\n";
+      Tell("BASIC did not say READY.; nothing started");
       State = Step::Idle;
     }
     return;
@@ -75,13 +81,13 @@ void Autostart::Frame(emulator::C64Board& board, KeyTyper& typer) {
   // Waiting for the load to end: RUN after READY., nothing after an error.
   const size_t command = screen.rfind(LoadCommand);
   if (command != std::string::npos && screen.find("ERROR", command) != std::string::npos) {
-    std::cerr << "c64emu: the disk's first program did not load\n";
+    Tell("the disk's first program did not load");
     State = Step::Idle;
   } else if (ReadyBelow(screen, LoadCommand)) {
     typer.Type("RUN\n");
     State = Step::Idle;
   } else if (FramesWaited > LoadFrames) {
-    std::cerr << "c64emu: the load did not end; not started\n";
+    Tell("the load did not end; not started");
     State = Step::Idle;
   }
 }
@@ -94,18 +100,31 @@ void Autostart::Finish(emulator::C64Board& board, KeyTyper& typer) {
     return;
   }
   State = Step::Idle;
-  auto& ram = board.Memory.Ram;
-  std::copy(Program.Bytes.begin(), Program.Bytes.end(), ram.begin() + Program.Start);
-  const uint16_t basicStart = uint16_t(ram[0x2B] | ram[0x2C] << 8);
-  if (Program.Start == basicStart) {
-    // As LOAD leaves a BASIC program: its variables start right after it.
-    for (uint16_t pointer : {0x2D, 0x2F, 0x31, 0xAE}) PutWord(board, pointer, Program.End);
+  if (PlaceProgram(board, Program)) {
     typer.Type("RUN\n");
     return;
   }
-  std::cerr << "c64emu: machine code at $" << std::hex << Program.Start << "-$" << uint16_t(Program.End - 1)
-            << std::dec << "; start it with SYS " << Program.Start << "\n";
+  char range[40];
+  std::snprintf(range, sizeof range, "$%04X-$%04X", Program.Start, uint16_t(Program.End - 1));
+  Tell(std::string("machine code at ") + range + "; start it with SYS " + std::to_string(Program.Start));
   typer.Type("SYS" + std::to_string(Program.Start));
+}
+
+bool PlaceProgram(emulator::C64Board& board, const ProgramFile& program) {
+  auto& ram = board.Memory.Ram;
+  std::copy(program.Bytes.begin(), program.Bytes.end(), ram.begin() + program.Start);
+  const uint16_t basicStart = uint16_t(ram[0x2B] | ram[0x2C] << 8);
+  if (program.Start != basicStart) return false;
+  // As LOAD leaves a BASIC program: its variables start right after it.
+  for (uint16_t pointer : {0x2D, 0x2F, 0x31, 0xAE}) PutWord(board, pointer, program.End);
+  return true;
+}
+
+void Autostart::Tell(const std::string& text) {
+  if (Report)
+    Report(text);
+  else
+    std::cerr << "c64emu: " << text << "\n";
 }
 
 }  // namespace c64emu

@@ -85,6 +85,7 @@ Prefs ParsePrefs(std::string_view text, std::vector<std::string>* problems) {
       prefs.DisplayType = Upper(value);
     } else if (key == "SIDType") {
       prefs.SIDType = Upper(value);
+      prefs.SIDTypeGiven = true;
     } else if (key == "PrefsAtStartup" || key == "LimitSpeed") {
       bool flag;
       if (!ParseBool(value, flag)) {

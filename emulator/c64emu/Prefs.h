@@ -16,6 +16,7 @@ struct Prefs {
   bool LimitSpeed = true;        // real time; false runs as fast as it can
   int SkipFrames = 1;            // every frame is drawn: raised to 1 whatever the file says
   std::string SIDType = "NONE";  // the sound chip: 6581, 8580, or NONE (silent)
+  bool SIDTypeGiven = false;     // the file names the chip (else c64emu on its own plays a 6581)
 };
 
 // Settings files larger than this are not ours (a real one has a few hundred bytes).

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "emulator/c64emu/JoystickInput.h"
 #include "emulator/host/FrameOutput.h"
@@ -126,6 +127,13 @@ std::string HotKeyText() {
          "  Alt+I             picture: whole-number scale (square pixels) or filling the window\n"
          "                    with a PAL screen's shape\n"
          "  F11               RESTORE    F12  reset\n"
+         "  Delete            CRSR RIGHT, then INST/DEL: deletes the character under the cursor\n"
+         "  Ctrl+V, Shift+Insert, middle button\n"
+         "                    paste: the clipboard (middle button: the selection) is typed\n"
+         "                    into the C64, newlines as RETURN (so Left Ctrl+V is no C= V)\n"
+         "  Alt+A             sound off or on      Alt+-  Alt+=  quieter, louder\n"
+         "  Alt+M             machine-code monitor on the terminal (the C64 stops; g goes on)\n"
+
          "  Close the window, Ctrl-C or SIGTERM: quit\n";
 }
 
@@ -133,6 +141,8 @@ struct SdlWindow::Parts {
   SDL_Window* Window = nullptr;
   SDL_Renderer* Renderer = nullptr;
   SDL_Texture* Texture = nullptr;
+  SDL_Texture* Status = nullptr;
+  int StatusWidth = 0;
   bool Controllers = false;
   JoystickInput Joystick;
   std::string Mark;
@@ -141,6 +151,7 @@ struct SdlWindow::Parts {
 SdlWindow::SdlWindow() : FParts(std::make_unique<Parts>()), Rgb(emulator::FrameRgbBytes) {}
 
 SdlWindow::~SdlWindow() {
+  if (FParts->Status != nullptr) SDL_DestroyTexture(FParts->Status);
   if (FParts->Texture != nullptr) SDL_DestroyTexture(FParts->Texture);
   if (FParts->Renderer != nullptr) SDL_DestroyRenderer(FParts->Renderer);
   if (FParts->Window != nullptr) {
@@ -201,7 +212,8 @@ int SdlWindow::JoystickPort() const {
   return FParts->Joystick.Port();
 }
 
-bool SdlWindow::HotKeyDown(SDL_Scancode scancode, bool alt, const WindowEvents& events) {
+bool SdlWindow::HotKeyDown(SDL_Scancode scancode, uint16_t mod, const WindowEvents& events) {
+  const bool alt = mod & KMOD_ALT;
   auto pressed = [&](HotKey key) {
     events.HotKeyPressed(key);
     return true;
@@ -219,6 +231,21 @@ bool SdlWindow::HotKeyDown(SDL_Scancode scancode, bool alt, const WindowEvents& 
       return pressed(HotKey::Screenshot);
     case SDL_SCANCODE_PAGEDOWN:
       return pressed(HotKey::WarpHeld);
+    case SDL_SCANCODE_DELETE:
+      events.TypedCharacter(DeleteForward);
+      return true;
+    case SDL_SCANCODE_V:
+    case SDL_SCANCODE_INSERT: {
+      // The modifiers as they were with this key (the queue may hold their release already).
+      const bool paste = !alt && (scancode == SDL_SCANCODE_V ? (mod & KMOD_CTRL) && !(mod & KMOD_SHIFT)
+                                                             : (mod & KMOD_SHIFT) && !(mod & KMOD_CTRL));
+      if (!paste) break;
+      if (char* text = SDL_GetClipboardText()) {
+        events.Paste(text);
+        SDL_free(text);
+      }
+      return true;
+    }
     default:
       break;
   }
@@ -231,11 +258,22 @@ bool SdlWindow::HotKeyDown(SDL_Scancode scancode, bool alt, const WindowEvents& 
     case SDL_SCANCODE_W:
       return pressed(HotKey::WarpToggle);
     case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_F: {
-      const bool full = SDL_GetWindowFlags(FParts->Window) & SDL_WINDOW_FULLSCREEN;
-      SDL_SetWindowFullscreen(FParts->Window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-      return true;
-    }
+    case SDL_SCANCODE_F:
+      return pressed(HotKey::FullScreen);
+    case SDL_SCANCODE_A:
+      return pressed(HotKey::Mute);
+    case SDL_SCANCODE_MINUS:
+    case SDL_SCANCODE_KP_MINUS:
+      return pressed(HotKey::VolumeDown);
+    case SDL_SCANCODE_EQUALS:
+    case SDL_SCANCODE_KP_PLUS:
+      return pressed(HotKey::VolumeUp);
+    case SDL_SCANCODE_M:
+      return pressed(HotKey::Monitor);
+    case SDL_SCANCODE_F2:
+      return pressed(HotKey::SaveSnapshot);
+    case SDL_SCANCODE_F3:
+      return pressed(HotKey::LoadSnapshot);
     case SDL_SCANCODE_I:
       IntegerScale = !IntegerScale;
       return true;
@@ -268,7 +306,7 @@ void SdlWindow::Key(const SDL_KeyboardEvent& key, const WindowEvents& events) {
       SkipText = !Symbolic || !IsTextKey(scancode) || alt || FParts->Joystick.Takes(scancode);
       return;
     }
-    if (HotKeyDown(scancode, alt, events)) return;
+    if (HotKeyDown(scancode, key.keysym.mod, events)) return;
   }
   if (FParts->Joystick.Key(scancode, down)) return;
   // With the C64's Commodore key (Left Ctrl) down a key types no text: it goes by position.
@@ -297,8 +335,16 @@ bool SdlWindow::Pump(const WindowEvents& events) {
         break;
       case SDL_DROPFILE:
         if (event.drop.file != nullptr) {
-          events.DroppedFile(event.drop.file);
+          events.DroppedFile(event.drop.file, SDL_GetModState() & KMOD_SHIFT);
           SDL_free(event.drop.file);
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_MIDDLE) {
+          if (char* text = SDL_GetPrimarySelectionText()) {
+            if (*text != '\0') events.Paste(text);
+            SDL_free(text);
+          }
         }
         break;
       case SDL_CONTROLLERDEVICEADDED:
@@ -307,8 +353,12 @@ bool SdlWindow::Pump(const WindowEvents& events) {
         break;
       case SDL_TEXTINPUT:
         if (SkipText || !Symbolic) break;
-        for (const char* c = event.text.text; *c != '\0'; ++c)
-          if (static_cast<unsigned char>(*c) < 128) events.TypedCharacter(*c);
+        if (std::all_of(event.text.text, event.text.text + std::strlen(event.text.text),
+                        [](char c) { return static_cast<unsigned char>(c) < 128; })) {
+          for (const char* c = event.text.text; *c != '\0'; ++c) events.TypedCharacter(*c);
+        } else {
+          events.Untypable(event.text.text);
+        }
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
@@ -321,7 +371,63 @@ bool SdlWindow::Pump(const WindowEvents& events) {
   return true;
 }
 
-void SdlWindow::Present(const uint8_t* frame, bool ledLit) {
+void SdlWindow::SetFont(const uint8_t* characterRom) {
+  Font = characterRom;
+}
+
+void SdlWindow::ToggleFullScreen() {
+  const bool full = SDL_GetWindowFlags(FParts->Window) & SDL_WINDOW_FULLSCREEN;
+  SDL_SetWindowFullscreen(FParts->Window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (full) SDL_SetWindowSize(FParts->Window, Width * 2, Height * 2);  // as it opened
+}
+
+namespace {
+
+// A character as a screen code of the C64's lower-case set: both cases, digits, punctuation.
+int ScreenCode(char c) {
+  if (c == '@') return 0;
+  if (c >= 'a' && c <= 'z') return c - 'a' + 1;
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 65;
+  if (c >= ' ' && c <= '?') return c;
+  if (c >= '[' && c <= ']') return c - '[' + 27;
+  return '?';
+}
+
+constexpr int StatusMaxCharacters = 46;
+
+}  // namespace
+
+void SdlWindow::DrawStatus(const std::string& text, double opacity, const SDL_Rect& picture, int scale) {
+  SDL_Renderer* renderer = FParts->Renderer;
+  if (text != StatusShown) {
+    // Written once per text: light characters on a dark field, one character cell of margin.
+    StatusShown = text;
+    if (FParts->Status != nullptr) SDL_DestroyTexture(FParts->Status);
+    FParts->Status = nullptr;
+    const int count = int(std::min<size_t>(text.size(), StatusMaxCharacters));
+    FParts->StatusWidth = (count + 2) * 8;
+    std::vector<uint32_t> pixels(size_t(FParts->StatusWidth) * 12, 0xE0101018u);
+    for (int i = 0; i < count; ++i)
+      for (int row = 0; row < 8; ++row) {
+        const uint8_t bits = Font[0x800 + ScreenCode(text[size_t(i)]) * 8 + row];
+        for (int bit = 0; bit < 8; ++bit)
+          if (bits & (0x80 >> bit)) pixels[size_t(row + 2) * FParts->StatusWidth + (i + 1) * 8 + bit] = 0xFFF0F0F0u;
+      }
+    FParts->Status = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                       FParts->StatusWidth, 12);
+    if (FParts->Status == nullptr) return;
+    SDL_UpdateTexture(FParts->Status, nullptr, pixels.data(), FParts->StatusWidth * 4);
+    SDL_SetTextureBlendMode(FParts->Status, SDL_BLENDMODE_BLEND);
+  }
+  if (FParts->Status == nullptr) return;
+  SDL_SetTextureAlphaMod(FParts->Status, uint8_t(std::clamp(opacity, 0.0, 1.0) * 255));
+  // In the lower border, clear of the text screen, centred under it.
+  const SDL_Rect box{picture.x + (picture.w - FParts->StatusWidth * scale) / 2,
+                     picture.y + picture.h - 22 * picture.h / Height, FParts->StatusWidth * scale, 12 * scale};
+  SDL_RenderCopy(renderer, FParts->Status, nullptr, &box);
+}
+
+void SdlWindow::Present(const uint8_t* frame, bool ledLit, const std::string& status, double opacity) {
   emulator::FrameToRgb(frame, Rgb.data());
   SDL_UpdateTexture(FParts->Texture, nullptr, Rgb.data(), Width * 3);
   int w = 0, h = 0;
@@ -339,6 +445,7 @@ void SdlWindow::Present(const uint8_t* frame, bool ledLit) {
   SDL_SetRenderDrawColor(FParts->Renderer, 0, 0, 0, 255);
   SDL_RenderClear(FParts->Renderer);
   SDL_RenderCopy(FParts->Renderer, FParts->Texture, nullptr, &picture);
+  if (Font != nullptr && !status.empty() && opacity > 0) DrawStatus(status, opacity, picture, scale);
   // The drive LED: a small lamp in the lower right corner, red while lit.
   SDL_Rect lamp{w - 6 * scale - 4, h - 3 * scale - 4, 6 * scale, 3 * scale};
   if (ledLit)

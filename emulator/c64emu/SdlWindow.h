@@ -16,13 +16,23 @@
 
 namespace c64emu {
 
-enum class HotKey { NextDisk, WarpHeld, WarpReleased, WarpToggle, Pause, Screenshot };
+enum class HotKey {
+  NextDisk, WarpHeld, WarpReleased, WarpToggle, Pause, Screenshot,
+  Mute, VolumeDown, VolumeUp, Monitor, SaveSnapshot, LoadSnapshot, FullScreen
+};
+
+// What Delete sends as a typed character: the C64's CRSR RIGHT and then INST/DEL.
+inline constexpr char DeleteForward = '\x7F';
 
 struct WindowEvents {
   std::function<void(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam)> KeyMessage;
-  std::function<void(char c)> TypedCharacter;  // ASCII, symbolic typing only
+  // ASCII (symbolic typing only), or DeleteForward (always)
+  std::function<void(char c)> TypedCharacter;
+  std::function<void(const std::string& text)> Untypable;  // typed text the C64 has no key for
   std::function<void(HotKey key)> HotKeyPressed;
-  std::function<void(const std::string& path)> DroppedFile;
+  // attachOnly: dropped with Shift held
+  std::function<void(const std::string& path, bool attachOnly)> DroppedFile;
+  std::function<void(const std::string& text)> Paste;  // the clipboard or the selection
 };
 
 // The program's own keys, one a line, for --help.
@@ -36,8 +46,12 @@ class SdlWindow {
   bool Open(bool symbolic, std::string* error);
   // Handles waiting events; false once the user closed the window.
   bool Pump(const WindowEvents& events);
-  // frame: 384 x 272 colour numbers. Allocates nothing.
-  void Present(const uint8_t* frame, bool ledLit);
+  // The C64's character ROM (4 KB): the status line is written in its lower-case set.
+  void SetFont(const uint8_t* characterRom);
+  // frame: 384 x 272 colour numbers; `status` is drawn over the lower border at `opacity` (0 to
+  // 1). Allocates nothing while the status text stays the same.
+  void Present(const uint8_t* frame, bool ledLit, const std::string& status = {}, double opacity = 0);
+  void ToggleFullScreen();
   // The title shows the joystick, the typing and `mark` (warp, pause).
   void SetTitle(const std::string& mark);
   // The joystick lines closed now (see JoystickInput) and the port they go to (1 or 2).
@@ -46,11 +60,15 @@ class SdlWindow {
 
  private:
   struct Parts;
-  bool HotKeyDown(SDL_Scancode scancode, bool alt, const WindowEvents& events);
+  bool HotKeyDown(SDL_Scancode scancode, uint16_t mod, const WindowEvents& events);
   void Key(const SDL_KeyboardEvent& key, const WindowEvents& events);
 
   std::unique_ptr<Parts> FParts;
+  void DrawStatus(const std::string& text, double opacity, const SDL_Rect& picture, int scale);
+
   std::vector<uint8_t> Rgb;
+  const uint8_t* Font = nullptr;
+  std::string StatusShown;  // the text in the status texture
   bool Symbolic = true, IntegerScale = true;
   bool SkipText = false;  // the text of a key the window took itself follows: drop it
 };

@@ -1,6 +1,7 @@
 #include "emulator/c64emu/Session.h"
 
 #include <SDL.h>
+#include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -13,10 +14,12 @@
 #include <iostream>
 #include <iterator>
 
+#include "emulator/c64emu/Petscii.h"
 #include "emulator/c64emu/QuitSignals.h"
 #include "emulator/c64emu/RomFiles.h"
 #include "emulator/c64emu/Screenshot.h"
 #include "emulator/c64emu/Speed.h"
+#include "emulator/host/FrameOutput.h"
 #include "platform/MessageBox.h"
 #include "platform/ReadFile.h"
 #include "platform/RuntimeDirectory.h"
@@ -99,8 +102,7 @@ bool Session::Start(const SessionOptions& options) {
     return false;
   }
   // The show starts this program hidden; on its own it opens a window when asked to and a
-  // display is there. In a window of its own it needs neither the shared block nor the
-  // endpoint (they are for the show); it still offers both when it can.
+  // display is there.
   const bool windowed =
       (options.ForceWindow || (FPrefs.DisplayType == "WINDOW" && !options.Hidden)) && DisplayAnswers();
   if (options.ForceWindow && !windowed) {
@@ -108,32 +110,27 @@ bool Session::Start(const SessionOptions& options) {
         << "c64emu: --window needs a display: DISPLAY or WAYLAND_DISPLAY must name one that is running\n";
     return false;
   }
-  const bool published = FPublisher.Load("sharedthing.dll", &error);
-  // The library's start fails without a private runtime folder; that, not the library, is the cause.
-  if (std::string problem = platform::RuntimeDirectoryProblem(); !problem.empty()) {
-    if (!published)
-      error = "Can't share the picture: " + problem + ".";
-    else
-      std::cerr << "c64emu: " << problem << "\n";
-  }
-  if (!published) {
-    if (!windowed) {
+  // The shared block and the endpoint "Frodo" are how the show finds its emulator and reads its
+  // picture: only the one it starts (without a window) offers them. A C64 a person runs in a
+  // window answers no show, so a show started next to it starts its own, and this one never
+  // draws into the picture of a show that runs.
+  if (!windowed) {
+    if (!FPublisher.Load("sharedthing.dll", &error)) {
+      // The library's start fails without a private runtime folder; that, not the library, is
+      // the cause.
+      if (std::string problem = platform::RuntimeDirectoryProblem(); !problem.empty())
+        error = "Can't share the picture: " + problem + ".";
       ShowError(error);
       return false;
     }
-    if (std::filesystem::exists("sharedthing.dll"))
-      std::cerr << "c64emu: " << error << " (no shared block)\n";
-  }
-  if (!FEndpoint.Create("Frodo")) {
-    const char* why = platform::FindWindowA("Frodo") != nullptr
-                          ? "Another emulator already has the window 'Frodo'."
-                          : "Can't create the window 'Frodo'.";
-    if (!windowed) {
+    if (std::string problem = platform::RuntimeDirectoryProblem(); !problem.empty())
+      std::cerr << "c64emu: " << problem << "\n";
+    if (!FEndpoint.Create("Frodo")) {
       FPublisher.Unload();
-      ShowError(why);
+      ShowError(platform::FindWindowA("Frodo") != nullptr ? "Another emulator already has the window 'Frodo'."
+                                                           : "Can't create the window 'Frodo'.");
       return false;
     }
-    std::cerr << "c64emu: " << why << " (no posted keys)\n";
   }
   if (options.TrueDrive) FDrive.UseTrueDrive();
   if (!FDrive.LoadRom(roms.Drive, &error)) {
@@ -147,26 +144,38 @@ bool Session::Start(const SessionOptions& options) {
               << " is not supported; drive 8 takes D64 images\n";
   if (!FDrive.Attach(FPrefs.DrivePath8, &error)) std::cerr << "c64emu: " << error << "; drive 8 is empty\n";
 
-  if (!options.File.empty() && !OpenFile(options.File, options.Autostart)) {
+  FStatus.SetHidden(!options.Status);
+  FAutostart.SetReport([this](const std::string& text) { FStatus.Show(text); });
+  if (!options.File.empty() && !OpenFile(options.File, options.Autostart ? Open::Start : Open::AttachOnly)) {
     End();
     return false;
   }
   if (windowed) {
     Window = std::make_unique<SdlWindow>();
-    if (!Window->Open(options.Symbolic, &error)) {
+    FontRom = roms.Character;
+    Window->SetFont(FontRom.data());
+    if (!Window->Open(options.Symbolic, &error)) {  // nothing would show the C64
       std::cerr << "c64emu: " << error << "\n";
       Window.reset();
-      if (options.ForceWindow || !published) {  // nothing would show the C64
-        End();
-        return false;
-      }
+      End();
+      return false;
     }
   }
   Board->SetCiaModel(options.NewCias ? emulator::CiaModel::Mos8521 : emulator::CiaModel::Mos6526);
   Board->Reset();
+  // The window's first picture takes long (the window comes up): before the sound starts.
+  if (Window) Window->Present(Board->Frame(), false);
   if (options.Warp) HotKeyPressed(HotKey::WarpToggle);
+  // On its own it plays a 6581 unless told otherwise; the show's stays silent (SidAudio).
+  if (!options.Sid.empty())
+    FPrefs.SIDType = options.Sid;
+  else if (!FPrefs.SIDTypeGiven)
+    FPrefs.SIDType = "6581";
+  Sound.SetVolume(options.Volume);
   Sound.Start(*Board, FPrefs, options.Hidden, std::cerr);
   Sound.SetMuted(IsWarping() || !FPrefs.LimitSpeed);
+  PendingType = options.Type;
+  if (options.Monitor) OpenMonitor("--monitor");
   return true;
 }
 
@@ -175,8 +184,37 @@ void Session::ResetMachine() {
   FDrive.Reset();
   Keys.ReleaseAll();
   Typer.Clear();
+  Paste.Clear();
+  FAutostart.Cancel();
   Input.Clear();
   ApplyKeys();
+}
+
+bool Session::LowerCase() const {
+  return Board->Vic.Peek(0x18) & 0x02;  // the character set's lower-case half
+}
+
+void Session::TypeCharacter(char c) {
+  if (c == DeleteForward) {
+    Typer.TypeKey({emulator::KeyByName("CRSRRIGHT").value(), false});
+    Typer.TypeKey({emulator::KeyByName("INSTDEL").value(), false});
+    return;
+  }
+  if (!Typer.Type(c, LowerCase())) {
+    if (Typer.Full())
+      FStatus.Show("Typing faster than the C64 takes it: a key was left out");
+    else
+      FStatus.Show(std::string("The C64 has no key for '") + c + "'");
+  }
+}
+
+void Session::PasteText(const std::string& text) {
+  const PetsciiText petscii = ToPetscii(text, LowerCase());
+  const size_t taken = Paste.Add(petscii.Codes.data(), petscii.Codes.size());
+  std::string message = "Typing " + std::to_string(taken) + " characters";
+  if (petscii.RefusedCount > 0) message += ", not " + petscii.Refused + " (no C64 keys)";
+  if (taken < petscii.Codes.size()) message += ", " + std::to_string(petscii.Codes.size() - taken) + " more did not fit";
+  FStatus.Show(message);
 }
 
 void Session::ApplyKeys() {
@@ -184,24 +222,34 @@ void Session::ApplyKeys() {
   Typer.Apply(Board->Keyboard);
 }
 
-bool Session::OpenFile(const std::string& path, bool start) {
+bool Session::OpenFile(const std::string& path, Open how) {
   std::string error;
+  const std::string name = std::filesystem::path(path).filename().string();
   if (IsProgramFileName(path)) {
     std::vector<uint8_t> bytes;
     ProgramFile program;
     if (!platform::ReadWholeFile(path, bytes, &error, MaxProgramFileBytes) ||
         !ParseProgramFile(bytes, program, &error)) {
-      std::cerr << "c64emu: " << path << ": " << error << "\n";
+      FStatus.Show(name + ": " + error);
       return false;
     }
+    if (how == Open::AttachOnly && FFrame > 0) {
+      PlaceProgram(*Board, program);
+      FStatus.Show(name + " is in memory");
+      return true;
+    }
+    if (how == Open::Restart) ResetMachine();
     FAutostart.StartProgram(std::move(program));
+    if (how == Open::Restart) FStatus.Show("Starting " + name);
     return true;
   }
   if (!FDrive.Attach(path, &error)) {
-    std::cerr << "c64emu: " << error << "\n";
+    FStatus.Show(error);
     return false;
   }
-  if (start) FAutostart.StartDisk();
+  if (how == Open::Restart) ResetMachine();
+  if (how != Open::AttachOnly) FAutostart.StartDisk();
+  FStatus.Show((how == Open::AttachOnly ? "Drive 8: " : "Starting drive 8: ") + name);
   return true;
 }
 
@@ -209,7 +257,7 @@ void Session::Handle(platform::UINT message, platform::WPARAM wParam, platform::
   switch (message) {
     case WM_COMMAND:
       if (lParam != 0) break;  // only commands from a menu or accelerator
-      if ((wParam & 0xFFFF) == NextDiskCommand) FDrive.NextDisk();
+      if ((wParam & 0xFFFF) == NextDiskCommand) HotKeyPressed(HotKey::NextDisk);
       if ((wParam & 0xFFFF) == ResetCommand) ResetMachine();
       break;
     case platform::WM_KEYDOWN:
@@ -231,9 +279,17 @@ void Session::Handle(platform::UINT message, platform::WPARAM wParam, platform::
 
 void Session::HotKeyPressed(HotKey key) {
   switch (key) {
-    case HotKey::NextDisk:
+    case HotKey::NextDisk: {
+      const std::string before = FDrive.ImagePath();
       FDrive.NextDisk();
+      const std::string now = FDrive.ImagePath();
+      if (now.empty())
+        FStatus.Show("Drive 8 is empty");
+      else
+        FStatus.Show("Drive 8: " + std::filesystem::path(now).filename().string() +
+                     (now == before ? " (no next disk)" : ""));
       break;
+    }
     case HotKey::WarpHeld:
       WarpHeld = true;
       break;
@@ -245,31 +301,73 @@ void Session::HotKeyPressed(HotKey key) {
       break;
     case HotKey::Pause:
       Paused = !Paused;
+      Sound.ExpectGap();
       break;
     case HotKey::Screenshot: {
       std::string error, path = SaveScreenshot(Board->Frame(), &error);
-      std::cerr << "c64emu: " << (path.empty() ? error : "screenshot " + path) << "\n";
+      FStatus.Show(path.empty() ? error : "screenshot " + path);
       break;
     }
+    case HotKey::Mute:
+      Sound.SetSilenced(!Sound.IsSilenced());
+      FStatus.Show(!Sound.Playing()      ? "No sound (--sid none or no SID chosen)"
+                   : Sound.IsSilenced() ? "Sound off"
+                                        : "Sound on");
+      break;
+    case HotKey::VolumeDown:
+    case HotKey::VolumeUp:
+      Sound.SetVolume(Sound.VolumePercent() + (key == HotKey::VolumeUp ? 10 : -10));
+      Sound.SetSilenced(false);
+      FStatus.Show("Volume " + std::to_string(Sound.VolumePercent()) + "%");
+      break;
+    case HotKey::FullScreen:
+      if (Window) Window->ToggleFullScreen();
+      break;
+    case HotKey::Monitor:
+      if (!MonitorOpen) OpenMonitor("Alt+M");
+      break;
+    case HotKey::SaveSnapshot:
+    case HotKey::LoadSnapshot:
+      break;
   }
   SetWarping(WarpOn || WarpHeld);
   Sound.SetMuted(IsWarping() || !FPrefs.LimitSpeed);
+  ShowMarks();
+}
+
+void Session::ShowMarks() {
   const char* mark = Paused ? " [PAUSED]" : IsWarping() ? " [WARP]" : "";
+  FStatus.SetLasting(MonitorOpen ? "Monitor (on the terminal)" : Paused ? "Paused" : IsWarping() ? "Warp" : "");
   if (Window && mark != Mark) Window->SetTitle(Mark = mark);
 }
 
 void Session::EmulateFrame() {
+  // SHIFT as the C64 saw it in the last frame, before this frame's keys change it.
+  static const emulator::C64Key rightShift = emulator::KeyByName("RSHIFT").value();
+  const bool shiftSeen = Board->Keyboard.IsPressed(emulator::LeftShiftKey) || Board->Keyboard.IsPressed(rightShift);
   Input.HandOn([this] { return Typer.Idle(); }, [this] { return Queue->Waiting() == 0; },
-               [this](const PostedMessage& m) { Queue->Post(m); }, [this](char c) { Typer.Type(c); });
+               [this](const PostedMessage& m) { Queue->Post(m); }, [this](char c) { TypeCharacter(c); });
   Queue->HandleDue(FFrame++, [this](const PostedMessage& m) { Handle(m.Message, m.WParam, m.LParam); });
-  if (Typer.Step()) ApplyKeys();
+  if (Typer.Step(shiftSeen)) ApplyKeys();
   FAutostart.Frame(*Board, Typer);
+  if (!PendingType.empty() && !FAutostart.Active() && Typer.Idle()) {
+    if (!BootSeen) BootSeen = emulator::ScreenText(*Board).find("READY.") != std::string::npos;
+    if (BootSeen) {
+      PasteText(PendingType);
+      PendingType.clear();
+    }
+  }
+  Paste.Frame(*Board);
   if (Window) {
     const uint8_t lines = uint8_t(~Window->JoystickBits() | 0xE0);
     Board->Keyboard.Joystick2 = Window->JoystickPort() == 2 ? lines : 0xFF;
     Board->Keyboard.Joystick1 = Window->JoystickPort() == 1 ? lines : 0xFF;
   }
-  Board->RunFrame();
+  if (FMonitor.HasBreakpoints() || MidFrame) {
+    if (!RunFrameWatching()) return;
+  } else {
+    Board->RunFrame();
+  }
   Sound.AfterFrame();
   FPublisher.Publish(Board->Frame(), FDrive.LedLit());
 }
@@ -281,10 +379,14 @@ void Session::Run(const std::atomic<bool>& stop) {
                         Input.Add({false, 0, {message, wParam, lParam}});
                       },
                       [this](char c) {
-                        Input.Add({true, c, {}});
+                        if (!Input.Add({true, c, {}})) FStatus.Show("Typing faster than the C64 takes it: a key was left out");
                       },
+                      [this](const std::string& text) { FStatus.Show("The C64 has no key for '" + text + "'"); },
                       [this](HotKey key) { HotKeyPressed(key); },
-                      [this](const std::string& path) { OpenFile(path, true); }};
+                      [this](const std::string& path, bool attachOnly) {
+                        OpenFile(path, attachOnly ? Open::AttachOnly : Open::Restart);
+                      },
+                      [this](const std::string& text) { PasteText(text); }};
   timespec next{}, lastPresent{}, lastPump{};
   clock_gettime(CLOCK_MONOTONIC, &next);
   while (!stop) {
@@ -300,11 +402,18 @@ void Session::Run(const std::atomic<bool>& stop) {
            taken < PostedKeyQueue::TakenPerFrame && !Queue->Full() && (message = FEndpoint.Poll()); taken++)
         Queue->Post({message->Message, message->WParam, message->LParam});
     }
-    if (!Paused) EmulateFrame();
+    if (MonitorOpen) ReadMonitorInput();
+    if (!Paused && !MonitorOpen) EmulateFrame();
     const bool fast = IsWarping() || !FPrefs.LimitSpeed;
     // Running fast, the window shows 25 pictures a second: drawing every frame would slow it.
-    if (Window && (!fast || Difference(now, lastPresent) >= 40000000)) {
-      Window->Present(Board->Frame(), FDrive.LedLit());
+    // Behind the clock on a busy machine, frames go undrawn (at least ten pictures a second
+    // still are): drawing costs far more than the C64 itself, and the sound must not wait.
+    const bool behind = !fast && Difference(now, next) > FrameNanoseconds;
+    const int64_t sincePresent = Difference(now, lastPresent);
+    if (Window && (fast || behind ? sincePresent >= (fast ? 40000000 : 100000000) : true)) {
+      double opacity = 0;
+      const std::string status = FStatus.Text(StatusLine::Clock::now(), opacity);
+      Window->Present(Board->Frame(), FDrive.LedLit(), status, opacity);
       lastPresent = now;
     }
     if (fast && !Paused) {
@@ -312,12 +421,75 @@ void Session::Run(const std::atomic<bool>& stop) {
       continue;
     }
     AddNanoseconds(next, FrameNanoseconds);
-    if (Difference(now, next) > 5 * FrameNanoseconds) next = now;  // far behind: no catching up
+    // Behind after the machine was busy: frames run back to back to catch up (the sound's buffer
+    // covers that long); far behind, the lost time is let go.
+    if (Difference(now, next) > 8 * FrameNanoseconds) next = now;
     while (!stop && clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) == EINTR) {}
   }
 }
 
+void Session::OpenMonitor(const std::string& why) {
+  MonitorOpen = true;
+  Sound.ExpectGap();
+  FStatus.SetLasting("Monitor (on the terminal)");
+  std::cout << "\nc64emu monitor (" << why << "; h lists the commands, g goes on)\n"
+            << FMonitor.Where(*Board) << "(monitor) " << std::flush;
+}
+
+void Session::ReadMonitorInput() {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  if (poll(&input, 1, 0) <= 0) return;
+  char bytes[4096];
+  const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+  if (n <= 0) {  // no terminal to read from: the C64 goes on
+    std::cout << "\nc64emu: the monitor's input has ended; going on\n" << std::flush;
+    MonitorOpen = false;
+    ShowMarks();
+    return;
+  }
+  MonitorInput.append(bytes, size_t(n));
+  for (size_t end; MonitorOpen && (end = MonitorInput.find('\n')) != std::string::npos;) {
+    const std::string line = MonitorInput.substr(0, end);
+    MonitorInput.erase(0, end + 1);
+    bool go = false;
+    std::cout << FMonitor.Command(line, *Board, go);
+    if (go) {
+      MonitorOpen = false;
+      LeaveBreakpoint = true;
+      Sound.ExpectGap();
+      ShowMarks();
+    } else {
+      std::cout << "(monitor) ";
+    }
+    std::cout << std::flush;
+  }
+  if (MonitorInput.size() > 65536) MonitorInput.clear();
+}
+
+bool Session::RunFrameWatching() {
+  // As the board runs a frame, looking at each instruction before it runs.
+  emulator::C64Board& board = *Board;
+  if (!MidFrame) board.Vic.FrameReady = false;
+  MidFrame = true;
+  while (!board.Vic.FrameReady) {
+    if (!LeaveBreakpoint && FMonitor.IsBreakpoint(board.Cpu.PC)) {
+      char at[8];
+      std::snprintf(at, sizeof at, "$%04X", board.Cpu.PC);
+      OpenMonitor(std::string("break at ") + at);
+      return false;
+    }
+    LeaveBreakpoint = false;
+    Monitor::Step(board);
+  }
+  MidFrame = false;
+  board.Sid.CatchUp(board.Cycle);
+  if (board.SerialBus.Devices) board.SerialBus.Devices->CatchUp(board.Cycle);
+  return true;
+}
+
 void Session::End() {
+  if (Sound.Playing() && Sound.Underruns() > 0)
+    std::cerr << "c64emu: the sound ran dry " << Sound.Underruns() << " times (the computer was busy)\n";
   Sound.Stop();
   Window.reset();
   FEndpoint.Close();

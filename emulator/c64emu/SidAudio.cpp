@@ -90,7 +90,9 @@ void SidAudio::AfterFrame() {
   emulator::Sid6581& sid = Board->Sid;
   uint32_t queued = QueuedSamples();
   while (size_t n = sid.TakeSamples(Scratch, ScratchSamples)) {
-    if (Muted) continue;
+    if (Muted || Silenced) continue;
+    if (Volume < 100)
+      for (size_t i = 0; i < n; ++i) Scratch[i] = int16_t(Scratch[i] * Volume / 100);
     if (queued == 0) {  // ran dry: a cushion of silence first
       static constexpr int16_t Silence[Cushion] = {};
       Queue(Silence, Cushion);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -22,12 +23,14 @@ namespace {
 
 void PrintHelp() {
   std::cout << "usage: c64emu [--window | --hidden] [--no-autostart] [--keys symbolic|positional] [--warp]\n"
-               "              [--cia old|new] [--lockstep CLASS] [--drive true|fast] [FILE]\n"
+               "              [--sid 6581|8580|none] [--volume PERCENT] [--type TEXT] [--no-status]\n"
+               "              [--monitor] [--cia old|new] [--lockstep CLASS] [--drive true|fast] [FILE]\n"
                "\n"
                "A C64. FILE is a disk image (.d64: attached as drive 8 and started with\n"
                "LOAD\"*\",8,1 and RUN) or a program file (.prg: put into memory as LOAD puts it,\n"
                "then RUN, or for machine code its SYS typed for you). Dropping a file on the\n"
-               "window does the same.\n"
+               "window at any time resets the C64 and does the same; with Shift held a disk is\n"
+               "only attached and a program only put into memory.\n"
                "\n"
                "  --window        open a window (also without it when a display is present, unless\n"
                "                  Frodo.fpr says otherwise or --hidden is given)\n"
@@ -39,6 +42,13 @@ void PrintHelp() {
                "  --warp          start in warp\n"
                "  --cia M         the timer chips: old (6526, the default) or new (8521, whose\n"
                "                  interrupt comes a cycle sooner); real C64s have either\n"
+               "  --sid MODEL     the sound chip: 6581 (the default), 8580, or none for silence\n"
+               "  --volume P      loudness in percent (100: the chip's own)\n"
+               "  --type TEXT     typed into the C64 once it is ready (and FILE started), as a\n"
+               "                  paste is: newlines are RETURN\n"
+               "  --no-status     no status line over the picture (messages still go here)\n"
+               "  --monitor       start stopped, in the machine-code monitor on this terminal\n"
+
                "  --lockstep CLASS  run frames only when asked (message 0x8064 to \"Frodo\", WParam\n"
                "                  frames), answering 0x8065 with the frames run to the window CLASS;\n"
                "                  for recordings: only the process that started it steers it\n"
@@ -52,8 +62,9 @@ void PrintHelp() {
                "(settings, one \"Key = Value\" a line: DriveType8, DrivePath8, DisplayType,\n"
                "PrefsAtStartup, LimitSpeed, SkipFrames, SIDType; else the defaults) and\n"
                "\"sharedthing.dll\", through which each frame goes to the show's shared block\n"
-               "(needed only without a window). The endpoint \"Frodo\" takes posted key messages\n"
-               "and the commands 40004 (next disk) and 40002 (reset).\n"
+               "(needed only without a window). Without a window (the show starts it so) the\n"
+               "endpoint \"Frodo\" takes posted key messages and the commands 40004 (next disk)\n"
+               "and 40002 (reset); a C64 in a window offers neither, so a show runs beside it.\n"
                "\n"
                "Keys of the program in its window:\n"
             << c64emu::HotKeyText()
@@ -61,7 +72,8 @@ void PrintHelp() {
                "Keys by position (PC key: C64 key) on a standard PC keyboard; with symbolic typing\n"
                "the keys that type characters give those characters instead:\n"
             << c64emu::KeyTableText()
-            << "SIDType 6581 or 8580 plays the sound chip (not when the show started the program); NONE is silent.\n";
+            << "Sound: a 6581 unless --sid or Frodo.fpr's SIDType (6581, 8580, NONE) says otherwise;\n"
+               "the emulator the show starts (--hidden) is always silent.\n";
 }
 
 // Ends with the process that started this one (the show): the kernel sends SIGTERM when the
@@ -109,6 +121,38 @@ int main(int argc, char** argv) {
     }
     if (arg == c64emu::LockstepArgument && i + 1 < argc && argv[i + 1][0] != '\0') {
       options.LockstepReply = argv[++i];
+      continue;
+    }
+    if (arg == "--sid" && i + 1 < argc) {
+      std::string model = argv[++i];
+      for (char& c : model) c = char(std::toupper(static_cast<unsigned char>(c)));
+      if (model != "6581" && model != "8580" && model != "NONE") {
+        std::cerr << "c64emu: --sid takes 6581, 8580 or none, not '" << argv[i] << "'\n";
+        return 2;
+      }
+      options.Sid = model;
+      continue;
+    }
+    if (arg == "--volume" && i + 1 < argc) {
+      char* end = nullptr;
+      const long percent = std::strtol(argv[++i], &end, 10);
+      if (end == argv[i] || *end != '\0' || percent < 0 || percent > 100) {
+        std::cerr << "c64emu: --volume takes a percentage from 0 to 100, not '" << argv[i] << "'\n";
+        return 2;
+      }
+      options.Volume = int(percent);
+      continue;
+    }
+    if (arg == "--type" && i + 1 < argc) {
+      options.Type = argv[++i];
+      continue;
+    }
+    if (arg == "--monitor") {
+      options.Monitor = true;
+      continue;
+    }
+    if (arg == "--no-status") {
+      options.Status = false;
       continue;
     }
     if (arg == "--drive" && i + 1 < argc && (argv[i + 1] == std::string("true") || argv[i + 1] == std::string("fast"))) {

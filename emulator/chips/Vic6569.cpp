@@ -10,6 +10,7 @@ namespace emulator {
 namespace {
 // Lines $30-$F7 may be bad lines; display enabled in line $30 turns them on for the frame.
 constexpr int FirstDisplayLine = 0x30, LastDisplayLine = 0xF7;
+constexpr int FirstCharacterCycle = 15;  // the c-access of character i is in cycle 15 + i
 
 // Cycle in which sprite n reads its pointer and data (PAL).
 constexpr int SpriteFetchCycle(int n) {
@@ -88,6 +89,7 @@ void Vic6569::Reset() {
   IrqFlags = IrqMask = 0;
   BaLow = false;
   BadLine = DenSeen = DisplayState = false;
+  CharBusFrom = 0;
   Vc = VcBase = 0;
   Rc = 0;
   SpriteDma = SpriteShow = SpriteDisplay = Crunch = 0;
@@ -130,7 +132,7 @@ void Vic6569::DoCycleEvents() {
       for (int n = 0; n < 8; ++n) {
         if ((SpriteDma & ExpandFlipFlop) & (1 << n)) McBase[n] = (McBase[n] + 2) & 63;
       }
-      if (BadLine) FetchCharacters();
+      if (BadLine) FetchCharacters(0);
       break;
     case 16:
       for (int n = 0; n < 8; ++n) {
@@ -204,6 +206,7 @@ void Vic6569::StartLine() {
     DenSeen = false;
   }
   RasterMatched = false;
+  CharBusFrom = 0;
   if (Raster == FirstDisplayLine && (Reg[vic::Control1] & vic::DisplayEnable)) DenSeen = true;
   UpdateBadLine();
   if (Raster != 0) CheckRasterIrq();
@@ -213,8 +216,13 @@ void Vic6569::StartLine() {
 void Vic6569::UpdateBadLine() {
   bool bad = DenSeen && Raster >= FirstDisplayLine && Raster <= LastDisplayLine &&
              (Raster & 7) == (Reg[vic::Control1] & vic::YScrollMask);
-  // A bad line that begins after cycle 15 still fetches its characters.
-  if (bad && !BadLine && Cycle > 15 && Cycle <= 54) FetchCharacters();
+  if (bad && !BadLine && Cycle > 1) {
+    // Begun by a write in this cycle: BA falls in the next one, and the CPU keeps the bus for
+    // three more, in which the character reads see $FF (the FLI bug). The reads of this line
+    // already made keep what they fetched.
+    CharBusFrom = Cycle + 4;
+    if (Cycle >= 15 && Cycle <= 54) FetchCharacters(Cycle - 14);
+  }
   BadLine = bad;
   if (bad) DisplayState = true;
 }
@@ -225,11 +233,11 @@ void Vic6569::CheckRasterIrq() {
   RasterMatched = match;
 }
 
-void Vic6569::FetchCharacters() {
+void Vic6569::FetchCharacters(int from) {
   uint16_t matrix = static_cast<uint16_t>((Reg[vic::MemoryPointers] & vic::VideoMatrixMask) << 6);
-  for (int i = 0; i < 40; ++i) {
+  for (int i = from; i < 40; ++i) {
     uint16_t offset = (Vc + i) & 0x3FF;
-    LineChars[i] = Fetch(matrix | offset);
+    LineChars[i] = FirstCharacterCycle + i < CharBusFrom ? 0xFF : Fetch(matrix | offset);
     LineColours[i] = ColourRam[offset] & 0x0F;
   }
 }

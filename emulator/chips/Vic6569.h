@@ -78,7 +78,7 @@ class Vic6569 {
   void UpdateBadLine();
   void CheckRasterIrq();
   void RaiseIrq(uint8_t bits) { IrqFlags |= bits; }
-  void FetchCharacters();
+  void FetchCharacters(int from);
   void FetchSprite(int n);
   void RenderTo(int column);
   void RenderSegment(uint8_t* row, int from, int to);
@@ -102,6 +102,7 @@ class Vic6569 {
   uint16_t Vc = 0, VcBase = 0;
   uint8_t Rc = 0;
   uint8_t LineChars[40] = {}, LineColours[40] = {};
+  int CharBusFrom = 0;  // first cycle whose character read gets the bus on this line
 
   uint8_t SpriteDma = 0, SpriteShow = 0, ExpandFlipFlop = 0xFF;
   uint8_t SpriteDisplay = 0;  // turned on in cycle 58 while DMA runs, off with it in cycle 16

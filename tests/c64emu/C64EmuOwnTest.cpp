@@ -63,6 +63,20 @@ std::vector<uint8_t> BasicProgram(const std::vector<std::pair<int, std::string>>
   return testsupport::BasicProgramFile(0x0801, lines);
 }
 
+// The number on the lowest line of the screen that holds one, or -1.
+long LastNumber(const std::string& screen) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = screen.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(screen.substr(start, end - start));
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+    const size_t digit = line->find_first_of("0123456789");
+    if (digit != std::string::npos && line->find_first_not_of(" 0123456789") == std::string::npos)
+      return std::stol(line->substr(digit));
+  }
+  return -1;
+}
+
 // A session with the program started in its window.
 struct Started {
   WindowSession Session;
@@ -131,14 +145,114 @@ TEST(C64EmuOwn, MachineCodeFileIsLoadedAndItsSysIsTypedForTheUser) {
   EXPECT_EQ(screen.find("READY.\nSYS49152"), screen.rfind("READY.")) << "typed, not yet run:\n" << screen;
 }
 
-TEST(C64EmuOwn, DroppedProgramFileIsStartedAsWhenNamed) {
+TEST(C64EmuOwn, DroppedFilesAreStartedAtAnyTimeAndWithShiftOnlyAttached) {
+  WindowSession session;
+  ASSERT_TRUE(session.StartDisplay());
+  session.WriteFile("busy.prg", BasicProgram({{10, "\x99\"BUSY\";:\x89" "10"}}));  // 10 PRINT"BUSY";:GOTO 10
+  session.WriteFile("dropped.prg", BasicProgram({{10, "\x99\"DROPPED ON THE WINDOW\""}}));
+  session.WriteFile("ALEA.D64", ReadBytes(ALEA_D64_PATH));
+  ASSERT_TRUE(session.Start({"busy.prg"}));
+  std::string screen;
+  ASSERT_TRUE(ScreenShows(session, "BUSYBUSY", screen)) << screen << session.Output();
+  // While a program runs: the C64 is reset and the dropped one started.
+  EXPECT_TRUE(session.DropFile(session.WorkDir() + "/dropped.prg"));
+  EXPECT_TRUE(ScreenShows(session, "RUN\nDROPPED ON THE WINDOW\n", screen)) << screen << session.Output();
+  // With Shift: the disk only goes into the drive; the C64 stays at what it shows.
+  EXPECT_TRUE(session.Xdotool({"keydown", "shift"}));
+  EXPECT_TRUE(session.DropFile(session.WorkDir() + "/ALEA.D64"));
+  EXPECT_TRUE(session.Xdotool({"keyup", "shift"}));
+  EXPECT_TRUE(WaitFor([&] { return session.Output().find("Drive 8: ALEA.D64") != std::string::npos; }))
+      << session.Output();
+  EXPECT_TRUE(session.Xdotool({"type", "--delay", "60", "load\"$\",8"}));
+  EXPECT_TRUE(session.Xdotool({"key", "Return"}));
+  EXPECT_TRUE(ScreenShows(session, "LOADING\nREADY.", screen)) << screen << session.Output();
+  EXPECT_NE(screen.find("DROPPED ON THE WINDOW"), std::string::npos) << "no reset:\n" << screen;
+  // A file it cannot use leaves the C64 as it is and says why.
+  session.WriteFile("notadisk.d64", std::vector<uint8_t>(1000, 0));
+  EXPECT_TRUE(session.DropFile(session.WorkDir() + "/notadisk.d64"));
+  EXPECT_TRUE(WaitFor([&] { return session.Output().find("notadisk.d64") != std::string::npos; }))
+      << session.Output();
+  EXPECT_EQ(session.WaitForExit(0), -1);
+}
+
+// What a person types or pastes goes in as fast as the C64's editor takes it: a listing with
+// RETURNs is entered and runs. The C64's own clock measures the rate.
+TEST(C64EmuOwn, TypedAndPastedTextIsEnteredAsFastAsTheEditorTakesIt) {
+  std::string lines;
+  for (int line = 10; line <= 100; line += 10)
+    lines += std::to_string(line) + " rem " + std::string(30, 'x') + "\n";
+  lines += "110 print \"typed\";6*7\n";
+  // TI$ is set first: entering lines clears BASIC's variables, not its clock.
+  WindowSession session;
+  ASSERT_TRUE(session.StartDisplay());
+  ASSERT_TRUE(session.Start({"--type", "ti$=\"000000\"\n" + lines + "print ti:run\n"}));
+  std::string screen;
+  ASSERT_TRUE(ScreenShows(session, "TYPED 42\n", screen)) << screen << session.Output();
+  const long jiffies = LastNumber(screen.substr(0, screen.find("TYPED 42")));
+  const double perSecond = double(lines.size() + 9) / (double(jiffies) / 60);
+  std::cout << "typed " << lines.size() + 9 << " characters in " << jiffies << " jiffies: " << perSecond
+            << " a second\n";
+  EXPECT_GE(perSecond, 60) << screen;
+
+  // The clipboard (Ctrl+V, Shift+Insert) and the selection (middle button).
+  EXPECT_TRUE(session.PasteThrough("CLIPBOARD", "print \"clip\";6*7\r\n", {"key", "ctrl+v"}));
+  EXPECT_TRUE(ScreenShows(session, "CLIP 42\n", screen)) << screen << session.Output();
+  EXPECT_TRUE(session.PasteThrough("CLIPBOARD", "print \"insert\";6*7\n", {"key", "shift+Insert"}));
+  EXPECT_TRUE(ScreenShows(session, "INSERT 42\n", screen)) << screen << session.Output();
+  EXPECT_TRUE(session.PasteThrough("PRIMARY", "print \u201Cselection\u201D;6*7\n",
+                                   {"mousemove", "300", "300", "click", "2"}));
+  EXPECT_TRUE(ScreenShows(session, "SELECTION 42\n", screen)) << screen << session.Output();
+}
+
+// The show finds its emulator by the endpoint "Frodo": a C64 in a window of its own must not
+// answer, or a show started next to it would take it for its own; the hidden one still does.
+TEST(C64EmuOwn, AWindowOfItsOwnAnswersNoShowWhileAHiddenOneDoes) {
   Started started({});
   std::string screen;
   ASSERT_TRUE(ScreenShows(started.Session, "READY.", screen)) << screen << started.Session.Output();
-  started.Session.WriteFile("dropped.prg", BasicProgram({{10, "\x99\"DROPPED ON THE WINDOW\""}}));
-  EXPECT_TRUE(started.Session.DropFile(started.Session.WorkDir() + "/dropped.prg"));
-  EXPECT_TRUE(ScreenShows(started.Session, "RUN\nDROPPED ON THE WINDOW\n", screen))
-      << screen << started.Session.Output();
+  const std::string endpoint = started.Session.RuntimeDir() + "/Frodo";
+  EXPECT_FALSE(fs::exists(endpoint));
+  started.Session.WriteFile("sharedthing.dll", ReadBytes(SHAREDTHING_DLL_PATH));
+  ASSERT_GT(started.Session.StartAnother({"--hidden"}, "hidden.txt"), 0);
+  EXPECT_TRUE(WaitFor([&] { return fs::exists(endpoint); }, 20)) << started.Session.ReadOutput("hidden.txt");
+  // And a second window next to both.
+  ASSERT_GT(started.Session.StartAnother({"--window"}, "second.txt"), 0);
+  EXPECT_TRUE(WaitFor([&] { return started.Session.Xdotool({"search", "--name", "C64", "getwindowpid"}) &&
+                                   started.Session.ReadOutput("second.txt").empty(); }, 5));
+  EXPECT_EQ(started.Session.WaitForExit(0), -1) << started.Session.Output();
+}
+
+// The status line sits in the lower border, clear of the text, and fades; --no-status keeps the
+// picture clean (the message still goes to the terminal).
+TEST(C64EmuOwn, StatusLineSaysWhatHappenedAndFades) {
+  // C64 pixels in the status line's band that are not the border's colour.
+  auto marked = [](const WindowSession& session) {
+    const std::vector<uint8_t> frame = session.Frame();
+    if (frame.empty()) return -1;
+    int count = 0;
+    for (int y = 248; y < 264; ++y)
+      for (uint32_t x = 0; x < SharedFrameWidth; ++x) count += frame[size_t(y) * SharedFrameWidth + x] != frame[0];
+    return count;
+  };
+  for (bool shown : {true, false}) {
+    SCOPED_TRACE(shown);
+    Started started(shown ? std::vector<std::string>{} : std::vector<std::string>{"--no-status"});
+    std::string screen;
+    ASSERT_TRUE(ScreenShows(started.Session, "READY.", screen)) << screen << started.Session.Output();
+    EXPECT_EQ(marked(started.Session), 0);
+    EXPECT_TRUE(started.Session.Xdotool({"key", "alt+a"}));  // sound off
+    EXPECT_TRUE(WaitFor([&] { return started.Session.Output().find("Sound off") != std::string::npos; }))
+        << started.Session.Output();
+    if (shown) {
+      EXPECT_TRUE(WaitFor([&] { return marked(started.Session) > 100; })) << started.Session.Output();
+      EXPECT_TRUE(WaitFor([&] { return marked(started.Session) == 0; }, 20)) << "it fades";
+    } else {
+      // A picture drawn after the message: typed text on the screen.
+      EXPECT_TRUE(started.Session.Xdotool({"type", "abc"}));
+      EXPECT_TRUE(ScreenShows(started.Session, "READY.\nABC", screen)) << screen;
+      EXPECT_EQ(marked(started.Session), 0);
+    }
+  }
 }
 
 TEST(C64EmuOwn, UnusableFilesStopItWithAMessage) {
@@ -163,19 +277,6 @@ TEST(C64EmuOwn, UnusableFilesStopItWithAMessage) {
   }
 }
 
-// The number on the lowest line of the screen that holds one, or -1.
-long LastNumber(const std::string& screen) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = screen.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.push_back(screen.substr(start, end - start));
-  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-    const size_t digit = line->find_first_of("0123456789");
-    if (digit != std::string::npos && line->find_first_not_of(" 0123456789") == std::string::npos)
-      return std::stol(line->substr(digit));
-  }
-  return -1;
-}
 
 TEST(C64EmuOwn, TypingGivesTheCharactersPrintedOnThePcKeys) {
   const struct {
@@ -190,6 +291,8 @@ TEST(C64EmuOwn, TypingGivesTheCharactersPrintedOnThePcKeys) {
       // By position, as the show sends keys: Shift+2 is the C64's Shift+2, and keys tapped
       // within one frame are all seen.
       {{"--keys", "positional"}, {{"key", "--delay", "0", "shift+2", "q", "w", "e"}}, "READY.\n\"QWE\n"},
+      // Delete: the character under the cursor goes.
+      {{}, {{"type", "abcd"}, {"key", "Left", "Left", "Delete"}}, "READY.\nABD\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Expected);
@@ -199,6 +302,23 @@ TEST(C64EmuOwn, TypingGivesTheCharactersPrintedOnThePcKeys) {
     for (const auto& typing : c.Typing) EXPECT_TRUE(started.Session.Xdotool(typing));
     EXPECT_TRUE(ScreenShows(started.Session, c.Expected, screen)) << screen;
   }
+}
+
+// In the lower-case set Shift and a letter give the capital (character code 193 for 'A'); what
+// the C64 has no key for is refused with a word, not dropped unseen.
+TEST(C64EmuOwn, CapitalsInTheLowerCaseSetAndKeysTheC64Lacks) {
+  Started started({});
+  std::string screen;
+  ASSERT_TRUE(ScreenShows(started.Session, "READY.", screen)) << screen << started.Session.Output();
+  EXPECT_TRUE(started.Session.Xdotool({"type", "--delay", "40", "print chr$(14)"}));
+  EXPECT_TRUE(started.Session.Xdotool({"key", "Return"}));
+  EXPECT_TRUE(started.Session.Xdotool({"type", "--delay", "40", "print asc(\"A\")+asc(\"b\")*1000"}));
+  EXPECT_TRUE(started.Session.Xdotool({"key", "Return"}));
+  EXPECT_TRUE(WaitFor([&] { return LastNumber(started.Session.ScreenText()) == 66193; }))
+      << started.Session.ScreenText();
+  EXPECT_TRUE(started.Session.Xdotool({"type", "{"}));
+  EXPECT_TRUE(WaitFor([&] { return started.Session.Output().find("no key for '{'") != std::string::npos; }))
+      << started.Session.Output();
 }
 
 TEST(C64EmuOwn, KeyboardJoystickClosesCia1Lines) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +21,7 @@
 
 // Last: Xlib's macros (None, Status, ...) would clash with names above.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 namespace {
@@ -38,6 +40,10 @@ WindowSession::WindowSession() {
 }
 
 WindowSession::~WindowSession() {
+  for (pid_t other : Others) {
+    kill(other, SIGKILL);
+    waitpid(other, nullptr, 0);
+  }
   if (FPid > 0 && WaitForExit(0) < 0) {
     kill(FPid, SIGKILL);
     waitpid(FPid, nullptr, 0);
@@ -53,21 +59,42 @@ bool WindowSession::StartDisplay() {
   return true;
 }
 
-bool WindowSession::Start(const std::vector<std::string>& arguments) {
+std::vector<std::pair<std::string, std::string>> WindowSession::Environment() const {
+  return {{"DISPLAY", FDisplay},
+          {"HOME", Home},
+          {"XDG_RUNTIME_DIR", Runtime},
+          {"C64SHOW_RUNTIME_DIR", Runtime},
+          {"XDG_DATA_HOME", Home + "/.local/share"},
+          {"XDG_PICTURES_DIR", ""},
+          {"SDL_AUDIODRIVER", "dummy"}};
+}
+
+bool WindowSession::Start(const std::vector<std::string>& arguments,
+                          const std::vector<std::pair<std::string, std::string>>& extra) {
   std::vector<std::string> argv = {C64EMU_PATH};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
+  auto environment = Environment();
+  // Later entries win: the caller's settings go last.
+  environment.insert(environment.end(), extra.begin(), extra.end());
   const int out = open((Root + "/output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  FPid = testsupport::Spawn(argv,
-                            testsupport::EnvironmentWith({{"DISPLAY", FDisplay},
-                                                          {"HOME", Home},
-                                                          {"XDG_RUNTIME_DIR", Runtime},
-                                                          {"C64SHOW_RUNTIME_DIR", Runtime},
-                                                          {"XDG_DATA_HOME", Home + "/.local/share"},
-                                                          {"XDG_PICTURES_DIR", ""},
-                                                          {"SDL_AUDIODRIVER", "dummy"}}),
-                            out, Work);
+  FPid = testsupport::Spawn(argv, testsupport::EnvironmentWith(environment), out, Work);
   close(out);
   return FPid > 0;
+}
+
+pid_t WindowSession::StartAnother(const std::vector<std::string>& arguments, const std::string& output) {
+  std::vector<std::string> argv = {C64EMU_PATH};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  const int out = open((Root + "/" + output).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const pid_t pid = testsupport::Spawn(argv, testsupport::EnvironmentWith(Environment()), out, Work);
+  close(out);
+  if (pid > 0) Others.push_back(pid);
+  return pid;
+}
+
+std::string WindowSession::ReadOutput(const std::string& name) const {
+  std::ifstream in(Root + "/" + name);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 int WindowSession::WaitForExit(double seconds) {
@@ -237,6 +264,57 @@ bool WindowSession::DropFile(const std::string& path) const {
   XDestroyWindow(display, source);
   XCloseDisplay(display);
   return finished;
+}
+
+bool WindowSession::PasteThrough(const char* selectionName, const std::string& text,
+                                 const std::vector<std::string>& action) const {
+  ::Display* display = XOpenDisplay(FDisplay.c_str());
+  if (display == nullptr) return false;
+  const Window owner = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  auto atom = [&](const char* name) { return XInternAtom(display, name, False); };
+  const Atom selection = atom(selectionName), utf8 = atom("UTF8_STRING"), targets = atom("TARGETS");
+  XSetSelectionOwner(display, selection, owner, CurrentTime);
+  XSync(display, False);
+  // The window waits only a second for the text: it is served while xdotool still runs.
+  const bool owned = XGetSelectionOwner(display, selection) == owner;
+  std::atomic<int> acted{-1};
+  std::thread actor([&] { acted = owned && Xdotool(action) ? 1 : 0; });
+  bool served = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (owned && acted != 0 && !served && std::chrono::steady_clock::now() < deadline) {
+    if (XPending(display) == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
+    }
+    XEvent event{};
+    XNextEvent(display, &event);
+    if (event.type != SelectionRequest) continue;
+    const XSelectionRequestEvent& request = event.xselectionrequest;
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.requestor = request.requestor;
+    reply.xselection.selection = request.selection;
+    reply.xselection.target = request.target;
+    reply.xselection.time = request.time;
+    reply.xselection.property = 0;
+    if (request.target == targets) {
+      const Atom offered[] = {utf8, XA_STRING};
+      XChangeProperty(display, request.requestor, request.property, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(offered), 2);
+      reply.xselection.property = request.property;
+    } else if (request.target == utf8 || request.target == XA_STRING) {
+      XChangeProperty(display, request.requestor, request.property, request.target, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+      reply.xselection.property = request.property;
+      served = true;
+    }
+    XSendEvent(display, request.requestor, False, NoEventMask, &reply);
+    XFlush(display);
+  }
+  actor.join();
+  XDestroyWindow(display, owner);
+  XCloseDisplay(display);
+  return served && acted == 1;
 }
 
 bool WindowSession::CloseWindow() const {

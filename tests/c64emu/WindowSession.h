@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/VirtualDisplay.h"
@@ -16,14 +17,21 @@ class WindowSession {
   ~WindowSession();  // ends whatever still runs and removes the folders
 
   bool StartDisplay();
-  // Starts c64emu in the working folder; its output goes to a file.
-  bool Start(const std::vector<std::string>& arguments);
+  // Starts c64emu in the working folder, with `extra` in its environment; its output goes to a
+  // file.
+  bool Start(const std::vector<std::string>& arguments,
+             const std::vector<std::pair<std::string, std::string>>& extra = {});
+  // Starts another c64emu in the same folders and on the same display (output to `output` in the
+  // session's folder); ended with the session.
+  pid_t StartAnother(const std::vector<std::string>& arguments, const std::string& output);
   pid_t Pid() const { return FPid; }
   // Waits up to `seconds` for the program to end: its exit status (128 + signal), or -1.
   int WaitForExit(double seconds);
 
   const std::string& WorkDir() const { return Work; }
   const std::string& HomeDir() const { return Home; }
+  const std::string& RuntimeDir() const { return Runtime; }
+  std::string ReadOutput(const std::string& name) const;
   void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) const;
   std::string Output() const;
 
@@ -41,10 +49,17 @@ class WindowSession {
   // Drags the file onto the window and drops it there, as a file manager does (XDND); true
   // once the window said it took the drop.
   bool DropFile(const std::string& path) const;
+  // Offers `text` as the X selection named (CLIPBOARD or PRIMARY), runs xdotool with `action`
+  // (the keys or click that paste), and hands the text to the window when it asks; true once
+  // it was asked.
+  bool PasteThrough(const char* selection, const std::string& text, const std::vector<std::string>& action) const;
 
  private:
   testsupport::TVirtualDisplay Screen;
   std::string Root, Work, Home, Runtime, FDisplay;
+  std::vector<std::pair<std::string, std::string>> Environment() const;
+
   pid_t FPid = -1;
+  std::vector<pid_t> Others;
   int ExitStatus = -1;
 };
