@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "emulator/c64emu/JoystickInput.h"
+#include "emulator/c64emu/WindowManager.h"
 #include "emulator/host/FrameOutput.h"
 
 namespace c64emu {
@@ -143,6 +144,8 @@ struct SdlWindow::Parts {
   SDL_Texture* Texture = nullptr;
   SDL_Texture* Status = nullptr;
   int StatusWidth = 0;
+  bool ByHand = false;      // full screen as a frameless window over the display
+  SDL_Rect Before{};        // the window before it went full screen
   bool Controllers = false;
   JoystickInput Joystick;
   std::string Mark;
@@ -376,9 +379,29 @@ void SdlWindow::SetFont(const uint8_t* characterRom) {
 }
 
 void SdlWindow::ToggleFullScreen() {
-  const bool full = SDL_GetWindowFlags(FParts->Window) & SDL_WINDOW_FULLSCREEN;
-  SDL_SetWindowFullscreen(FParts->Window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  if (full) SDL_SetWindowSize(FParts->Window, Width * 2, Height * 2);  // as it opened
+  SDL_Window* window = FParts->Window;
+  if (FParts->ByHand) {  // back from the full screen made by hand
+    FParts->ByHand = false;
+    SDL_SetWindowBordered(window, SDL_TRUE);
+    SDL_SetWindowSize(window, FParts->Before.w, FParts->Before.h);
+    SDL_SetWindowPosition(window, FParts->Before.x, FParts->Before.y);
+    return;
+  }
+  const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN;
+  SDL_Rect display{};
+  if (!full && !WindowManagerRuns(window) &&
+      SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &display) == 0) {
+    // Nobody would make the window fill the screen: a frameless window over the whole display.
+    SDL_GetWindowPosition(window, &FParts->Before.x, &FParts->Before.y);
+    SDL_GetWindowSize(window, &FParts->Before.w, &FParts->Before.h);
+    FParts->ByHand = true;
+    SDL_SetWindowBordered(window, SDL_FALSE);
+    SDL_SetWindowPosition(window, display.x, display.y);
+    SDL_SetWindowSize(window, display.w, display.h);
+    return;
+  }
+  SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (full) SDL_SetWindowSize(window, Width * 2, Height * 2);  // as it opened
 }
 
 namespace {

@@ -283,6 +283,7 @@ void Session::HotKeyPressed(HotKey key) {
       const std::string before = FDrive.ImagePath();
       FDrive.NextDisk();
       const std::string now = FDrive.ImagePath();
+      if (!Window) break;  // the show's own step through its disks: nothing to tell
       if (now.empty())
         FStatus.Show("Drive 8 is empty");
       else

@@ -101,6 +101,8 @@ void C64Board::WriteIo(uint16_t address, uint8_t value) {
       break;
     case 0xC:
       Cia1.Write(address & 0x0F, value);
+      // PB4 drives the VIC's light pen input as well.
+      if ((address & 0x0F) == Cia6526::Prb || (address & 0x0F) == Cia6526::Ddrb) Vic.LightPen(!(Cia1.OwnPortB() & 0x10));
       break;
     case 0xD:
       if (SerialBus.Devices) SerialBus.Devices->CatchUp(Cycle);

@@ -98,6 +98,8 @@ void Vic6569::Reset() {
   std::memset(McBase, 0, sizeof McBase);
   SpriteSpriteCollisions = SpriteBackgroundCollisions = 0;
   MainBorder = VerticalBorder = true;
+  LightPenLow = LightPenLatched = false;
+  LightPenX = LightPenY = 0;
   RenderedTo = 0;
   FrameReady = false;
   FrameBuffer.fill(0);
@@ -204,6 +206,7 @@ void Vic6569::StartLine() {
     FrameReady = true;
     VcBase = 0;
     DenSeen = false;
+    LightPenLatched = false;
   }
   RasterMatched = false;
   CharBusFrom = 0;
@@ -260,6 +263,20 @@ void Vic6569::FetchSprite(int n) {
   SpriteData[n] =
       (Fetch(block | mc) << 16) | (Fetch(block | ((mc + 1) & 63)) << 8) | Fetch(block | ((mc + 2) & 63));
   Mc[n] = (mc + 3) & 63;
+}
+
+void Vic6569::LightPen(bool low) {
+  if (low && !LightPenLow && !LightPenLatched) {
+    // The X coordinate (in sprite units) where the beam is in the second half of this cycle;
+    // the register holds it halved.
+    int x = BeamColumn(Cycle) + 4 - 8;
+    if (x < 0) x += CyclesPerLine * 8;
+    LightPenX = static_cast<uint8_t>(x >> 1);
+    LightPenY = static_cast<uint8_t>(Raster);
+    LightPenLatched = true;
+    RaiseIrq(LightPenIrq);
+  }
+  LightPenLow = low;
 }
 
 void Vic6569::CatchUp() {
@@ -468,8 +485,9 @@ uint8_t Vic6569::Peek(uint8_t reg) const {
     case vic::RasterCounter:
       return static_cast<uint8_t>(Raster);
     case vic::LightPenX:
+      return LightPenX;
     case vic::LightPenY:
-      return 0;  // no light pen
+      return LightPenY;
     case vic::Control2:
       return Reg[vic::Control2] | 0xC0;  // unused bits read 1
     case vic::MemoryPointers:

@@ -47,6 +47,9 @@ class Vic6569 {
     if (CycleEvents[Cycle]) DoCycleEvents();
     BaLow = (BaTable[Cycle] & (SpriteDma | (BadLine ? 0x100 : 0))) != 0;
   }
+  // The light pen input (LP, shared with CIA1's PB4): its falling edge latches the beam's
+  // position and raises the light pen interrupt, once per frame.
+  void LightPen(bool low);
   // Draw the current line up to the beam, before something that changes the picture.
   void CatchUp();
 
@@ -112,6 +115,8 @@ class Vic6569 {
   uint8_t SpriteSpriteCollisions = 0, SpriteBackgroundCollisions = 0;
 
   bool MainBorder = true, VerticalBorder = true;
+  bool LightPenLow = false, LightPenLatched = false;
+  uint8_t LightPenX = 0, LightPenY = 0;
   int RenderedTo = 0;  // frame column up to which this line is drawn
 
   // Per-line scratch for drawing (sized with slack for clipped 8-pixel stores).

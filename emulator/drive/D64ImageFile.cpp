@@ -158,6 +158,10 @@ bool WriteByRename(const std::string& path, const struct stat* old, const std::v
 }  // namespace
 
 bool WriteD64File(const std::string& path, const D64Image& image, std::string* error) {
+  return WriteDiskImageFile(path, image.Bytes(), error);
+}
+
+bool WriteDiskImageFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
   // The image is the file the path names: a link stays a link and the file behind it is
   // updated, in its own folder.
   const std::string target = FollowLinks(path);
@@ -175,7 +179,6 @@ bool WriteD64File(const std::string& path, const D64Image& image, std::string* e
     if (error) *error = target + ": the image is read-only";
     return false;
   }
-  const std::vector<uint8_t> bytes = image.Bytes();
   // A file with other names (hard links) is written in place: a rename would leave them the old image.
   if (exists && st.st_nlink > 1) return WriteInPlace(target, bytes, error);
   bool denied = false;

@@ -3,7 +3,9 @@
 // temporary file beside the file the path names (links followed), which then replaces it by
 // rename, so a crash or a full disk never leaves a half-written image. A file with other names
 // (hard links), or one whose folder takes no new file, is written in place instead.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "emulator/drive/D64Image.h"
 
@@ -21,5 +23,7 @@ bool ReadD64File(const std::string& path, D64Image& image, D64FileInfo* info, st
 // Writes `image` to the file `path` names (a link stays a link); keeps an existing file's
 // mode (and owner, for root). Refuses a file without any write bit.
 bool WriteD64File(const std::string& path, const D64Image& image, std::string* error);
+// The same for any disk image's bytes (a G64).
+bool WriteDiskImageFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error);
 
 }  // namespace emulator

@@ -10,6 +10,7 @@
 
 #include "emulator/chips/C64Board.h"
 #include "emulator/drive/D64ImageFile.h"
+#include "emulator/drive/hardware/G64Image.h"
 #include "emulator/drive/hardware/Gcr.h"
 #include "emulator/drive/hardware/TrueDrive.h"
 
@@ -90,6 +91,32 @@ TEST_F(TrueDriveTest, SectorThatNoLongerReadsIsNamedAndKeepsItsContents) {
   EXPECT_FALSE(Drive.Flush(&error));
   EXPECT_NE(error.find("6/7 (23)"), std::string::npos) << error;
   EXPECT_EQ(ReadBack().Bytes(), Original.Bytes());
+}
+
+TEST_F(TrueDriveTest, G64IsWrittenBackWhenTheDiskLeaves) {
+  const std::string g64 = (Folder / "disk.g64").string();
+  std::string error;
+  ASSERT_TRUE(emulator::WriteDiskImageFile(g64, emulator::WriteG64(GcrDisk::FromD64(Original)), &error)) << error;
+  ASSERT_TRUE(Drive.Insert(g64, &error)) << error;
+  auto& stream = Drive.Disk.Track(GcrDisk::IndexOfTrack(30)).Bytes;
+  stream.resize(6000, 0x55);  // a track no D64 can hold
+  Drive.Disk.Modified = true;
+  EXPECT_TRUE(Drive.Eject(&error)) << error;
+  GcrDisk back;
+  ASSERT_TRUE(emulator::ReadG64(FileBytes(g64), back, &error)) << error;
+  EXPECT_EQ(back.Track(GcrDisk::IndexOfTrack(30)).Bytes.size(), 6000u);
+}
+
+TEST_F(TrueDriveTest, ReadOnlyImageIsWriteProtected) {
+  std::filesystem::permissions(Path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  std::string error;
+  ASSERT_TRUE(Drive.Insert(Path, &error)) << error;
+  EXPECT_EQ(Drive.Drive.Via2.Read(emulator::Via6522::Orb) & 0x10, 0);
+  Drive.Drive.Cpu.PC = 0xC00F;  // the block writer: the write current does nothing
+  Drive.Drive.RunUntil(Drive.Drive.Cycles() + 400000);
+  EXPECT_EQ(Drive.Drive.Ram[2], 1);
+  EXPECT_FALSE(Drive.Disk.Modified);
+  EXPECT_TRUE(Drive.Eject(&error)) << error;
 }
 
 TEST_F(TrueDriveTest, BadImageIsRefusedAndTheDiskStays) {

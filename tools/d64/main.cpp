@@ -188,11 +188,8 @@ int ToG64(const std::vector<std::string>& args) {
   D64Image image;
   std::string error;
   if (!Open(args[0], image, error)) return Fail(error);
-  const std::vector<uint8_t> bytes = emulator::WriteG64(emulator::GcrDisk::FromD64(image));
-  std::ofstream out(args[1], std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) return Fail("cannot write " + args[1]);
+  if (!emulator::WriteDiskImageFile(args[1], emulator::WriteG64(emulator::GcrDisk::FromD64(image)), &error))
+    return Fail(error);
   return 0;
 }
 

@@ -70,12 +70,14 @@ bool TrueDrive::Insert(const std::string& path, std::string* error) {
     std::string why;
     if (g64) {
       if (!ReadG64(bytes, disk, &why)) return fail(why);
+      struct stat st {};
+      readOnly = ::access(path.c_str(), W_OK) != 0 || (::stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) == 0);
     } else {
       D64FileInfo info;
       if (!ReadD64File(path, image, &info, &why)) return fail(why);
       disk = GcrDisk::FromD64(image);
+      readOnly = info.ReadOnly;
     }
-    readOnly = ::access(path.c_str(), W_OK) != 0;
   } else if (errno != ENOENT) {
     return fail("cannot be read");
   }
@@ -92,13 +94,17 @@ bool TrueDrive::Insert(const std::string& path, std::string* error) {
 
 bool TrueDrive::Flush(std::string* error) {
   if (!HasDisk || !Disk.Modified) return true;
+  std::string why;
   if (IsG64) {
-    if (error) *error = "disk image '" + FilePath + "': writing back a G64 image is not supported yet; its changes are lost";
-    return false;
+    if (!WriteDiskImageFile(FilePath, WriteG64(Disk), &why)) {
+      if (error) *error = "disk image '" + FilePath + "': " + why;
+      return false;
+    }
+    Disk.Modified = false;
+    return true;
   }
   std::vector<SectorFault> faults;
   const bool clean = Disk.ToD64(Image, &faults);
-  std::string why;
   if (!WriteD64File(FilePath, Image, &why)) {
     if (error) *error = "disk image '" + FilePath + "': " + why;
     return false;
