@@ -41,7 +41,7 @@ void Monitor::Step(emulator::C64Board& board) {
 }
 
 uint8_t Monitor::Peek(emulator::C64Board& board, uint16_t address) {
-  if (address < 2) return board.Memory.ReadPort(address);
+  if (address < 2) return board.Memory.ReadPort(address, board.Cycle);
   if (const uint8_t* page = board.Memory.ReadPage(address)) return page[address & 0xFF];
   if (address >= 0xD000 && address < 0xD400) return board.Vic.Peek(uint8_t(address & 0x3F));
   if (address >= 0xD800 && address < 0xDC00) return board.Memory.ColourRam[address & 0x3FF];

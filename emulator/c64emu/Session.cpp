@@ -161,6 +161,7 @@ bool Session::Start(const SessionOptions& options) {
       return false;
     }
   }
+  Board->SetCiaModel(options.NewCias ? emulator::CiaModel::Mos8521 : emulator::CiaModel::Mos6526);
   Board->Reset();
   // The window's first picture takes long (the window comes up): before the sound starts.
   if (Window) Window->Present(Board->Frame(), false);

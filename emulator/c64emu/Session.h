@@ -33,6 +33,7 @@ struct SessionOptions {
   bool Autostart = true;     // start FILE (false: --no-autostart, a disk is only attached)
   bool Symbolic = true;      // typing in the window: symbolic (false: --keys positional)
   bool Warp = false;         // --warp: start in warp
+  bool NewCias = false;      // --cia new: 8521 timer chips in place of the 6526
   std::string Sid;           // --sid 6581|8580|none; empty: as Frodo.fpr says, else a 6581
   int Volume = 100;          // --volume: percent
   std::string Type;          // --type: typed (as pasted) once BASIC is ready and FILE started

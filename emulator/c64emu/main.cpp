@@ -24,7 +24,7 @@ namespace {
 void PrintHelp() {
   std::cout << "usage: c64emu [--window | --hidden] [--no-autostart] [--keys symbolic|positional] [--warp]\n"
                "              [--sid 6581|8580|none] [--volume PERCENT] [--type TEXT] [--no-status]\n"
-               "              [--monitor] [--lockstep CLASS] [--drive true|fast] [FILE]\n"
+               "              [--monitor] [--cia old|new] [--lockstep CLASS] [--drive true|fast] [FILE]\n"
                "\n"
                "A C64. FILE is a disk image (.d64: attached as drive 8 and started with\n"
                "LOAD\"*\",8,1 and RUN) or a program file (.prg: put into memory as LOAD puts it,\n"
@@ -40,6 +40,8 @@ void PrintHelp() {
                "                  on the PC key is what the C64 gets) or positional (keys by\n"
                "                  their place on the keyboard, as the show sends them)\n"
                "  --warp          start in warp\n"
+               "  --cia M         the timer chips: old (6526, the default) or new (8521, whose\n"
+               "                  interrupt comes a cycle sooner); real C64s have either\n"
                "  --sid MODEL     the sound chip: 6581 (the default), 8580, or none for silence\n"
                "  --volume P      loudness in percent (100: the chip's own)\n"
                "  --type TEXT     typed into the C64 once it is ready (and FILE started), as a\n"
@@ -111,6 +113,10 @@ int main(int argc, char** argv) {
     if (arg == "--keys" && i + 1 < argc &&
         (argv[i + 1] == std::string("symbolic") || argv[i + 1] == std::string("positional"))) {
       options.Symbolic = argv[++i] == std::string("symbolic");
+      continue;
+    }
+    if (arg == "--cia" && i + 1 < argc && (argv[i + 1] == std::string("old") || argv[i + 1] == std::string("new"))) {
+      options.NewCias = argv[++i] == std::string("new");
       continue;
     }
     if (arg == c64emu::LockstepArgument && i + 1 < argc && argv[i + 1][0] != '\0') {

@@ -55,6 +55,10 @@ class C64Board {
   // Runs until the VIC has completed a frame (the raster wrapped to line 0).
   void RunFrame();
   const uint8_t* Frame() const { return Vic.Frame(); }
+  void SetCiaModel(CiaModel model) {
+    Cia1.SetModel(model);
+    Cia2.SetModel(model);
+  }
   void PressRestore() { RestoreNmiEnd = Cycle + RestorePulseCycles; }
 
   // The CPU's bus.
@@ -62,7 +66,7 @@ class C64Board {
     while (Vic.BaIsLow()) Tick();
     uint8_t value;
     if (address < 2) {
-      value = Memory.ReadPort(address);
+      value = Memory.ReadPort(address, Cycle);
     } else if (const uint8_t* page = Memory.ReadPage(address)) {
       value = page[address & 0xFF];
     } else {
@@ -73,7 +77,7 @@ class C64Board {
   }
   void Write(uint16_t address, uint8_t value) {
     if (address < 2) {
-      Memory.WritePort(address, value);
+      Memory.WritePort(address, value, Cycle);
     } else if (uint8_t* page = Memory.WritePage(address)) {
       page[address & 0xFF] = value;
     } else {

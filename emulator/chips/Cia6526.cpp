@@ -3,116 +3,81 @@
 namespace emulator {
 
 namespace {
-constexpr uint8_t Start = 0x01, PbOn = 0x02, OutToggle = 0x04, OneShot = 0x08, ForceLoad = 0x10;
-constexpr uint8_t CraCountCnt = 0x20, CraTod50Hz = 0x80;
-constexpr uint8_t CrbModeMask = 0x60, CrbCountsA = 0x40, CrbAlarm = 0x80;
-// Interrupt control: bit 7 reads "some enabled source fired" and, written, sets (1) or
-// clears (0) the mask bits given in bits 0-4.
+constexpr uint8_t CraCountCnt = 0x20, CraSerialOut = 0x40, CraTod50Hz = 0x80;
+constexpr uint8_t CrbModeMask = 0x60, CrbCountCnt = 0x20, CrbCountsA = 0x40, CrbAlarm = 0x80;
+// Interrupt control: bit 7 reads "the output is raised" and, written, sets (1) or clears (0)
+// the mask bits given in bits 0-4.
 constexpr uint8_t IcrAny = 0x80, IcrSetMask = 0x80, IcrSources = 0x1F;
 // Timer outputs on port B: A on PB6, B on PB7.
 constexpr uint8_t Pb6 = 0x40, Pb7 = 0x80;
-constexpr uint8_t TodPm = 0x80, TodHourMask = 0x1F;  // the hours register
-constexpr uint8_t RegisterMask = 0x0F;               // 16 registers, mirrored
-
-uint8_t BcdIncrement(uint8_t v) {
-  return (v & 0x0F) == 9 ? static_cast<uint8_t>((v & 0xF0) + 0x10) : v + 1;
-}
+constexpr uint8_t RegisterMask = 0x0F;  // 16 registers, mirrored
 }  // namespace
 
 void Cia6526::Reset() {
   PortRegA = PortRegB = DdrA = DdrB = 0;
-  CounterA = LatchA = CounterB = LatchB = 0xFFFF;
-  ControlA = ControlB = 0;
-  OutA = OutB = PulseA = PulseB = false;
-  Active = false;
-  SerialData = 0;
+  A.Reset();
+  B.Reset();
+  Serial.Reset();
+  Tod.Reset();
   IcrData = IcrMask = 0;
-  IrqOut = false;
-  Tod[0] = Tod[1] = Tod[2] = 0;
-  Tod[3] = 1;
-  for (auto& a : Alarm) a = 0;
-  TodLatched = TodHalted = false;
-  TodDivider = 0;
+  IrqOut = IrqComing = false;
+  UnderflowsSeen = 0;
 }
 
-void Cia6526::UpdateActive() {
-  bool aRuns = (ControlA & Start) && !(ControlA & CraCountCnt);
-  bool bRuns = (ControlB & Start) && (ControlB & CrbModeMask) == 0;
-  Active = aRuns || bRuns || PulseA || PulseB;
-}
-
-void Cia6526::Raise(uint8_t bits) {
-  IcrData |= bits;
-  if (IcrData & IcrMask) IrqOut = true;
-}
-
-void Cia6526::ClockTimers() {
-  if (PulseA) PulseA = OutA = false;
-  if (PulseB) PulseB = OutB = false;
-
-  bool underflowA = false;
-  if ((ControlA & Start) && !(ControlA & CraCountCnt)) {
-    if (CounterA == 0) {
-      underflowA = true;
-      CounterA = LatchA;
-      if (ControlA & OutToggle) {
-        OutA = !OutA;
-      } else {
-        OutA = PulseA = true;
-      }
-      if (ControlA & OneShot) ControlA &= ~Start;
-      Raise(TimerAIrq);
+void Cia6526::ClockChip() {
+  if (IrqComing) {
+    IrqComing = false;
+    IrqOut = true;
+  }
+  // Timer A counts phi2 while started; in CNT mode it counts the CNT edges the shift register
+  // makes (nothing else drives CNT on the board).
+  const bool aPhi2 = (A.Control & CiaTimer::Start) && !(A.Control & CraCountCnt);
+  const bool underflowA = A.Clock(aPhi2);
+  bool cntRose = false;
+  if (underflowA && (A.Control & CraSerialOut)) {
+    if (Serial.TimerUnderflow(&cntRose)) Raise(SerialIrq);
+  }
+  bool countB = false;
+  if (B.Control & CiaTimer::Start) {
+    switch (B.Control & CrbModeMask) {
+      case 0:
+        countB = true;
+        break;
+      case CrbCountCnt:
+        countB = cntRose;
+        break;
+      case CrbCountsA:
+        countB = underflowA;
+        break;
+      default:  // A's underflows while CNT is high
+        countB = underflowA && Serial.Cnt;
+        break;
+    }
+  }
+  const bool underflowB = B.Clock(countB);
+  // The flags follow the underflow (the reload) by a cycle.
+  Raise(UnderflowsSeen);
+  UnderflowsSeen = static_cast<uint8_t>((underflowA ? TimerAIrq : 0) | (underflowB ? TimerBIrq : 0));
+  if (!IrqOut && !IrqComing && (IcrData & IcrMask)) {
+    if (Model == CiaModel::Mos6526) {
+      IrqComing = true;
     } else {
-      --CounterA;
+      IrqOut = true;
     }
   }
-
-  if (ControlB & Start) {
-    // Modes 10 and 11 count timer A underflows; CNT is pulled high on the board.
-    uint8_t mode = ControlB & CrbModeMask;
-    bool count = mode == 0 || ((mode & CrbCountsA) && underflowA);
-    if (count) {
-      if (CounterB == 0) {
-        CounterB = LatchB;
-        if (ControlB & OutToggle) {
-          OutB = !OutB;
-        } else {
-          OutB = PulseB = true;
-        }
-        if (ControlB & OneShot) ControlB &= ~Start;
-        Raise(TimerBIrq);
-      } else {
-        --CounterB;
-      }
-    }
-  }
-  UpdateActive();
 }
 
 uint8_t Cia6526::OwnPortB() const {
   uint8_t v = static_cast<uint8_t>(PortRegB | ~DdrB);
-  if (ControlA & PbOn) v = static_cast<uint8_t>((v & ~Pb6) | (OutA ? Pb6 : 0));
-  if (ControlB & PbOn) v = static_cast<uint8_t>((v & ~Pb7) | (OutB ? Pb7 : 0));
-  return v;
-}
-
-uint8_t Cia6526::TodRead(int index) {
-  // Reading hours freezes the readout until tenths are read, so that a time read
-  // hours first never tears.
-  if (index == 3) {
-    for (int i = 0; i < 4; ++i) TodLatch[i] = Tod[i];
-    TodLatched = true;
-    return TodLatch[3];
-  }
-  uint8_t v = TodLatched ? TodLatch[index] : Tod[index];
-  if (index == 0) TodLatched = false;
+  if (A.Control & CiaTimer::PbOn) v = static_cast<uint8_t>((v & ~Pb6) | (A.Out() ? Pb6 : 0));
+  if (B.Control & CiaTimer::PbOn) v = static_cast<uint8_t>((v & ~Pb7) | (B.Out() ? Pb7 : 0));
   return v;
 }
 
 uint8_t Cia6526::Peek(uint8_t reg) const {
   switch (reg & RegisterMask) {
     case Pra:
-      return static_cast<uint8_t>(PortRegA | ~DdrA);
+      return OwnPortA();
     case Prb:
       return OwnPortB();
     case Ddra:
@@ -120,26 +85,26 @@ uint8_t Cia6526::Peek(uint8_t reg) const {
     case Ddrb:
       return DdrB;
     case TaLo:
-      return static_cast<uint8_t>(CounterA);
+      return static_cast<uint8_t>(A.Counter);
     case TaHi:
-      return static_cast<uint8_t>(CounterA >> 8);
+      return static_cast<uint8_t>(A.Counter >> 8);
     case TbLo:
-      return static_cast<uint8_t>(CounterB);
+      return static_cast<uint8_t>(B.Counter);
     case TbHi:
-      return static_cast<uint8_t>(CounterB >> 8);
+      return static_cast<uint8_t>(B.Counter >> 8);
     case TodTenths:
     case TodSeconds:
     case TodMinutes:
     case TodHours:
-      return TodLatched ? TodLatch[(reg & RegisterMask) - TodTenths] : Tod[(reg & RegisterMask) - TodTenths];
+      return Tod.Peek((reg & RegisterMask) - TodTenths);
     case Sdr:
-      return SerialData;
+      return Serial.Data;
     case Icr:
       return static_cast<uint8_t>(IcrData | (IrqOut ? IcrAny : 0));
     case Cra:
-      return static_cast<uint8_t>(ControlA & ~ForceLoad);
+      return A.Control;
     default:
-      return static_cast<uint8_t>(ControlB & ~ForceLoad);
+      return B.Control;
   }
 }
 
@@ -154,11 +119,11 @@ uint8_t Cia6526::Read(uint8_t reg) {
     case TodSeconds:
     case TodMinutes:
     case TodHours:
-      return TodRead(reg - TodTenths);
+      return Tod.Read(reg - TodTenths);
     case Icr: {
       uint8_t v = static_cast<uint8_t>(IcrData | (IrqOut ? IcrAny : 0));
       IcrData = 0;
-      IrqOut = false;
+      IrqOut = IrqComing = false;
       return v;
     }
     default:
@@ -182,43 +147,25 @@ void Cia6526::Write(uint8_t reg, uint8_t value) {
       DdrB = value;
       break;
     case TaLo:
-      LatchA = static_cast<uint16_t>((LatchA & 0xFF00) | value);
+      A.WriteLatchLow(value);
       break;
     case TaHi:
-      LatchA = static_cast<uint16_t>((LatchA & 0x00FF) | (value << 8));
-      if (!(ControlA & Start)) CounterA = LatchA;
+      A.WriteLatchHigh(value);
       break;
     case TbLo:
-      LatchB = static_cast<uint16_t>((LatchB & 0xFF00) | value);
+      B.WriteLatchLow(value);
       break;
     case TbHi:
-      LatchB = static_cast<uint16_t>((LatchB & 0x00FF) | (value << 8));
-      if (!(ControlB & Start)) CounterB = LatchB;
+      B.WriteLatchHigh(value);
       break;
     case TodTenths:
     case TodSeconds:
     case TodMinutes:
-    case TodHours: {
-      int index = reg - TodTenths;
-      uint8_t masks[4] = {0x0F, 0x7F, 0x7F, 0x9F};
-      value &= masks[index];
-      if (ControlB & CrbAlarm) {
-        Alarm[index] = value;
-      } else {
-        Tod[index] = value;
-        // Writing hours stops the clock until tenths are written, so that a time
-        // set hours first starts as one piece.
-        if (index == 3) TodHalted = true;
-        if (index == 0) {
-          TodHalted = false;
-          TodDivider = 0;
-        }
-      }
-      CheckAlarm();
+    case TodHours:
+      if (Tod.Write(reg - TodTenths, value, (B.Control & CrbAlarm) != 0)) Raise(AlarmIrq);
       break;
-    }
     case Sdr:
-      SerialData = value;
+      Serial.Write(value, (A.Control & CraSerialOut) != 0);
       break;
     case Icr:
       if (value & IcrSetMask) {
@@ -226,60 +173,19 @@ void Cia6526::Write(uint8_t reg, uint8_t value) {
       } else {
         IcrMask &= ~value & IcrSources;
       }
-      if (IcrData & IcrMask) IrqOut = true;
       break;
     case Cra:
-      if ((value & Start) && !(ControlA & Start)) OutA = true;  // toggle output starts high
-      if (value & ForceLoad) CounterA = LatchA;
-      ControlA = value & ~ForceLoad;
+      if ((value ^ A.Control) & CraSerialOut) Serial.SetOutput((value & CraSerialOut) != 0);
+      A.WriteControl(value);
       break;
     case Crb:
-      if ((value & Start) && !(ControlB & Start)) OutB = true;
-      if (value & ForceLoad) CounterB = LatchB;
-      ControlB = value & ~ForceLoad;
+      B.WriteControl(value);
       break;
   }
-  UpdateActive();
 }
 
 void Cia6526::TodPulse() {
-  if (TodHalted) return;
-  uint8_t divider = (ControlA & CraTod50Hz) ? 5 : 6;
-  if (++TodDivider < divider) return;
-  TodDivider = 0;
-  TodIncrement();
-  CheckAlarm();
-}
-
-void Cia6526::TodIncrement() {
-  if (Tod[0] < 9) {
-    ++Tod[0];
-    return;
-  }
-  Tod[0] = 0;
-  if (Tod[1] != 0x59) {
-    Tod[1] = BcdIncrement(Tod[1]);
-    return;
-  }
-  Tod[1] = 0;
-  if (Tod[2] != 0x59) {
-    Tod[2] = BcdIncrement(Tod[2]);
-    return;
-  }
-  Tod[2] = 0;
-  uint8_t pm = Tod[3] & TodPm;
-  uint8_t hour = Tod[3] & TodHourMask;
-  if (hour == 0x11) {
-    Tod[3] = static_cast<uint8_t>(0x12 | (pm ^ TodPm));  // 11:59:59.9 to 12 flips AM/PM
-  } else if (hour == 0x12) {
-    Tod[3] = static_cast<uint8_t>(0x01 | pm);
-  } else {
-    Tod[3] = static_cast<uint8_t>(BcdIncrement(hour) | pm);
-  }
-}
-
-void Cia6526::CheckAlarm() {
-  if (Tod[0] == Alarm[0] && Tod[1] == Alarm[1] && Tod[2] == Alarm[2] && Tod[3] == Alarm[3]) Raise(AlarmIrq);
+  if (Tod.Pulse((A.Control & CraTod50Hz) != 0)) Raise(AlarmIrq);
 }
 
 void Cia6526::SetFlag() {

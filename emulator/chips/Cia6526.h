@@ -1,8 +1,18 @@
 #pragma once
-// MOS 6526 Complex Interface Adapter: two 8-bit ports, timers A and B, the
-// time-of-day clock with alarm and the interrupt control register. The board clocks
-// it once per system cycle and pulses its TOD input at 50 Hz.
+// MOS 6526 Complex Interface Adapter (or its successor 8521): two 8-bit ports, timers A and B,
+// the serial shift register, the time-of-day clock with alarm and the interrupt control
+// register. The board clocks it once per system cycle, after the CPU's access in that cycle,
+// and pulses its TOD input at 50 Hz.
+//
+// Interrupts: a source sets its flag in the ICR in the cycle it fires; the 6526 raises bit 7
+// and its IRQ output one cycle later, the 8521 in the same cycle. Reading the ICR returns the
+// flags and clears them, and takes the output (and one about to rise) back. Enabling a source
+// whose flag is set raises the output as the flag would.
 #include <cstdint>
+
+#include "emulator/chips/CiaSerial.h"
+#include "emulator/chips/CiaTimer.h"
+#include "emulator/chips/CiaTod.h"
 
 namespace emulator {
 
@@ -14,6 +24,11 @@ class CiaPortLines {
   virtual ~CiaPortLines() = default;
   virtual uint8_t PortA(uint8_t ownA, uint8_t ownB) = 0;
   virtual uint8_t PortB(uint8_t ownA, uint8_t ownB) = 0;
+};
+
+enum class CiaModel : uint8_t {
+  Mos6526,  // "old": the interrupt output a cycle after the flag
+  Mos8521   // "new": the interrupt output with the flag
 };
 
 class Cia6526 {
@@ -46,6 +61,8 @@ class Cia6526 {
 
   explicit Cia6526(CiaPortLines* lines = nullptr) : Lines(lines) { Reset(); }
   void SetLines(CiaPortLines* lines) { Lines = lines; }
+  void SetModel(CiaModel model) { Model = model; }
+  CiaModel GetModel() const { return Model; }
   void Reset();
 
   uint8_t Read(uint8_t reg);
@@ -54,7 +71,7 @@ class Cia6526 {
 
   // One system clock.
   void Clock() {
-    if (Active) ClockTimers();
+    if (Busy()) ClockChip();
   }
   void TodPulse();  // one edge of the 50 Hz TOD input
   void SetFlag();   // falling edge on the FLAG pin
@@ -63,35 +80,31 @@ class Cia6526 {
   // Levels the CIA drives itself on its ports (inputs read as high).
   uint8_t OwnPortA() const { return static_cast<uint8_t>(PortRegA | ~DdrA); }
   uint8_t OwnPortB() const;
-  uint16_t TimerA() const { return CounterA; }
-  uint16_t TimerB() const { return CounterB; }
+  uint16_t TimerA() const { return A.Counter; }
+  uint16_t TimerB() const { return B.Counter; }
+  // The serial port lines as the CIA drives them (high where it does not).
+  bool CntLine() const { return Serial.Cnt; }
+  bool SpLine() const { return Serial.Sp; }
 
  private:
-  void ClockTimers();
-  void UpdateActive();
-  void Raise(uint8_t bits);
-  void TodIncrement();
-  void CheckAlarm();
-  uint8_t TodRead(int index);
+  bool Busy() const {
+    return (A.Control & CiaTimer::Start) || (B.Control & CiaTimer::Start) || !A.Idle() || !B.Idle() ||
+           IrqComing || UnderflowsSeen || (!IrqOut && (IcrData & IcrMask)) || Serial.Busy();
+  }
+  void ClockChip();
+  void Raise(uint8_t bits) { IcrData |= bits; }
+  bool CountsCnt(const CiaTimer& t) const;
 
   CiaPortLines* Lines;
+  CiaModel Model = CiaModel::Mos6526;
   uint8_t PortRegA = 0, PortRegB = 0, DdrA = 0, DdrB = 0;
-  uint16_t CounterA = 0xFFFF, LatchA = 0xFFFF, CounterB = 0xFFFF, LatchB = 0xFFFF;
-  uint8_t ControlA = 0, ControlB = 0;
-  bool OutA = false, OutB = false;      // timer outputs for PB6 and PB7
-  bool PulseA = false, PulseB = false;  // a one-cycle pulse is showing
-  bool Active = false;
-  uint8_t SerialData = 0;
+  CiaTimer A, B;
+  CiaSerial Serial;
+  CiaTod Tod;
   uint8_t IcrData = 0, IcrMask = 0;
   bool IrqOut = false;
-
-  // TOD: tenths, seconds, minutes, hours (BCD; bit 7 of hours is PM)
-  uint8_t Tod[4] = {0, 0, 0, 1};
-  uint8_t Alarm[4] = {0, 0, 0, 0};
-  uint8_t TodLatch[4] = {};
-  bool TodLatched = false;
-  bool TodHalted = false;
-  uint8_t TodDivider = 0;
+  bool IrqComing = false;
+  uint8_t UnderflowsSeen = 0;  // timer underflows of the last cycle, on their way to the ICR  // the 6526's output rises next cycle
 };
 
 }  // namespace emulator

@@ -7,8 +7,10 @@ namespace emulator {
 namespace {
 constexpr uint8_t LoRam = 1, HiRam = 2, CharEn = 4;
 // Port lines that read high when they are inputs: the three banking lines (pulled up)
-// and the cassette sense line (no button pressed).
+// and the cassette sense line (no button pressed). The motor line reads low.
 constexpr uint8_t PortInputLevels = 0x17;
+// Lines that hold their last driven level for a while as inputs.
+constexpr uint8_t FloatingBits = 0xC8;
 }  // namespace
 
 C64Memory::C64Memory() {
@@ -38,20 +40,39 @@ bool C64Memory::SetRoms(const RomImages& roms, std::string* error) {
 void C64Memory::ResetPort() {
   PortDdr = 0;
   PortData = 0;
+  HeldLevels = 0;
+  for (auto& until : HeldUntil) until = 0;
   UpdateCpuPages();
 }
 
-uint8_t C64Memory::ReadPort(uint16_t address) const {
+uint8_t C64Memory::ReadPort(uint16_t address, uint64_t cycle) const {
   if (address == 0) return PortDdr;
-  return static_cast<uint8_t>((PortData & PortDdr) | (PortInputLevels & ~PortDdr));
+  uint8_t held = 0;
+  for (int bit = 0; bit < 8; ++bit) {
+    const uint8_t mask = static_cast<uint8_t>(1 << bit);
+    if ((FloatingBits & mask) && (HeldLevels & mask) && cycle < HeldUntil[bit]) held |= mask;
+  }
+  const uint8_t inputs = static_cast<uint8_t>(~PortDdr);
+  return static_cast<uint8_t>((PortData & PortDdr) | (PortInputLevels & inputs) | (held & inputs));
 }
 
-void C64Memory::WritePort(uint16_t address, uint8_t value) {
+void C64Memory::WritePort(uint16_t address, uint8_t value, uint64_t cycle) {
+  // Driven bits charge their line; each keeps the charge of the last cycle it was driven.
+  auto charge = [&] {
+    for (int bit = 0; bit < 8; ++bit) {
+      const uint8_t mask = static_cast<uint8_t>(1 << bit);
+      if (!(FloatingBits & mask) || !(PortDdr & mask)) continue;
+      HeldLevels = static_cast<uint8_t>((HeldLevels & ~mask) | (PortData & mask));
+      HeldUntil[bit] = cycle + FallOffCycles;
+    }
+  };
+  charge();  // driven until now
   if (address == 0) {
     PortDdr = value;
   } else {
     PortData = value;
   }
+  charge();  // and from now on
   Ram[address] = value;  // the RAM underneath takes the write too
   UpdateCpuPages();
 }

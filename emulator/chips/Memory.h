@@ -3,6 +3,12 @@
 // $00/$01, whose bits 0-2 (LORAM, HIRAM, CHAREN) bank the ROMs and I/O in and out as on
 // the real machine without a cartridge. The CPU's view and the VIC's view are kept as
 // tables of 256-byte pages so that an ordinary access is one lookup.
+//
+// The port's lines as the board wires them, where a bit is an input: LORAM, HIRAM and CHAREN
+// are pulled up, the cassette sense line (bit 4) reads high with no key pressed and the
+// motor line (bit 5) low through its driver; the cassette write line (bit 3) and the two bits
+// without a pin (6 and 7) keep the level they were last driven to until the charge leaks
+// away, FallOffCycles later.
 #include <array>
 #include <cstdint>
 #include <span>
@@ -30,8 +36,11 @@ class C64Memory {
   const uint8_t* ReadPage(uint16_t address) const { return ReadPages[address >> 8]; }
   uint8_t* WritePage(uint16_t address) const { return WritePages[address >> 8]; }
 
-  uint8_t ReadPort(uint16_t address) const;
-  void WritePort(uint16_t address, uint8_t value);
+  static constexpr uint64_t FallOffCycles = 350000;  // about a third of a second
+
+  // $00 (direction) or $01 (port) at system cycle `cycle`.
+  uint8_t ReadPort(uint16_t address, uint64_t cycle) const;
+  void WritePort(uint16_t address, uint8_t value, uint64_t cycle);
   // The levels of LORAM, HIRAM, CHAREN (inputs read high).
   uint8_t BankLines() const { return static_cast<uint8_t>((PortData | ~PortDdr) & 7); }
 
@@ -49,6 +58,8 @@ class C64Memory {
   std::array<uint8_t, KernalSize> Kernal{};
   std::array<uint8_t, CharacterSize> Character{};
   uint8_t PortDdr = 0, PortData = 0;
+  uint8_t HeldLevels = 0;     // the floating bits' last driven levels
+  uint64_t HeldUntil[8] = {};  // per floating bit: the cycle its level has leaked away
   std::array<const uint8_t*, 256> ReadPages{};
   std::array<uint8_t*, 256> WritePages{};
   std::array<const uint8_t*, 64> VicPageTable{};

@@ -6,7 +6,7 @@
 //              [--png FILE] [--screen FILE]
 //              [--disk FILE.D64 [--drive-rom FILE] [--fast-load]] [--drive true|fast] [--led FILE]
 //              [--wav FILE [--sid 6581|8580]]
-//              [--prg FILE] [--cycles N] [--report]
+//              [--prg FILE] [--cycles N] [--report] [--cia old|new]
 //   c64emu-run raw FILE --load ADDRESS --start ADDRESS [--max-cycles N]
 //
 // Addresses and numbers are decimal, or hexadecimal with a $ or 0x prefix. In --type,
@@ -33,6 +33,7 @@
 // takes the place of --frames). --report prints, at the end, the border colour and the last
 // value written to $D7FF, where test programs post a verdict (0 pass, $FF fail):
 //   border 5 debug $00        (debug none: never written)
+// --cia picks the timer chips: old (6526, the default) or new (8521).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -72,7 +73,7 @@ int Usage() {
                "                  [--png FILE] [--screen FILE]\n"
                "                  [--disk FILE.D64 [--drive-rom FILE] [--fast-load]] [--drive true|fast] [--led FILE]\n"
                "                  [--wav FILE [--sid 6581|8580]]\n"
-               "                  [--prg FILE] [--cycles N] [--report]\n"
+               "                  [--prg FILE] [--cycles N] [--report] [--cia old|new]\n"
                "       c64emu-run raw FILE --load ADDRESS --start ADDRESS [--max-cycles N]\n";
   return 2;
 }
@@ -240,6 +241,7 @@ int RunMachine(const std::vector<std::string>& args) {
   bool fastLoad = false, report = false, trueDrive = false;
   uint64_t frames = 1;
   std::optional<uint64_t> cycles;
+  emulator::CiaModel ciaModel = emulator::CiaModel::Mos6526;
   std::string prgPath;
   emulator::InputSchedule input;
   EventReplay replay;
@@ -264,6 +266,9 @@ int RunMachine(const std::vector<std::string>& args) {
       pngPath = value;
     } else if (a == "--screen") {
       screenPath = value;
+    } else if (a == "--cia") {
+      if (value != "old" && value != "new") return std::cerr << "--cia takes old or new\n", 2;
+      ciaModel = value == "new" ? emulator::CiaModel::Mos8521 : emulator::CiaModel::Mos6526;
     } else if (a == "--prg") {
       prgPath = value;
     } else if (a == "--cycles") {
@@ -366,6 +371,7 @@ int RunMachine(const std::vector<std::string>& args) {
       return std::cerr << "c64emu-run: " << error << "\n", 2;
   }
   board->Sid.SetModel(sidModel);
+  board->SetCiaModel(ciaModel);
   board->Reset();
   constexpr int32_t WavRate = 48000;
   platform::WavWriter wav;
